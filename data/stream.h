@@ -1,0 +1,109 @@
+#pragma once
+// Byte streams of the data file: a reader over bytes already in memory and a
+// buffered writer to a memory block or an open file descriptor.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace zorvan {
+
+// Told how far the day table has got while it is read or written.
+class ProgressSink {
+  public:
+    virtual ~ProgressSink() = default;
+    virtual void Begin(int32_t count) = 0; // before the first day
+    virtual void Step(int32_t done) = 0;   // after each day: 1, 2, ... count
+    virtual void End() {}
+};
+
+class Reader {
+  public:
+    Reader(const char* data, size_t size) : data_(data), size_(size) {}
+
+    // True once every byte has been consumed or a read came up short. From
+    // then on no array creates a further item.
+    bool AtEnd() const { return pos_ >= size_; }
+    // True when the bytes ran out before the stream form did.
+    bool EndedEarly() const { return endedEarly_; }
+    void MarkEndedEarly() { endedEarly_ = true; }
+    size_t Position() const { return pos_; }
+
+    // A short read leaves value untouched (it keeps what Clear gave it) and
+    // counts as the end of the file.
+    bool ReadInt32(int32_t& value) { return ReadRaw(&value, 4); }
+    bool ReadUInt32(uint32_t& value) { return ReadRaw(&value, 4); }
+    bool ReadFloat(float& value) { return ReadRaw(&value, 4); }
+    bool ReadDouble(double& value) { return ReadRaw(&value, 8); }
+    bool ReadRaw(void* dst, size_t n) {
+        if (size_ - pos_ < n) {
+            pos_ = size_;
+            endedEarly_ = true;
+            return false;
+        }
+        std::memcpy(dst, data_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    // A NUL-terminated text; the end of the bytes ends the text as well.
+    void ReadText(std::string& text) {
+        const char* start = data_ + pos_;
+        size_t left = size_ - pos_;
+        const void* zero = left ? std::memchr(start, 0, left) : nullptr;
+        if (zero) {
+            size_t n = static_cast<const char*>(zero) - start;
+            text.assign(start, n);
+            pos_ += n + 1;
+        } else {
+            text.assign(start, left);
+            pos_ = size_;
+            endedEarly_ = true;
+        }
+    }
+
+    ProgressSink* progress = nullptr;
+
+  private:
+    const char* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool endedEarly_ = false;
+};
+
+class Writer {
+  public:
+    // Writes into memory.
+    explicit Writer(std::string* out) : out_(out) {}
+    // Writes through a buffer to an open file descriptor; the caller closes it.
+    explicit Writer(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+    ~Writer() { Flush(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void WriteInt32(int32_t v) { WriteRaw(&v, 4); }
+    void WriteUInt32(uint32_t v) { WriteRaw(&v, 4); }
+    void WriteFloat(float v) { WriteRaw(&v, 4); }
+    void WriteDouble(double v) { WriteRaw(&v, 8); }
+    void WriteText(const std::string& text) { WriteRaw(text.c_str(), text.size() + 1); }
+    void WriteRaw(const void* src, size_t n) {
+        std::string& target = out_ ? *out_ : buffer_;
+        target.append(static_cast<const char*>(src), n);
+        if (!out_ && buffer_.size() >= kBufferSize) Flush();
+    }
+    // Pushes buffered bytes to the descriptor; false once any write failed.
+    bool Flush();
+    bool Failed() const { return failed_; }
+    int Error() const { return errno_; }
+
+    ProgressSink* progress = nullptr;
+
+  private:
+    static constexpr size_t kBufferSize = 1 << 16;
+    std::string* out_ = nullptr;
+    int fd_ = -1;
+    std::string buffer_;
+    bool failed_ = false;
+    int errno_ = 0;
+};
+
+} // namespace zorvan

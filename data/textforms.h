@@ -1,0 +1,76 @@
+#pragma once
+// The text forms that the windows, the reports and the CLI share, and the
+// readers of what the user types. Everything here is locale-free: weekday
+// names are handed in, and "." is always the decimal separator.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvan {
+
+// ---- numbers ----
+
+// "hh:nn" of a time of day or a duration: hours (m div 60) mod 24, minutes
+// m mod 60, two digits each; 1440 reads 00:00.
+std::string ClockText(int32_t minutes);
+// The weight followed by "%": "50%", "-20%", "0%".
+std::string WeightText(int32_t weight);
+// x rounded, halves away from zero on its exact value, to two decimals but to
+// at most four significant digits, shown with exactly two decimals and "%":
+// 26.666666 -> "26.67%", 0.125 -> "0.13%", 123.456 -> "123.50%",
+// -0.004 -> "0.00%" (never "-0.00%").
+std::string PercentText(long double x);
+
+// The standard text-to-int32 conversion: optional leading blanks, an optional
+// sign, decimal digits, nothing after them. Empty when it does not convert.
+std::optional<int32_t> TextToInt(std::string_view text);
+// "'<text>' is not a valid integer value"
+std::string InvalidIntegerMessage(std::string_view text);
+
+// ---- day serials ----
+// Whole days from 30.12.1899; serial 1 is Sunday 31.12.1899.
+
+struct CivilDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// Abbreviated weekday names, Sunday first.
+using DayNames = std::array<std::string, 7>;
+// "Sun", "Mon", ... as the C locale gives them.
+const DayNames& DefaultDayNames();
+
+// The calendar date of a serial (its fractional part dropped), proleptic
+// Gregorian; empty for a serial that no calendar of years 1 to 9999 can show
+// (NaN, infinities, huge numbers).
+std::optional<CivilDate> SerialToDate(double serial);
+// The serial of a valid calendar date.
+double DateToSerial(int year, int month, int day);
+// 0 = Sunday ... 6 = Saturday; -1 for a serial SerialToDate refuses.
+int DayOfWeek(double serial);
+
+// Shown instead of a date that no calendar can show.
+extern const char* const kInvalidDateText;
+// "dd.mm.yy"
+std::string FormatDate(double serial);
+// "dd.mm.yy ddd"
+std::string FormatDateDay(double serial, const DayNames& names);
+// "dd.mm ddd"
+std::string FormatDayMonth(double serial, const DayNames& names);
+
+// ---- what the user types ----
+
+// A date typed as day.month[.year][.]; blanks before each number and "." and
+// at the end; one- or two-digit years fall in the hundred years from
+// currentYear - 50 to currentYear + 49; an omitted year is currentYear.
+// Returns the day serial, or nothing when the text is not a date.
+std::optional<double> ReadDate(std::string_view text, int currentYear);
+// A time of day typed as "hh:mm": the hours are the first two characters, the
+// minutes the fourth and fifth; each may be decimal with a sign or
+// hexadecimal ("$", "x", "X", "0x", "0X"). Returns 0 to 1439, or nothing.
+std::optional<int32_t> ReadTime(std::string_view text);
+
+} // namespace zorvan
