@@ -50,7 +50,9 @@ std::unique_ptr<TField> TField::Create(TFieldClass cls, TFieldClass argument) {
     return cls->create(argument);
 }
 
-void TField::Clear() { Name.clear(); }
+void TField::Clear() {
+    Name.clear();
+}
 
 void TField::Assign(const TField* source) {
     if (!source) return;
@@ -161,7 +163,8 @@ bool TCombined::Load(Reader* file) {
 bool TCombined::Save(Writer* file) const {
     if (!TCategoryData::Save(file)) return false;
     file->WriteUInt32(static_cast<uint32_t>(Members.size()));
-    for (const std::string& m : Members) file->WriteText(m);
+    for (const std::string& m : Members)
+        file->WriteText(m);
     return true;
 }
 
@@ -207,12 +210,15 @@ bool TRecord::Save(Writer* file) const {
 
 // ---- TArray ----
 
-TArray::~TArray() { TArray::Clear(); }
+TArray::~TArray() {
+    TArray::Clear();
+}
 
 void TArray::Clear() {
     TField::Clear();
     // Items go in index order, as the owner expects.
-    for (auto& item : Items) item.reset();
+    for (auto& item : Items)
+        item.reset();
     Items.clear();
     Items.shrink_to_fit();
 }
@@ -313,7 +319,8 @@ bool TReport::Save(Writer* file) const {
 }
 
 void TReport::Reset() {
-    for (auto& item : Items) static_cast<TCategoryData*>(item.get())->Duration = 0;
+    for (auto& item : Items)
+        static_cast<TCategoryData*>(item.get())->Duration = 0;
     Duration = 0;
     Value = 0.0f;
 }
@@ -324,7 +331,9 @@ TTimeArray::TTimeArray(TFieldClass) : TArray(&TRecord::Class) {
     Totals = std::make_unique<TReport>(&TCategoryData::Class);
 }
 
-TTimeArray::~TTimeArray() { Totals.reset(); }
+TTimeArray::~TTimeArray() {
+    Totals.reset();
+}
 
 void TTimeArray::Clear() {
     TArray::Clear();

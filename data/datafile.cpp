@@ -1,0 +1,269 @@
+#include "data/datafile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace zorvan {
+
+namespace {
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void ClearTables(Tables t) {
+    t.Categories.Clear();
+    t.Days.Clear();
+    t.Compounds.Clear();
+}
+
+// Closes a descriptor when it goes out of scope unless it was released.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int Release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool WriteAll(int fd, const char* data, size_t size, int* error) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *error = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a rename in dir survive a power cut.
+void SyncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+mode_t NewFileMode(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A temporary file beside path; its name is returned in tempPath.
+int CreateTemporary(const std::string& path, std::string& tempPath, int* error) {
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::unique_ptr<char[]> name(new char[pattern.size() + 1]);
+    std::memcpy(name.get(), pattern.c_str(), pattern.size() + 1);
+    int fd = ::mkostemp(name.get(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    tempPath = name.get();
+    return fd;
+}
+
+// Finishes a temporary file: flush to disk, give it the target's mode, close,
+// and rename it over the target. Removes it on any failure.
+bool Commit(int fd, const std::string& tempPath, const std::string& target, bool sync, int* error) {
+    bool ok = true;
+    if (sync && ::fsync(fd) != 0) {
+        *error = errno;
+        ok = false;
+    }
+    if (ok) ::fchmod(fd, NewFileMode(target));
+    if (::close(fd) != 0 && ok) {
+        *error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
+        *error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    if (sync) SyncDirectory(DirectoryOf(target));
+    return true;
+}
+
+} // namespace
+
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
+                               ProgressSink* progress) {
+    ClearTables(tables);
+    Reader reader(data, size);
+    reader.progress = progress;
+    tables.Categories.Load(&reader);
+    tables.Days.Load(&reader);
+    tables.Compounds.Load(&reader);
+    LoadResult result;
+    result.FileSize = size;
+    result.BytesRead = reader.Position();
+    if (reader.EndedEarly()) {
+        result.Status = LoadStatus::EndedEarly;
+        result.Message = size == 0 ? "the file is empty"
+                                   : "the file ends after " + std::to_string(size) +
+                                         " bytes, before all of its contents";
+    } else {
+        result.Status = LoadStatus::Complete;
+    }
+    return result;
+}
+
+LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress) {
+    ClearTables(tables);
+    LoadResult result;
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) {
+        result.Status = errno == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
+        result.Message = ErrnoText(errno);
+        return result;
+    }
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0) {
+        result.Status = LoadStatus::CannotOpen;
+        result.Message = ErrnoText(errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.Status = LoadStatus::CannotOpen;
+        result.Message = "it is not a regular file";
+        return result;
+    }
+    // The whole file is read at once: one system call, then parsing from memory.
+    size_t capacity = static_cast<size_t>(st.st_size);
+    std::unique_ptr<char[]> buffer(new char[capacity + 1]);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity + 1) {
+            // The file grew while it was read: take what is there so far.
+            break;
+        }
+        ssize_t n = ::read(file.fd, buffer.get() + size, capacity + 1 - size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.Status = LoadStatus::CannotOpen;
+            result.Message = ErrnoText(errno);
+            return result;
+        }
+        if (n == 0) break;
+        size += static_cast<size_t>(n);
+    }
+    return LoadTablesFromBytes(buffer.get(), size, tables, progress);
+}
+
+std::string SaveTablesToBytes(Tables tables, ProgressSink* progress) {
+    std::string out;
+    Writer writer(&out);
+    writer.progress = progress;
+    tables.Categories.Save(&writer);
+    tables.Days.Save(&writer);
+    tables.Compounds.Save(&writer);
+    return out;
+}
+
+bool CopyFileAtomically(const std::string& source, const std::string& target, std::string* error) {
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) {
+        if (error) *error = ErrnoText(errno);
+        return false;
+    }
+    std::string tempPath;
+    int err = 0;
+    int out = CreateTemporary(target, tempPath, &err);
+    if (out < 0) {
+        if (error) *error = ErrnoText(err);
+        return false;
+    }
+    std::unique_ptr<char[]> chunk(new char[1 << 16]);
+    for (;;) {
+        ssize_t n = ::read(in.fd, chunk.get(), 1 << 16);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && !WriteAll(out, chunk.get(), static_cast<size_t>(n), &err))) {
+            if (n < 0) err = errno;
+            ::close(out);
+            ::unlink(tempPath.c_str());
+            if (error) *error = ErrnoText(err);
+            return false;
+        }
+        if (n == 0) break;
+    }
+    if (!Commit(out, tempPath, target, true, &err)) {
+        if (error) *error = ErrnoText(err);
+        return false;
+    }
+    return true;
+}
+
+SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,
+                      ProgressSink* progress) {
+    SaveResult result;
+    if (!options.BackupPath.empty()) {
+        std::string why;
+        struct stat st;
+        // Without a data file there is nothing to keep, and an older backup stays.
+        if (::stat(path.c_str(), &st) == 0 && !CopyFileAtomically(path, options.BackupPath, &why)) {
+            result.BackupFailed = true;
+            result.BackupMessage = "The backup " + options.BackupPath + " was not made: " + why;
+        }
+    }
+
+    std::string tempPath;
+    int err = 0;
+    int fd = CreateTemporary(path, tempPath, &err);
+    if (fd < 0) {
+        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
+        return result;
+    }
+    bool written;
+    {
+        Writer writer(fd);
+        writer.progress = progress;
+        tables.Categories.Save(&writer);
+        tables.Days.Save(&writer);
+        tables.Compounds.Save(&writer);
+        written = writer.Flush();
+        err = writer.Error();
+    }
+    // If writing the temporary file failed, the real file must not be replaced.
+    if (!written) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
+        return result;
+    }
+    if (!Commit(fd, tempPath, path, options.SyncToDisk, &err)) {
+        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
+        return result;
+    }
+    result.Ok = true;
+    return result;
+}
+
+} // namespace zorvan

@@ -1,0 +1,62 @@
+#pragma once
+// The data file: the three tables one after the other, loaded once at start
+// and saved once at close.
+#include <string>
+
+#include "data/util.h"
+
+namespace zorvan {
+
+// The three tables that the data file holds, in file order.
+struct Tables {
+    TArray& Categories; // items TCategory
+    TDays& Days;
+    TArray& Compounds; // items TCombined
+};
+
+enum class LoadStatus {
+    NoFile,     // there is no data file yet: the tables are empty
+    Complete,   // every table was read to its end
+    CannotOpen, // the file exists but could not be read: the tables are empty
+    EndedEarly, // the file holds less than its counts claim: the prefix was read
+};
+
+struct LoadResult {
+    LoadStatus Status = LoadStatus::NoFile;
+    std::string Message; // the reason, for CannotOpen and EndedEarly
+    size_t BytesRead = 0;
+    size_t FileSize = 0;
+};
+
+// Reads the tables from bytes in memory (the stream form, from its first byte).
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
+                               ProgressSink* progress = nullptr);
+// Reads the tables from the file at path. The tables are cleared first.
+LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress = nullptr);
+
+// The exact bytes of the tables' stream form.
+std::string SaveTablesToBytes(Tables tables, ProgressSink* progress = nullptr);
+
+struct SaveOptions {
+    std::string BackupPath; // the previous file is copied here first; empty: no backup
+    bool SyncToDisk = true; // flush to the disk before the file is replaced
+};
+
+struct SaveResult {
+    bool Ok = false;
+    std::string Message;       // why the save failed
+    bool BackupFailed = false; // the backup could not be made (the save went on)
+    std::string BackupMessage;
+};
+
+// Writes the tables to path so that a crash or a full disk at any moment
+// leaves either the old file or the complete new one: the bytes go to a
+// temporary file beside it, which is flushed and then renamed over it.
+SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,
+                      ProgressSink* progress = nullptr);
+
+// Copies a file as a whole: into a temporary file beside target, flushed and
+// renamed over target, so that target is never left half written.
+bool CopyFileAtomically(const std::string& source, const std::string& target, std::string* error);
+
+} // namespace zorvan
