@@ -1,5 +1,11 @@
-#include <cstdio>
-int main() {
-    std::fputs("usage: zorvan-cli dump|weeks|report|chart [options]\n", stderr);
-    return 2;
+#include <iostream>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int status = zorvan::RunCli(args, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
 }

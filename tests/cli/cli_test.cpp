@@ -1,0 +1,199 @@
+#include "cli/cli.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <sstream>
+
+#include "data/datafile.h"
+#include "data/textforms.h"
+
+namespace zorvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status;
+    std::string out, err;
+};
+
+Run Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zorvan-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        path = (dir / "base.dat").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    TCategory* Category(const std::string& name, int weight) {
+        auto* c = categories.At<TCategory>(categories.Add());
+        c->Name = name;
+        c->Weight = weight;
+        return c;
+    }
+    // A closed day with the given minutes per category.
+    TTimeArray* ClosedDay(double date, std::vector<std::pair<std::string, int>> minutes,
+                          float value) {
+        auto* day = days.At<TTimeArray>(days.Add());
+        day->Date = date;
+        day->Closed = true;
+        for (auto& [name, m] : minutes) {
+            auto* t = day->Totals->At<TCategoryData>(day->Totals->Add());
+            t->Name = name;
+            t->Duration = m;
+            day->Totals->Duration += m;
+        }
+        day->Totals->Value = value;
+        return day;
+    }
+    void Save() {
+        ASSERT_TRUE(SaveTables(path, {categories, days, compounds}, {}).Ok);
+    }
+
+    fs::path dir;
+    std::string path;
+    TArray categories{&TCategory::Class};
+    TDays days;
+    TArray compounds{&TCombined::Class};
+};
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"dump", "--first-day", "mon"},
+        {"dump", "--bogus"},
+        {"weeks", "--first-day", "monday"},
+        {"report", "--mode", "hours"},
+        {"report", "--format", "xml"},
+        {"report", "--all", "1.1.06"},
+        {"chart", "--png", "x.png"},
+        {"chart", "--rows", "A"},
+        {"dump", "--data"},
+    };
+    for (const auto& args : cases) {
+        Run r = Cli(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST_F(CliTest, AMissingDataFileExitsWithOne) {
+    Run r = Cli({"dump", "--data", (dir / "none.dat").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("none.dat"), std::string::npos);
+}
+
+TEST_F(CliTest, DumpPrintsTheTablesAsJson) {
+    auto* work = Category("Work \"paid\"", 50);
+    work->Comment = std::string("caf\xE9", 4); // an 8-bit text is shown as Windows-1252
+    auto* day = ClosedDay(37316, {{"Work \"paid\"", 90}}, 26.666666f);
+    day->Name = "x\ty";
+    auto* rec = day->At<TRecord>(day->Add());
+    rec->Name = "Work \"paid\"";
+    rec->Start = 480;
+    rec->Stop = 570;
+    rec->Duration = 90;
+    rec->Weight = 50;
+    auto* body = compounds.At<TCombined>(compounds.Add());
+    body->Name = "Body";
+    body->Members = {"Sleep", "Sport"};
+    Save();
+    Run r = Cli({"dump", "--data", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"categories\":[{\"name\":\"Work \\\"paid\\\"\",\"comment\":\"caf\xC3\xA9\","
+              "\"weight\":50}],"
+              "\"days\":[{\"comment\":\"x\\ty\",\"date\":37316,\"closed\":true,"
+              "\"records\":[{\"category\":\"Work \\\"paid\\\"\",\"start\":480,\"stop\":570,"
+              "\"comment\":\"\",\"duration\":90,\"weight\":50}],"
+              "\"totals\":{\"duration\":90,\"value\":26.666666,\"items\":[{\"name\":\"Work "
+              "\\\"paid\\\"\",\"comment\":\"\",\"weight\":0,\"duration\":90}]}}],"
+              "\"compounds\":[{\"name\":\"Body\",\"comment\":\"\",\"weight\":0,\"duration\":0,"
+              "\"members\":[\"Sleep\",\"Sport\"]}]}\n");
+}
+
+TEST_F(CliTest, WeeksAndReportFollowTheWeekList) {
+    // Sunday 08.01.2006 and Monday 09.01.2006.
+    ClosedDay(DateToSerial(2006, 1, 8), {{"A", 60}, {"B", 30}}, 10.0f);
+    ClosedDay(DateToSerial(2006, 1, 9), {{"A", 120}}, -12.0f);
+    auto* both = compounds.At<TCombined>(compounds.Add());
+    both->Name = "AB";
+    both->Members = {"A", "B"};
+    Save();
+
+    Run weeks = Cli({"weeks", "--data", path});
+    ASSERT_EQ(weeks.status, 0) << weeks.err;
+    EXPECT_EQ(weeks.out, "02.01.06 .. 08.01.06\n09.01.06 .. 15.01.06\n");
+    EXPECT_EQ(Cli({"weeks", "--data", path, "--first-day", "sun"}).out, "08.01.06 .. 14.01.06\n");
+
+    Run tsv = Cli({"report", "--data", path, "--format", "tsv", "9.1.2006"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(tsv.out, "Day report: 09.01.06 Mon .. 15.01.06 Sun (1 day)\n"
+                       "Name\t09.01 Mon\t10.01 Tue\t11.01 Wed\t12.01 Thu\t13.01 Fri\t14.01 Sat\t"
+                       "15.01 Sun\tSum\n"
+                       "A\t02:00\t-\t-\t-\t-\t-\t-\t02:00\n"
+                       "B\t\t-\t-\t-\t-\t-\t-\t00:00\n"
+                       "Result\t02:00\t-\t-\t-\t-\t-\t-\t02:00\n"
+                       "AB\t02:00\t-\t-\t-\t-\t-\t-\t02:00\n");
+
+    Run csv = Cli({"report", "--data", path, "--format", "csv", "--mode", "percent", "--all"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, "Week report: 02.01.06 Mon .. 15.01.06 Sun (2 days)\n"
+                       "Name,02.01 Mon,09.01 Mon,Sum\n"
+                       "A,66.67%,100.00%,85.71%\n"
+                       "B,33.33%,0.00%,14.29%\n"
+                       "Result,0.00%,0.00%,0.00%\n"
+                       "AB,100.00%,100.00%,100.00%\n");
+
+    Run text = Cli({"report", "--data", path, "--first-day", "sun", "8.1.06"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    // Columns are aligned: names padded on the right, figures on the left.
+    EXPECT_NE(text.out.find("\nName    08.01 Sun  09.01 Mon"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nResult      01:30      02:00"), std::string::npos) << text.out;
+
+    Run outside = Cli({"report", "--data", path, "1.1.2007"});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_NE(outside.err.find("1.1.2007"), std::string::npos);
+    Run bad = Cli({"report", "--data", path, "31.02.06"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("31.02.06"), std::string::npos);
+}
+
+TEST_F(CliTest, ChartWritesAPictureOfTheChartsSize) {
+    ClosedDay(DateToSerial(2006, 1, 9), {{"A", 300}}, 0.0f);
+    ClosedDay(DateToSerial(2006, 1, 10), {{"A", 420}}, 0.0f);
+    ClosedDay(DateToSerial(2006, 1, 11), {{"A", 480}}, 0.0f);
+    Save();
+    const std::string png = (dir / "chart.png").string();
+    Run missingRow = Cli({"chart", "--data", path, "9.1.06", "--rows", "Nope", "--png", png});
+    EXPECT_EQ(missingRow.status, 2);
+    Run r = Cli({"chart", "--data", path, "9.1.06", "--rows", "A,Result", "--png", png});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 605);
+    EXPECT_EQ(image.height(), 303);
+    // The first series is red; its first point (Monday) sits in the first column.
+    bool red = false;
+    for (int y = 15; y < 278; ++y)
+        if (image.pixelColor(82, y) == QColor(255, 0, 0)) red = true;
+    EXPECT_TRUE(red);
+}
+
+} // namespace
+} // namespace zorvan
