@@ -1,0 +1,54 @@
+#include "reports/core_weeks.h"
+
+#include <cmath>
+#include <optional>
+
+#include "data/textforms.h"
+
+namespace zorvan {
+
+namespace {
+
+// Division rounding toward minus infinity, so that serials before 30.12.1899
+// fall into the right week as well; for all other serials it is the plain
+// truncating division.
+int64_t FloorDiv7(int64_t a) {
+    int64_t q = a / 7;
+    if (a % 7 < 0) --q;
+    return q;
+}
+
+// The number q of the week 7q + k + 1 .. 7q + k + 7 that holds serial a.
+int64_t WeekOf(int64_t a, int k) {
+    int64_t q = FloorDiv7(a);
+    if (7 * q + k + 1 > a) --q;
+    return q;
+}
+
+} // namespace
+
+std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
+    const int k = ((firstWeekday % 7) + 7) % 7;
+    std::optional<int64_t> first, last;
+    for (int32_t i = 0; i < days.Count(); ++i) {
+        const auto* day = days.At<TTimeArray>(i);
+        if (!day->Closed || !SerialToDate(day->Date)) continue;
+        const auto serial = static_cast<int64_t>(std::trunc(day->Date));
+        if (!first || serial < *first) first = serial;
+        if (!last || serial > *last) last = serial;
+    }
+
+    std::vector<WeekRow> rows;
+    if (!first) return rows;
+    const int64_t q1 = WeekOf(*first, k);
+    int64_t q2 = WeekOf(*last, k);
+    if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
+    rows.reserve(static_cast<size_t>(q2 - q1 + 1));
+    for (int64_t q = q1; q <= q2; ++q) {
+        const auto s = static_cast<double>(7 * q + k + 1);
+        rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
+    }
+    return rows;
+}
+
+} // namespace zorvan

@@ -1,0 +1,26 @@
+#pragma once
+// The rows of the reports window's week list: every week from the one that
+// holds the earliest closed day to the one that holds the latest, gaps
+// included.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/util.h"
+
+namespace zorvan {
+
+struct WeekRow {
+    double Start;        // serial of the week's first day
+    std::string Caption; // "dd.mm.yy .. dd.mm.yy"
+};
+
+// A damaged date can stretch the list over thousands of years; the list stops
+// after this many rows (about 1,900 years) so that it stays usable.
+constexpr int64_t kMaxWeekRows = 100000;
+
+// firstWeekday: 0 = Sunday ... 6 = Saturday (other values are taken modulo 7).
+// Only closed days count; a day whose date no calendar can show is left out.
+std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday);
+
+} // namespace zorvan
