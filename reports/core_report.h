@@ -1,0 +1,67 @@
+#pragma once
+// The report table as data: the period caption, the column captions and the
+// rows with their cell texts, exactly as the reports window's table list
+// shows them. The window and the CLI only render it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/textforms.h"
+#include "data/util.h"
+
+namespace zorvan {
+
+enum class ReportMode { Time, Percentage };
+
+struct ReportRow {
+    std::string Caption;
+    bool RowMarker = false; // the Result row, drawn highlighted
+    std::vector<std::string> Cells;
+};
+
+class ReportModel {
+  public:
+    // One item per category name found in closed days' totals; during a week
+    // report also the accumulator of the week being computed.
+    TReport ReportCategories{&TCategoryData::Class};
+    // Per row (no item for Result) the minutes of the whole period; its own
+    // Duration and Value the period's total minutes and value.
+    TReport RowTotals{&TCategoryData::Class};
+    int32_t CategoryRowCount = 0;
+    std::string PeriodCaption = "Selected";
+    // Column captions; empty while no week is selected (or before the first
+    // computation): then no cell is visible.
+    std::vector<std::string> Columns;
+    // Category rows, "Result", compound rows.
+    std::vector<ReportRow> Rows;
+
+    // Rebuilds ReportCategories from the closed days, by date.
+    void CollectReportCategories(const TDays& days);
+    // Rebuilds the rows and RowTotals' items from ReportCategories and the
+    // compound table (a TArray of TCombined).
+    void BuildRows(const TArray& compounds);
+    // Every row gets exactly a empty cells, the table a + 1 columns.
+    void SetColumnCount(int32_t a);
+    // The table for the selected week starts (serials from the week list):
+    // none clears the columns, one gives a day report, more a week report
+    // over every week from the earliest to the latest. A start that no
+    // calendar can show is ignored.
+    void ComputeTable(const TDays& days, const TArray& compounds,
+                      const std::vector<double>& selectedWeekStarts, ReportMode mode,
+                      const DayNames& names);
+
+  private:
+    void ComputeDayReport(const TDays& days, const TArray& compounds, int64_t start,
+                          ReportMode mode, const DayNames& names);
+    void ComputeWeekReport(const TDays& days, const TArray& compounds, int64_t first, int64_t last,
+                           ReportMode mode, const DayNames& names);
+    void FillSumColumn(size_t cell, ReportMode mode);
+    // Writes a cell; nothing for a row or cell that the table does not have.
+    void SetCell(int32_t row, size_t cell, std::string text);
+};
+
+// What the table list shows: the column captions, then per row its caption
+// and cells, each line cut or padded with empty texts to the column count.
+std::vector<std::vector<std::string>> VisibleTable(const ReportModel& model);
+
+} // namespace zorvan
