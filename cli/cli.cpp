@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -147,7 +148,9 @@ struct Loaded {
 // Loads the diary; returns 0 or the failure status (with a message on err).
 int Load(const Options& opts, Loaded& diary, std::ostream& err) {
     const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
-    LoadResult r = LoadTables(path, {diary.categories, diary.days, diary.compounds});
+    LoadResult r =
+        LoadTables(path, {diary.categories, diary.days, diary.compounds}, nullptr,
+                   opts.command == "dump" ? LoadDetail::Everything : LoadDetail::ReportsOnly);
     switch (r.Status) {
     case LoadStatus::Complete:
         return 0;
@@ -170,10 +173,13 @@ int Dump(Loaded& diary, std::ostream& out) {
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool freeTables) {
     Options opts;
     if (int status = Parse(args, opts, err)) return status;
-    Loaded diary;
+    auto owned = std::make_unique<Loaded>();
+    Loaded& diary = *owned;
+    if (!freeTables) owned.release(); // NOLINT: left to the ending process on purpose
     if (int status = Load(opts, diary, err)) return status;
     if (opts.command == "dump") return Dump(diary, out);
     ReportRequest request;

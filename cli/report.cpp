@@ -1,16 +1,16 @@
-#include <QGuiApplication>
-#include <QImage>
-#include <cstdlib>
+#include <dlfcn.h>
+
 #include <set>
 
+#include "cli/chart_module.h"
 #include "cli/output.h"
 #include "data/encoding.h"
+#include "data/locale.h"
+#include "data/paths.h"
 #include "data/textforms.h"
 #include "reports/core_chart.h"
 #include "reports/core_report.h"
 #include "reports/core_weeks.h"
-#include "reports/paint_chart.h"
-#include "reports/paint_locale.h"
 
 namespace zorvan {
 
@@ -49,7 +49,8 @@ int BuildReport(const TDays& days, const TArray& compounds, const ReportRequest&
     std::vector<WeekRow> weeks = BuildWeekList(days, request.firstDay);
     std::set<double> selected;
     if (request.all) {
-        for (const WeekRow& w : weeks) selected.insert(w.Start);
+        for (const WeekRow& w : weeks)
+            selected.insert(w.Start);
     }
     for (const std::string& text : request.weeks) {
         auto date = ReadDate(text, request.currentYear);
@@ -81,7 +82,8 @@ int BuildReport(const TDays& days, const TArray& compounds, const ReportRequest&
 } // namespace
 
 int PrintWeeks(const TDays& days, const ReportRequest& request, std::ostream& out) {
-    for (const WeekRow& w : BuildWeekList(days, request.firstDay)) out << w.Caption << "\n";
+    for (const WeekRow& w : BuildWeekList(days, request.firstDay))
+        out << w.Caption << "\n";
     return 0;
 }
 
@@ -91,7 +93,8 @@ int PrintReport(const TDays& days, const TArray& compounds, const ReportRequest&
     if (int status = BuildReport(days, compounds, request, model, err)) return status;
     std::vector<std::vector<std::string>> table = VisibleTable(model);
     for (auto& line : table)
-        for (auto& cell : line) cell = OneLine(cell);
+        for (auto& cell : line)
+            cell = OneLine(cell);
     out << OneLine(model.PeriodCaption) << "\n";
     if (request.format == "text") {
         std::vector<size_t> widths;
@@ -108,7 +111,8 @@ int PrintReport(const TDays& days, const TArray& compounds, const ReportRequest&
                 std::string pad(widths[c] - DisplayWidth(line[c]), ' ');
                 text += c == 0 ? line[c] + pad : pad + line[c];
             }
-            while (!text.empty() && text.back() == ' ') text.pop_back();
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
             out << text << "\n";
         }
         return 0;
@@ -149,19 +153,19 @@ int WriteChart(const TDays& days, const TArray& compounds, const ReportRequest& 
             return 2;
         }
     }
-    Chart chart;
-    // Fonts need a GUI application; no screen is needed to draw into a picture.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argc = 1;
-    char name[] = "zorvan-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    QFont font = ChartFont();
-    QtFontMetrics metrics(font);
-    chart = ComputeChart(input, metrics);
-    QImage image = PaintChart(chart, font);
-    if (!image.save(QString::fromStdString(request.png), "PNG")) {
-        err << "zorvan-cli: cannot write " << request.png << "\n";
+    const std::string module = ExecutableDirectory() + ZORVAN_CHART_MODULE;
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto write = handle ? reinterpret_cast<ZorvanWriteChartPng>(::dlsym(handle, ZORVAN_CHART_ENTRY))
+                        : nullptr;
+    if (!write) {
+        const char* why = ::dlerror();
+        err << "zorvan-cli: cannot load the chart painter " << module << ": "
+            << (why ? why : "no entry point") << "\n";
+        return 1;
+    }
+    std::string error;
+    if (!write(input, request.png, error)) {
+        err << "zorvan-cli: " << error << "\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "data/datafile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,11 +115,12 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
 
 } // namespace
 
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
-                               ProgressSink* progress) {
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables, ProgressSink* progress,
+                               LoadDetail detail) {
     ClearTables(tables);
     Reader reader(data, size);
     reader.progress = progress;
+    reader.reportsOnly = detail == LoadDetail::ReportsOnly;
     tables.Categories.Load(&reader);
     tables.Days.Load(&reader);
     tables.Compounds.Load(&reader);
@@ -136,7 +138,8 @@ LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
     return result;
 }
 
-LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress) {
+LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress,
+                      LoadDetail detail) {
     ClearTables(tables);
     LoadResult result;
     Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -156,16 +159,23 @@ LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* prog
         result.Message = "it is not a regular file";
         return result;
     }
-    // The whole file is read at once: one system call, then parsing from memory.
-    size_t capacity = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> buffer(new char[capacity + 1]);
-    size_t size = 0;
-    for (;;) {
-        if (size == capacity + 1) {
-            // The file grew while it was read: take what is there so far.
-            break;
+    const size_t fileSize = static_cast<size_t>(st.st_size);
+    if (fileSize > 0) {
+        // Mapping the file with its pages already in place is the cheapest way
+        // to see it whole; parsing then runs from memory.
+        void* map = ::mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+        if (map != MAP_FAILED) {
+            LoadResult r = LoadTablesFromBytes(static_cast<const char*>(map), fileSize, tables,
+                                               progress, detail);
+            ::munmap(map, fileSize);
+            return r;
         }
-        ssize_t n = ::read(file.fd, buffer.get() + size, capacity + 1 - size);
+    }
+    // Where mapping is not possible, the file is read into memory at once.
+    std::unique_ptr<char[]> buffer(new char[fileSize + 1]);
+    size_t size = 0;
+    while (size < fileSize + 1) {
+        ssize_t n = ::read(file.fd, buffer.get() + size, fileSize + 1 - size);
         if (n < 0) {
             if (errno == EINTR) continue;
             result.Status = LoadStatus::CannotOpen;
@@ -175,7 +185,7 @@ LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* prog
         if (n == 0) break;
         size += static_cast<size_t>(n);
     }
-    return LoadTablesFromBytes(buffer.get(), size, tables, progress);
+    return LoadTablesFromBytes(buffer.get(), size, tables, progress, detail);
 }
 
 std::string SaveTablesToBytes(Tables tables, ProgressSink* progress) {

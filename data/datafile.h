@@ -28,11 +28,21 @@ struct LoadResult {
     size_t FileSize = 0;
 };
 
+// How much of the file a reader needs.
+enum class LoadDetail {
+    Everything,
+    // Only what the reports read: the days' records and the categories'
+    // comments stay empty. For read-only tools; such tables must never be saved.
+    ReportsOnly,
+};
+
 // Reads the tables from bytes in memory (the stream form, from its first byte).
 LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
-                               ProgressSink* progress = nullptr);
+                               ProgressSink* progress = nullptr,
+                               LoadDetail detail = LoadDetail::Everything);
 // Reads the tables from the file at path. The tables are cleared first.
-LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress = nullptr);
+LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress = nullptr,
+                      LoadDetail detail = LoadDetail::Everything);
 
 // The exact bytes of the tables' stream form.
 std::string SaveTablesToBytes(Tables tables, ProgressSink* progress = nullptr);

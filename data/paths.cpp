@@ -14,6 +14,8 @@ std::string ExecutableDirectory() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
-std::string DefaultDataPath() { return ExecutableDirectory() + "base.dat"; }
+std::string DefaultDataPath() {
+    return ExecutableDirectory() + "base.dat";
+}
 
 } // namespace zorvan

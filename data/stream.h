@@ -47,23 +47,49 @@ class Reader {
     }
     // A NUL-terminated text; the end of the bytes ends the text as well.
     void ReadText(std::string& text) {
-        const char* start = data_ + pos_;
-        size_t left = size_ - pos_;
-        const void* zero = left ? std::memchr(start, 0, left) : nullptr;
-        if (zero) {
-            size_t n = static_cast<const char*>(zero) - start;
-            text.assign(start, n);
-            pos_ += n + 1;
+        const size_t end = TextEnd();
+        text.assign(data_ + pos_, end - pos_);
+        Advance(end);
+    }
+
+    // Advances over a text without keeping it.
+    void SkipText() { Advance(TextEnd()); }
+    // Advances over n bytes, with the same end-of-file rule as a read.
+    void Skip(size_t n) {
+        if (size_ - pos_ < n) {
+            pos_ = size_;
+            endedEarly_ = true;
         } else {
-            text.assign(start, left);
+            pos_ += n;
+        }
+    }
+
+    ProgressSink* progress = nullptr;
+    // Set for readers that only need what the reports use: the days' records
+    // and the comments of categories are passed over, which makes loading a
+    // long diary several times cheaper.
+    bool reportsOnly = false;
+
+  private:
+    // Where the text at the current position ends: its zero byte, or the end
+    // of the bytes. Texts are mostly a few bytes long, where a plain loop is
+    // cheaper than a library search.
+    size_t TextEnd() const {
+        size_t i = pos_;
+        while (i < size_ && data_[i] != 0)
+            ++i;
+        return i;
+    }
+    // Moves past a text that ends at end (and its zero byte, if there is one).
+    void Advance(size_t end) {
+        if (end < size_) {
+            pos_ = end + 1;
+        } else {
             pos_ = size_;
             endedEarly_ = true;
         }
     }
 
-    ProgressSink* progress = nullptr;
-
-  private:
     const char* data_;
     size_t size_;
     size_t pos_ = 0;

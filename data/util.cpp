@@ -91,7 +91,10 @@ void TCategory::Assign(const TField* source) {
 
 bool TCategory::Load(Reader* file) {
     if (!TField::Load(file)) return false;
-    file->ReadText(Comment);
+    if (file->reportsOnly)
+        file->SkipText();
+    else
+        file->ReadText(Comment);
     file->ReadInt32(Weight);
     return true;
 }
@@ -344,7 +347,24 @@ void TTimeArray::Clear() {
 }
 
 bool TTimeArray::Load(Reader* file) {
-    if (!TArray::Load(file)) return false;
+    if (file && file->reportsOnly) {
+        // The records are passed over: the reports read only the totals.
+        if (!TField::Load(file)) return false;
+        uint32_t count = 0;
+        file->ReadUInt32(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (file->AtEnd()) {
+                file->MarkEndedEarly();
+                break;
+            }
+            file->SkipText(); // category
+            file->Skip(8);    // start, stop
+            file->SkipText(); // comment
+            file->Skip(8);    // duration, weight
+        }
+    } else if (!TArray::Load(file)) {
+        return false;
+    }
     uint8_t flag[4] = {0, 0, 0, 0};
     if (file->ReadRaw(flag, 4)) {
         Closed = flag[0] != 0;

@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct CliRun {
     int status;
     std::string out, err;
 };
 
-Run Cli(std::vector<std::string> args) {
+CliRun Cli(std::vector<std::string> args) {
     std::ostringstream out, err;
     int status = RunCli(args, out, err);
     return {status, out.str(), err.str()};
@@ -59,9 +59,7 @@ class CliTest : public ::testing::Test {
         day->Totals->Value = value;
         return day;
     }
-    void Save() {
-        ASSERT_TRUE(SaveTables(path, {categories, days, compounds}, {}).Ok);
-    }
+    void Save() { ASSERT_TRUE(SaveTables(path, {categories, days, compounds}, {}).Ok); }
 
     fs::path dir;
     std::string path;
@@ -85,7 +83,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"dump", "--data"},
     };
     for (const auto& args : cases) {
-        Run r = Cli(args);
+        CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
         EXPECT_TRUE(r.out.empty());
@@ -93,7 +91,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(CliTest, AMissingDataFileExitsWithOne) {
-    Run r = Cli({"dump", "--data", (dir / "none.dat").string()});
+    CliRun r = Cli({"dump", "--data", (dir / "none.dat").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("none.dat"), std::string::npos);
 }
@@ -113,7 +111,7 @@ TEST_F(CliTest, DumpPrintsTheTablesAsJson) {
     body->Name = "Body";
     body->Members = {"Sleep", "Sport"};
     Save();
-    Run r = Cli({"dump", "--data", path});
+    CliRun r = Cli({"dump", "--data", path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"categories\":[{\"name\":\"Work \\\"paid\\\"\",\"comment\":\"caf\xC3\xA9\","
@@ -136,12 +134,12 @@ TEST_F(CliTest, WeeksAndReportFollowTheWeekList) {
     both->Members = {"A", "B"};
     Save();
 
-    Run weeks = Cli({"weeks", "--data", path});
+    CliRun weeks = Cli({"weeks", "--data", path});
     ASSERT_EQ(weeks.status, 0) << weeks.err;
     EXPECT_EQ(weeks.out, "02.01.06 .. 08.01.06\n09.01.06 .. 15.01.06\n");
     EXPECT_EQ(Cli({"weeks", "--data", path, "--first-day", "sun"}).out, "08.01.06 .. 14.01.06\n");
 
-    Run tsv = Cli({"report", "--data", path, "--format", "tsv", "9.1.2006"});
+    CliRun tsv = Cli({"report", "--data", path, "--format", "tsv", "9.1.2006"});
     ASSERT_EQ(tsv.status, 0) << tsv.err;
     EXPECT_EQ(tsv.out, "Day report: 09.01.06 Mon .. 15.01.06 Sun (1 day)\n"
                        "Name\t09.01 Mon\t10.01 Tue\t11.01 Wed\t12.01 Thu\t13.01 Fri\t14.01 Sat\t"
@@ -151,7 +149,7 @@ TEST_F(CliTest, WeeksAndReportFollowTheWeekList) {
                        "Result\t02:00\t-\t-\t-\t-\t-\t-\t02:00\n"
                        "AB\t02:00\t-\t-\t-\t-\t-\t-\t02:00\n");
 
-    Run csv = Cli({"report", "--data", path, "--format", "csv", "--mode", "percent", "--all"});
+    CliRun csv = Cli({"report", "--data", path, "--format", "csv", "--mode", "percent", "--all"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out, "Week report: 02.01.06 Mon .. 15.01.06 Sun (2 days)\n"
                        "Name,02.01 Mon,09.01 Mon,Sum\n"
@@ -160,16 +158,16 @@ TEST_F(CliTest, WeeksAndReportFollowTheWeekList) {
                        "Result,0.00%,0.00%,0.00%\n"
                        "AB,100.00%,100.00%,100.00%\n");
 
-    Run text = Cli({"report", "--data", path, "--first-day", "sun", "8.1.06"});
+    CliRun text = Cli({"report", "--data", path, "--first-day", "sun", "8.1.06"});
     ASSERT_EQ(text.status, 0) << text.err;
     // Columns are aligned: names padded on the right, figures on the left.
     EXPECT_NE(text.out.find("\nName    08.01 Sun  09.01 Mon"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\nResult      01:30      02:00"), std::string::npos) << text.out;
 
-    Run outside = Cli({"report", "--data", path, "1.1.2007"});
+    CliRun outside = Cli({"report", "--data", path, "1.1.2007"});
     EXPECT_EQ(outside.status, 2);
     EXPECT_NE(outside.err.find("1.1.2007"), std::string::npos);
-    Run bad = Cli({"report", "--data", path, "31.02.06"});
+    CliRun bad = Cli({"report", "--data", path, "31.02.06"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("31.02.06"), std::string::npos);
 }
@@ -180,9 +178,9 @@ TEST_F(CliTest, ChartWritesAPictureOfTheChartsSize) {
     ClosedDay(DateToSerial(2006, 1, 11), {{"A", 480}}, 0.0f);
     Save();
     const std::string png = (dir / "chart.png").string();
-    Run missingRow = Cli({"chart", "--data", path, "9.1.06", "--rows", "Nope", "--png", png});
-    EXPECT_EQ(missingRow.status, 2);
-    Run r = Cli({"chart", "--data", path, "9.1.06", "--rows", "A,Result", "--png", png});
+    CliRun r = Cli({"chart", "--data", path, "9.1.06", "--rows", "A,Nope", "--png", png});
+    EXPECT_EQ(r.status, 2);
+    r = Cli({"chart", "--data", path, "9.1.06", "--rows", "A", "--png", png});
     ASSERT_EQ(r.status, 0) << r.err;
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull());

@@ -289,6 +289,35 @@ TEST(DataFile, HugeCountsInAShortFileNeitherAllocateNorLoop) {
     EXPECT_EQ(back.compounds.At<TCombined>(0)->Members, std::vector<std::string>{"a"});
 }
 
+TEST(DataFile, AReportsOnlyLoadKeepsWhatTheReportsReadAndCutsTheSameWay) {
+    Diary d;
+    FillSample(d);
+    const std::string bytes = SaveTablesToBytes(d.tables());
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        Diary full, lean;
+        LoadResult a = LoadTablesFromBytes(bytes.data(), cut, full.tables());
+        LoadResult b =
+            LoadTablesFromBytes(bytes.data(), cut, lean.tables(), nullptr, LoadDetail::ReportsOnly);
+        ASSERT_EQ(a.Status, b.Status) << cut;
+        ASSERT_EQ(full.days.Count(), lean.days.Count()) << cut;
+        ASSERT_EQ(full.compounds.Count(), lean.compounds.Count()) << cut;
+        for (int32_t i = 0; i < lean.days.Count(); ++i) {
+            auto* f = full.days.At<TTimeArray>(i);
+            auto* l = lean.days.At<TTimeArray>(i);
+            EXPECT_EQ(l->Count(), 0);
+            EXPECT_EQ(l->Closed, f->Closed);
+            EXPECT_EQ(l->Date, f->Date);
+            EXPECT_EQ(l->Totals->Count(), f->Totals->Count());
+            EXPECT_EQ(l->Totals->Duration, f->Totals->Duration);
+            for (int32_t t = 0; t < l->Totals->Count(); ++t) {
+                EXPECT_EQ(l->Totals->Get(t)->Name, f->Totals->Get(t)->Name);
+                EXPECT_EQ(l->Totals->At<TCategoryData>(t)->Duration,
+                          f->Totals->At<TCategoryData>(t)->Duration);
+            }
+        }
+    }
+}
+
 TEST(DataFile, AnEmptyFileLoadsAsThreeEmptyTables) {
     Diary back;
     LoadResult r = LoadTablesFromBytes("", 0, back.tables());

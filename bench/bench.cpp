@@ -1,0 +1,170 @@
+// Speed of the work a long diary makes: loading and saving it, calculating
+// its days, and the reports over it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "bench/generator.h"
+#include "data/datafile.h"
+#include "mainwindow/core_calculate.h"
+#include "reports/core_chart.h"
+#include "reports/core_report.h"
+#include "reports/core_weeks.h"
+
+namespace zorvan {
+namespace {
+
+struct Diary {
+    TArray categories{&TCategory::Class};
+    TDays days;
+    TArray compounds{&TCombined::Class};
+    Tables tables() { return {categories, days, compounds}; }
+};
+
+Diary& Thirty() {
+    static Diary* diary = [] {
+        auto* d = new Diary;
+        GenerateDiary({}, d->categories, d->days, d->compounds);
+        return d;
+    }();
+    return *diary;
+}
+
+const std::string& DiaryFile() {
+    static const std::string path = [] {
+        std::string p = "/tmp/zorvan-bench-" + std::to_string(::getpid()) + ".dat";
+        SaveOptions options;
+        options.SyncToDisk = false;
+        SaveTables(p, Thirty().tables(), options);
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReadAndScanBaseline(benchmark::State& state) {
+    const std::string& path = DiaryFile();
+    for (auto _ : state) {
+        // One read of the whole file, then one pass over its bytes: the least
+        // that any loader has to do.
+        int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat st;
+        ::fstat(fd, &st);
+        std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(st.st_size)]);
+        ssize_t n = ::read(fd, bytes.get(), static_cast<size_t>(st.st_size));
+        ::close(fd);
+        size_t zeros = 0;
+        for (ssize_t i = 0; i < n; ++i)
+            zeros += bytes[i] == 0;
+        benchmark::DoNotOptimize(zeros);
+    }
+}
+BENCHMARK(BM_ReadAndScanBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    const std::string& path = DiaryFile();
+    for (auto _ : state) {
+        Diary d;
+        LoadResult r = LoadTables(path, d.tables());
+        if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(d.days.Count());
+        state.PauseTiming(); // freeing the tables is not part of loading
+        d.days.Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_SaveWithoutFlush(benchmark::State& state) {
+    Diary& d = Thirty();
+    const std::string path = "/tmp/zorvan-bench-save-" + std::to_string(::getpid()) + ".dat";
+    SaveOptions options;
+    options.SyncToDisk = false;
+    for (auto _ : state) {
+        SaveResult r = SaveTables(path, d.tables(), options);
+        if (!r.Ok) state.SkipWithError("save failed");
+    }
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_SaveWithoutFlush)->Unit(benchmark::kMillisecond);
+
+void BM_CalculateEveryDay(benchmark::State& state) {
+    Diary& d = Thirty();
+    for (auto _ : state) {
+        for (int32_t i = 0; i < d.days.Count(); ++i)
+            CalculateDay(*d.days.At<TTimeArray>(i), d.categories);
+    }
+}
+BENCHMARK(BM_CalculateEveryDay)->Unit(benchmark::kMillisecond);
+
+void BM_CollectReportCategories(benchmark::State& state) {
+    Diary& d = Thirty();
+    ReportModel model;
+    for (auto _ : state)
+        model.CollectReportCategories(d.days);
+}
+BENCHMARK(BM_CollectReportCategories)->Unit(benchmark::kMillisecond);
+
+std::vector<double> AllWeekStarts(const TDays& days) {
+    std::vector<double> starts;
+    for (const WeekRow& w : BuildWeekList(days, 1))
+        starts.push_back(w.Start);
+    return starts;
+}
+
+void BM_WeekReportAllWeeks(benchmark::State& state) {
+    Diary& d = Thirty();
+    ReportModel model;
+    model.CollectReportCategories(d.days);
+    model.BuildRows(d.compounds);
+    const std::vector<double> starts = AllWeekStarts(d.days);
+    const auto mode = state.range(0) ? ReportMode::Percentage : ReportMode::Time;
+    for (auto _ : state)
+        model.ComputeTable(d.days, d.compounds, starts, mode, DefaultDayNames());
+    state.SetLabel(std::to_string(starts.size()) + " weeks" +
+                   (state.range(0) ? ", percentage" : ", time"));
+}
+BENCHMARK(BM_WeekReportAllWeeks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DayReport(benchmark::State& state) {
+    Diary& d = Thirty();
+    ReportModel model;
+    model.CollectReportCategories(d.days);
+    model.BuildRows(d.compounds);
+    const std::vector<double> starts = AllWeekStarts(d.days);
+    const std::vector<double> one = {starts[starts.size() / 2]};
+    for (auto _ : state)
+        model.ComputeTable(d.days, d.compounds, one, ReportMode::Percentage, DefaultDayNames());
+}
+BENCHMARK(BM_DayReport)->Unit(benchmark::kMicrosecond);
+
+struct FixedMetrics : FontMetrics {
+    int TextWidth(const std::string& s) const override { return 6 * static_cast<int>(s.size()); }
+    int TextHeight(const std::string&) const override { return 13; }
+};
+
+void BM_ChartTenRows(benchmark::State& state) {
+    Diary& d = Thirty();
+    ReportModel model;
+    model.CollectReportCategories(d.days);
+    model.BuildRows(d.compounds);
+    const std::vector<double> starts = AllWeekStarts(d.days);
+    model.ComputeTable(d.days, d.compounds, {starts[starts.size() / 2]}, ReportMode::Time,
+                       DefaultDayNames());
+    ChartInput input;
+    input.ColumnCount = static_cast<int>(model.Columns.size());
+    input.ColumnCaptions = model.Columns;
+    for (size_t i = 0; i < model.Rows.size(); ++i)
+        input.Rows.push_back({model.Rows[i].Caption, model.Rows[i].Cells, i < 10});
+    FixedMetrics metrics;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeChart(input, metrics));
+}
+BENCHMARK(BM_ChartTenRows)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace zorvan
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+#include "cli/chart_module.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
+#include <memory>
+
+#include "reports/paint_chart.h"
+
+extern "C" __attribute__((visibility("default"))) bool
+zorvan_write_chart_png(const zorvan::ChartInput& input, const std::string& path,
+                       std::string& error) {
+    // Fonts need a GUI application; drawing into a picture needs no screen.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "zorvan-cli";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    QFont font = zorvan::ChartFont();
+    zorvan::QtFontMetrics metrics(font);
+    QImage image = zorvan::PaintChart(zorvan::ComputeChart(input, metrics), font);
+    if (!image.save(QString::fromStdString(path), "PNG")) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
