@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "data/timetext.h"
@@ -52,33 +51,90 @@ class DateWindow {
     std::vector<const TTimeArray*> days_;
 };
 
+// Numbers for names: ids 0, 1, 2, ... in the order the names were first
+// added. Every day's totals are looked up here, hundreds of thousands of names
+// for a long diary, so it is a flat table kept at most half full, which
+// answers with about one comparison. The views must outlive the table.
+class NameTable {
+  public:
+    NameTable() : slots_(16, -1), mask_(15) {}
+
+    size_t Size() const { return names_.size(); }
+
+    int32_t Find(std::string_view name) const {
+        for (size_t slot = Hash(name) & mask_;; slot = (slot + 1) & mask_) {
+            const int32_t id = slots_[slot];
+            if (id < 0 || names_[static_cast<size_t>(id)] == name) return id;
+        }
+    }
+
+    // The name's id, and whether the name was new.
+    std::pair<int32_t, bool> Add(std::string_view name) {
+        size_t slot = Hash(name) & mask_;
+        for (; slots_[slot] >= 0; slot = (slot + 1) & mask_)
+            if (names_[static_cast<size_t>(slots_[slot])] == name) return {slots_[slot], false};
+        const auto id = static_cast<int32_t>(names_.size());
+        names_.push_back(name);
+        slots_[slot] = id;
+        if (2 * names_.size() > slots_.size()) Grow();
+        return {id, true};
+    }
+
+  private:
+    // FNV-1a: cheap for short texts.
+    static size_t Hash(std::string_view name) {
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        return static_cast<size_t>(hash ^ (hash >> 32));
+    }
+
+    void Grow() {
+        slots_.assign(2 * slots_.size(), -1);
+        mask_ = slots_.size() - 1;
+        for (size_t id = 0; id < names_.size(); ++id) {
+            size_t slot = Hash(names_[id]) & mask_;
+            while (slots_[slot] >= 0)
+                slot = (slot + 1) & mask_;
+            slots_[slot] = static_cast<int32_t>(id);
+        }
+    }
+
+    std::vector<std::string_view> names_; // by id
+    std::vector<int32_t> slots_;          // ids by hash, -1 where free
+    size_t mask_;
+};
+
 // Every name the table looks up in a day's totals (category rows and compound
-// members) gets a small number, so that each day's totals are scanned once.
-// The views point into the report's items and the compounds' member lists,
-// which stay unchanged while the table is computed.
+// members) gets an id, so that each day's totals are scanned once. The names
+// stay in the report's items and the compounds' member lists, which do not
+// change while the table is computed.
 class NameIds {
   public:
     NameIds(const TReport& categories, const TArray& compounds) {
         for (int32_t r = 0; r < categories.Count(); ++r)
-            CategoryIds.push_back(Intern(categories.Get(r)->Name));
+            CategoryIds.push_back(names_.Add(categories.Get(r)->Name).first);
         for (int32_t j = 0; j < compounds.Count(); ++j) {
             std::vector<int32_t> members;
             if (const auto* compound = dynamic_cast<const TCombined*>(compounds.Get(j)))
                 for (const std::string& member : compound->Members)
-                    members.push_back(Intern(member)); // a name listed twice counts twice
+                    members.push_back(names_.Add(member).first); // listed twice counts twice
             MemberIds.push_back(std::move(members));
         }
     }
 
-    size_t Size() const { return ids_.size(); }
+    size_t Size() const { return names_.Size(); }
 
     // Where each name first occurs in the totals (IndexOf: the first item of
     // that name wins), -1 where it does not; positions has Size() entries.
     void Locate(const TReport& totals, int32_t* positions) const {
-        std::fill(positions, positions + ids_.size(), -1);
-        for (int32_t k = 0; k < totals.Count(); ++k) {
-            const auto found = ids_.find(totals.Items[static_cast<size_t>(k)]->Name);
-            if (found != ids_.end() && positions[found->second] < 0) positions[found->second] = k;
+        std::fill(positions, positions + names_.Size(), -1);
+        const int32_t count = totals.Count();
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t id = names_.Find(totals.Items[static_cast<size_t>(k)]->Name);
+            if (id >= 0 && positions[id] < 0) positions[id] = k;
         }
     }
 
@@ -86,15 +142,20 @@ class NameIds {
     std::vector<std::vector<int32_t>> MemberIds; // per compound, in member order
 
   private:
-    int32_t Intern(std::string_view name) {
-        return ids_.emplace(name, static_cast<int32_t>(ids_.size())).first->second;
-    }
-
-    std::unordered_map<std::string_view, int32_t> ids_;
+    NameTable names_;
 };
 
+// The item at an index known to be valid (found by Locate).
 const TCategoryData* Entry(const TReport& totals, int32_t index) {
-    return totals.At<TCategoryData>(index);
+    return static_cast<const TCategoryData*>(totals.Items[static_cast<size_t>(index)].get());
+}
+
+// The items of a report, or null past its end, fetched once per computation.
+std::vector<TCategoryData*> ItemsOf(const TReport& report, size_t count) {
+    std::vector<TCategoryData*> items(count, nullptr);
+    for (size_t i = 0; i < count && i < report.Items.size(); ++i)
+        items[i] = static_cast<TCategoryData*>(report.Items[i].get());
+    return items;
 }
 
 // A share of a total in percent; a total below one minute divides nothing.
@@ -132,19 +193,19 @@ void ReportModel::CollectReportCategories(const TDays& days) {
 
     // An item ends up as a copy of its occurrence on the latest date, so it is
     // enough to remember that occurrence and copy it once at the end.
-    std::unordered_map<std::string_view, int32_t> ids;
+    NameTable ids;
     std::vector<const TField*> latest;
     for (size_t e = 0; e < byDate.size(); ++e) {
         if (e > 0 && byDate[e].first == byDate[e - 1].first) continue;
         const auto* day = days.At<TTimeArray>(byDate[e].second);
         if (!day->Closed) continue;
         for (const auto& item : day->Totals->Items) {
-            const auto found = ids.emplace(item->Name, static_cast<int32_t>(latest.size()));
+            const auto found = ids.Add(item->Name);
             if (found.second) {
                 ReportCategories.Add();
                 latest.push_back(item.get());
             } else {
-                latest[static_cast<size_t>(found.first->second)] = item.get();
+                latest[static_cast<size_t>(found.first)] = item.get();
             }
         }
     }
@@ -269,6 +330,9 @@ void ReportModel::ComputeWeekReport(const TDays& days, const TArray& compounds, 
     const size_t nameCount = lookup.Size();
     std::vector<int32_t> positions(7 * nameCount);
     TReport& week = ReportCategories; // the accumulator of the week being computed
+    const std::vector<TCategoryData*> weekItems = ItemsOf(week, static_cast<size_t>(n));
+    const std::vector<TCategoryData*> rowItems =
+        ItemsOf(RowTotals, static_cast<size_t>(n) + lookup.MemberIds.size());
     for (int64_t i = 0; i < weeks; ++i) {
         const int64_t s = first + 7 * i;
         const auto cell = static_cast<size_t>(i);
@@ -287,9 +351,9 @@ void ReportModel::ComputeWeekReport(const TDays& days, const TArray& compounds, 
         week.Duration = 0;
         week.Value = 0.0f;
         for (int32_t r = 0; r < n; ++r) {
-            auto* category = week.At<TCategoryData>(r);
+            TCategoryData* category = weekItems[static_cast<size_t>(r)];
             category->Duration = 0;
-            auto* total = RowTotals.At<TCategoryData>(r);
+            TCategoryData* total = rowItems[static_cast<size_t>(r)];
             const auto id = static_cast<size_t>(lookup.CategoryIds[static_cast<size_t>(r)]);
             for (int d = 0; d < 7; ++d) {
                 if (!totals[d]) continue;
@@ -307,8 +371,9 @@ void ReportModel::ComputeWeekReport(const TDays& days, const TArray& compounds, 
         week.Value = week.Duration >= 1 ? DivideValue(week.Value, week.Duration) : 0.0f;
 
         for (int32_t r = 0; r < n; ++r)
-            SetCell(r, cell,
-                    MinutesOrShare(mode, week.At<TCategoryData>(r)->Duration, week.Duration));
+            SetCell(
+                r, cell,
+                MinutesOrShare(mode, weekItems[static_cast<size_t>(r)]->Duration, week.Duration));
         SetCell(n, cell,
                 mode == ReportMode::Time ? MinutesToText(week.Duration) : PercentText(week.Value));
         for (size_t j = 0; j < lookup.MemberIds.size(); ++j) {
@@ -322,7 +387,7 @@ void ReportModel::ComputeWeekReport(const TDays& days, const TArray& compounds, 
                 }
             }
             const auto row = n + static_cast<int32_t>(j);
-            if (auto* total = RowTotals.At<TCategoryData>(row))
+            if (TCategoryData* total = rowItems[static_cast<size_t>(row)])
                 total->Duration = WrapAdd(total->Duration, minutes);
             SetCell(row + 1, cell, MinutesOrShare(mode, minutes, week.Duration));
         }
