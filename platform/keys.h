@@ -1,0 +1,37 @@
+#pragma once
+// Keys act when they are released. A window that sees keys before its
+// controls installs a KeyUpWatcher: it is told of every key release in the
+// window or any of its controls first, and the focused control's own
+// handling runs afterwards.
+#include <QKeyEvent>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+class KeyUpWatcher : public QObject {
+    Q_OBJECT
+  public:
+    // target is the widget that received the release.
+    using Handler = std::function<void(QKeyEvent* event, QWidget* target)>;
+    // Watches window and every widget inside it, also those added later.
+    KeyUpWatcher(QWidget* window, Handler handler);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Watch(QObject* object);
+    QPointer<QWidget> window_;
+    Handler handler_;
+    const QEvent* lastEvent_ = nullptr;
+    QPointer<QWidget> lastTarget_;
+};
+
+// True when the key event is Ctrl+Tab (other modifiers do not matter).
+bool IsCtrlTab(const QKeyEvent* event);
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// A report-style list: columns with captions and widths, rows of texts,
+// whole-row selection (one row or several), grid lines, no editing in place,
+// header clicks ignored, the selection visible without the focus, painting
+// that can be suspended, and a per-row background colour and bold font.
+#include <QColor>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVariant>
+
+namespace platform {
+
+class ListView : public QTableWidget {
+    Q_OBJECT
+  public:
+    explicit ListView(QWidget* parent = nullptr, bool multiSelect = false);
+
+    // Columns are added and removed at the end only; existing ones keep their widths.
+    void AddColumn(const QString& caption, int width);
+    void RemoveLastColumn();
+    void SetColumnCaption(int column, const QString& caption);
+
+    int AddRow(const QStringList& texts);
+    void SetRowTexts(int row, const QStringList& texts);
+    QString Text(int row, int column) const;
+    QStringList RowTexts(int row) const;
+    void SetRowData(int row, const QVariant& data);
+    QVariant RowData(int row) const;
+    void ExchangeRows(int a, int b);
+    void RemoveRow(int row);
+    void ClearRows();
+
+    // Selection by whole rows.
+    int SelectedRow() const; // the first selected row, -1 when none
+    QList<int> SelectedRows() const;
+    int SelectedCount() const;
+    bool IsRowSelected(int row) const;
+    void SetRowSelected(int row, bool selected);
+    // Selects only this row, makes it the focused row and scrolls it into view.
+    void SelectOnly(int row);
+    void ScrollToRow(int row);
+
+    void SetRowBackground(int row, const QColor& colour); // invalid colour: default
+    void SetRowBold(int row, bool bold);
+    void SetListBackground(const QColor& colour);
+
+    // Suspends painting until the matching EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
+  signals:
+    // Any change of a row: selection gained or lost, texts, state.
+    void Changed();
+    // A double click anywhere in the list, on a row or not.
+    void DoubleClicked();
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    int updateDepth_ = 0;
+};
+
+// The colour of the light edge of 3-D elements, used for rows and lists that
+// show finished, read-only things.
+QColor Light3DColor();
+
+} // namespace platform
