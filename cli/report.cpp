@@ -153,8 +153,17 @@ int WriteChart(const TDays& days, const TArray& compounds, const ReportRequest& 
             return 2;
         }
     }
-    const std::string module = ExecutableDirectory() + ZORVAN_CHART_MODULE;
+    // Beside the executable in a build, in <prefix>/lib/zorvan when installed.
+    std::string module = ExecutableDirectory() + ZORVAN_CHART_MODULE;
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const std::string installed =
+            ExecutableDirectory() + "../lib/zorvan/" + ZORVAN_CHART_MODULE;
+        if (void* h = ::dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            handle = h;
+            module = installed;
+        }
+    }
     auto write = handle ? reinterpret_cast<ZorvanWriteChartPng>(::dlsym(handle, ZORVAN_CHART_ENTRY))
                         : nullptr;
     if (!write) {

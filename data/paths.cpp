@@ -1,10 +1,37 @@
 #include "data/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace zorvan {
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Creates every missing folder of path.
+void MakeDirectories(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (!part.empty() && !IsDirectory(part)) ::mkdir(part.c_str(), 0700);
+        }
+    }
+}
+
+} // namespace
 
 std::string ExecutableDirectory() {
     char buffer[PATH_MAX];
@@ -14,8 +41,47 @@ std::string ExecutableDirectory() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+std::string InstalledDataDirectory() {
+    std::string exe = ExecutableDirectory();
+    // <prefix>/bin/ -> <prefix>/share/zorvan/
+    if (exe.size() < 5 || exe.compare(exe.size() - 5, 5, "/bin/") != 0) return {};
+    std::string share = exe.substr(0, exe.size() - 4) + "share/zorvan/";
+    return IsDirectory(share) ? share : std::string();
+}
+
+std::string UserDataDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.local/share";
+    }
+    if (base.back() != '/') base += '/';
+    return base + "zorvan/";
+}
+
+std::string DataDirectory() {
+    const std::string exe = ExecutableDirectory();
+    // An installed program never writes into the system's folders, even when
+    // it runs with the rights to.
+    if (InstalledDataDirectory().empty() && ::access(exe.c_str(), W_OK) == 0) return exe;
+    const std::string user = UserDataDirectory();
+    MakeDirectories(user.substr(0, user.size() - 1));
+    return user;
+}
+
 std::string DefaultDataPath() {
-    return ExecutableDirectory() + "base.dat";
+    return DataDirectory() + "base.dat";
+}
+
+std::string HelpFilePath() {
+    const std::string beside = ExecutableDirectory() + "zorvan.hlp";
+    if (IsFile(beside)) return beside;
+    const std::string installed = InstalledDataDirectory();
+    if (!installed.empty() && IsFile(installed + "zorvan.hlp")) return installed + "zorvan.hlp";
+    return beside;
 }
 
 } // namespace zorvan
