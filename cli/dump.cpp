@@ -8,48 +8,64 @@ namespace zorvan {
 
 namespace {
 
+// Writes JSON objects and arrays field by field; commas come by themselves.
 class Json {
   public:
     std::string out;
 
+    void Open(char bracket) {
+        Separate();
+        out += bracket;
+        first_ = true;
+    }
+    void Close(char bracket) {
+        out += bracket;
+        first_ = false;
+    }
+    void Key(const char* key) {
+        Separate();
+        out += '"';
+        out += key;
+        out += "\":";
+        afterKey_ = true;
+    }
     void Text(const std::string& bytes) {
+        Separate();
         const std::string text = DecodeToUtf8(bytes);
         out += '"';
         for (unsigned char c : text) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    static const char* hex = "0123456789abcdef";
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20) {
+                static const char* hex = "0123456789abcdef";
+                static const char* named = "btn\0fr"; // \b \t \n (\v) \f \r
+                if (c >= 8 && c <= 13 && named[c - 8]) {
+                    out += '\\';
+                    out += named[c - 8];
+                } else {
                     out += "\\u00";
                     out += hex[c >> 4];
                     out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
                 }
+            } else {
+                out += static_cast<char>(c);
             }
         }
         out += '"';
     }
-    void Int(int32_t v) { out += std::to_string(v); }
-    void Bool(bool v) { out += v ? "true" : "false"; }
+    void Int(int32_t v) {
+        Separate();
+        out += std::to_string(v);
+    }
+    void Bool(bool v) {
+        Separate();
+        out += v ? "true" : "false";
+    }
     // The shortest text that reads back to the same bits; JSON has no NaN or
     // infinity, so those are null.
     template <class F> void Float(F v) {
+        Separate();
         if (!std::isfinite(v)) {
             out += "null";
             return;
@@ -58,122 +74,108 @@ class Json {
         auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
         out.append(buffer, r.ptr);
     }
-    void Key(const char* key) {
-        out += '"';
-        out += key;
-        out += "\":";
+    template <class T> void Field(const char* key, const T& value) {
+        Key(key);
+        Put(value);
     }
+
+  private:
+    void Put(const std::string& v) { Text(v); }
+    void Put(int32_t v) { Int(v); }
+    void Put(bool v) { Bool(v); }
+    void Put(float v) { Float(v); }
+    void Put(double v) { Float(v); }
+    void Separate() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (!first_ && !out.empty()) out += ',';
+        first_ = false;
+    }
+    bool first_ = true;
+    bool afterKey_ = false;
 };
 
 void Category(Json& j, const TCategory& c) {
-    j.Key("name");
-    j.Text(c.Name);
-    j.out += ',';
-    j.Key("comment");
-    j.Text(c.Comment);
-    j.out += ',';
-    j.Key("weight");
-    j.Int(c.Weight);
+    j.Field("name", c.Name);
+    j.Field("comment", c.Comment);
+    j.Field("weight", c.Weight);
+}
+
+void Record(Json& j, const TRecord& r) {
+    j.Open('{');
+    j.Field("category", r.Name);
+    j.Field("start", r.Start);
+    j.Field("stop", r.Stop);
+    j.Field("comment", r.Comment);
+    j.Field("duration", r.Duration);
+    j.Field("weight", r.Weight);
+    j.Close('}');
+}
+
+void Day(Json& j, const TTimeArray& day) {
+    j.Open('{');
+    j.Field("comment", day.Name);
+    j.Field("date", day.Date);
+    j.Field("closed", day.Closed);
+    j.Key("records");
+    j.Open('[');
+    for (int32_t r = 0; r < day.Count(); ++r)
+        Record(j, *day.At<TRecord>(r));
+    j.Close(']');
+    j.Key("totals");
+    j.Open('{');
+    j.Field("duration", day.Totals->Duration);
+    j.Field("value", day.Totals->Value);
+    j.Key("items");
+    j.Open('[');
+    for (int32_t t = 0; t < day.Totals->Count(); ++t) {
+        const TCategoryData& item = *day.Totals->At<TCategoryData>(t);
+        j.Open('{');
+        Category(j, item);
+        j.Field("duration", item.Duration);
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Close('}');
+    j.Close('}');
 }
 
 } // namespace
 
 std::string DumpJson(const TArray& categories, const TDays& days, const TArray& compounds) {
     Json j;
-    j.out += "{";
+    j.Open('{');
     j.Key("categories");
-    j.out += '[';
+    j.Open('[');
     for (int32_t i = 0; i < categories.Count(); ++i) {
-        if (i) j.out += ',';
-        j.out += '{';
+        j.Open('{');
         Category(j, *categories.At<TCategory>(i));
-        j.out += '}';
+        j.Close('}');
     }
-    j.out += "],";
+    j.Close(']');
     j.Key("days");
-    j.out += '[';
-    for (int32_t i = 0; i < days.Count(); ++i) {
-        const TTimeArray& day = *days.At<TTimeArray>(i);
-        if (i) j.out += ',';
-        j.out += '{';
-        j.Key("comment");
-        j.Text(day.Name);
-        j.out += ',';
-        j.Key("date");
-        j.Float(day.Date);
-        j.out += ',';
-        j.Key("closed");
-        j.Bool(day.Closed);
-        j.out += ',';
-        j.Key("records");
-        j.out += '[';
-        for (int32_t r = 0; r < day.Count(); ++r) {
-            const TRecord& rec = *day.At<TRecord>(r);
-            if (r) j.out += ',';
-            j.out += '{';
-            j.Key("category");
-            j.Text(rec.Name);
-            j.out += ',';
-            j.Key("start");
-            j.Int(rec.Start);
-            j.out += ',';
-            j.Key("stop");
-            j.Int(rec.Stop);
-            j.out += ',';
-            j.Key("comment");
-            j.Text(rec.Comment);
-            j.out += ',';
-            j.Key("duration");
-            j.Int(rec.Duration);
-            j.out += ',';
-            j.Key("weight");
-            j.Int(rec.Weight);
-            j.out += '}';
-        }
-        j.out += "],";
-        j.Key("totals");
-        j.out += '{';
-        j.Key("duration");
-        j.Int(day.Totals->Duration);
-        j.out += ',';
-        j.Key("value");
-        j.Float(day.Totals->Value);
-        j.out += ',';
-        j.Key("items");
-        j.out += '[';
-        for (int32_t t = 0; t < day.Totals->Count(); ++t) {
-            const TCategoryData& item = *day.Totals->At<TCategoryData>(t);
-            if (t) j.out += ',';
-            j.out += '{';
-            Category(j, item);
-            j.out += ',';
-            j.Key("duration");
-            j.Int(item.Duration);
-            j.out += '}';
-        }
-        j.out += "]}}";
-    }
-    j.out += "],";
+    j.Open('[');
+    for (int32_t i = 0; i < days.Count(); ++i)
+        Day(j, *days.At<TTimeArray>(i));
+    j.Close(']');
     j.Key("compounds");
-    j.out += '[';
+    j.Open('[');
     for (int32_t i = 0; i < compounds.Count(); ++i) {
         const TCombined& c = *compounds.At<TCombined>(i);
-        if (i) j.out += ',';
-        j.out += '{';
+        j.Open('{');
         Category(j, c);
-        j.out += ',';
-        j.Key("duration");
-        j.Int(c.Duration);
-        j.out += ',';
+        j.Field("duration", c.Duration);
         j.Key("members");
-        j.out += '[';
-        for (size_t m = 0; m < c.Members.size(); ++m) {
-            if (m) j.out += ',';
-            j.Text(c.Members[m]);
-        }
-        j.out += "]}";
+        j.Open('[');
+        for (const std::string& m : c.Members)
+            j.Text(m);
+        j.Close(']');
+        j.Close('}');
     }
-    j.out += "]}";
+    j.Close(']');
+    j.Close('}');
     return j.out;
 }
 
