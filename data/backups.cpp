@@ -1,0 +1,180 @@
+#include "data/backups.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "data/datafile.h"
+
+namespace zorvan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameParts {
+    std::string Dir;  // without the trailing slash; "." for a bare name
+    std::string File; // "base.dat"
+    std::string Stem; // "base"
+    std::string Ext;  // ".dat", or empty
+};
+
+NameParts Split(const std::string& path) {
+    NameParts p;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        p.Dir = ".";
+        p.File = path;
+    } else {
+        p.Dir = slash == 0 ? "/" : path.substr(0, slash);
+        p.File = path.substr(slash + 1);
+    }
+    const size_t dot = p.File.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        p.Stem = p.File;
+    } else {
+        p.Stem = p.File.substr(0, dot);
+        p.Ext = p.File.substr(dot);
+    }
+    return p;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+bool IsDigits(const std::string& s, size_t from, size_t count) {
+    if (s.size() < from + count) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// "<stem>-YYYYMMDD<ext>" and nothing else.
+bool IsDailyCopyName(const std::string& name, const NameParts& parts) {
+    const std::string prefix = parts.Stem + "-";
+    return name.size() == prefix.size() + 8 + parts.Ext.size() &&
+           name.compare(0, prefix.size(), prefix) == 0 && IsDigits(name, prefix.size(), 8) &&
+           name.compare(prefix.size() + 8, std::string::npos, parts.Ext) == 0;
+}
+
+// "<target>.tmp-XXXXXX", the names that the atomic writes give their
+// temporary files (six letters or digits).
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+    const std::string prefix = target + ".tmp-";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> FileNames(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+} // namespace
+
+std::string DailyBackupFolder(const std::string& dataPath) {
+    return Join(Split(dataPath).Dir, "backups");
+}
+
+std::string DailyBackupPath(const std::string& dataPath, int year, int month, int day) {
+    const NameParts parts = Split(dataPath);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+    return Join(DailyBackupFolder(dataPath), parts.Stem + "-" + date + parts.Ext);
+}
+
+DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int month, int day,
+                                  int keep) {
+    DailyBackupResult result;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+        result.Ok = false;
+        result.Message = "The daily backup was not made: the date " + std::to_string(day) + "." +
+                         std::to_string(month) + "." + std::to_string(year) + " is not valid.";
+        return result;
+    }
+    struct stat st;
+    // Before the first save there is no diary yet and nothing to keep.
+    if (::stat(dataPath.c_str(), &st) != 0 && errno == ENOENT) return result;
+
+    const NameParts parts = Split(dataPath);
+    const std::string folder = DailyBackupFolder(dataPath);
+    const std::string target = DailyBackupPath(dataPath, year, month, day);
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        result.Ok = false;
+        result.Message = "The daily backup " + target + " was not made: the folder " + folder +
+                         " cannot be created: " + std::strerror(errno);
+        return result;
+    }
+    std::string why;
+    if (!CopyFileAtomically(dataPath, target, &why)) {
+        result.Ok = false;
+        result.Message = "The daily backup " + target + " was not made: " + why;
+        return result;
+    }
+
+    // File names sort by date, so the oldest come first. The copy just made
+    // stays even when the clock has gone back and it sorts first.
+    const std::string made = target.substr(target.rfind('/') + 1);
+    std::vector<std::string> others;
+    for (const std::string& name : FileNames(folder))
+        if (name != made && IsDailyCopyName(name, parts) && IsRegularFile(Join(folder, name)))
+            others.push_back(name);
+    std::sort(others.begin(), others.end());
+    const size_t limit = static_cast<size_t>(std::max(keep, 1)) - 1;
+    for (size_t i = 0; i + limit < others.size(); ++i) {
+        const std::string path = Join(folder, others[i]);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            result.Ok = false;
+            result.Message =
+                "The old daily backup " + path + " cannot be removed: " + std::strerror(errno);
+        }
+    }
+    return result;
+}
+
+int RemoveStaleTemporaries(const std::string& dataPath) {
+    const NameParts parts = Split(dataPath);
+    const std::string backupName = parts.Stem + ".bak";
+    int removed = 0;
+    auto sweep = [&](const std::string& dir, auto isTemporary) {
+        for (const std::string& name : FileNames(dir)) {
+            const std::string path = Join(dir, name);
+            if (isTemporary(name) && IsRegularFile(path) && ::unlink(path.c_str()) == 0) ++removed;
+        }
+    };
+    sweep(parts.Dir, [&](const std::string& name) {
+        return IsTemporaryOf(name, parts.File) || IsTemporaryOf(name, backupName);
+    });
+    const std::string folder = DailyBackupFolder(dataPath);
+    sweep(folder, [&](const std::string& name) {
+        const size_t cut = name.rfind(".tmp-");
+        return cut != std::string::npos && IsDailyCopyName(name.substr(0, cut), parts) &&
+               IsTemporaryOf(name, name.substr(0, cut));
+    });
+    return removed;
+}
+
+} // namespace zorvan

@@ -1,0 +1,40 @@
+#pragma once
+// Copies of the diary beyond base.bak: one per day on which the program
+// saved, kept in a folder beside the diary, and the clean-up of temporary
+// files that an interrupted save leaves behind.
+#include <string>
+
+namespace zorvan {
+
+struct DailyBackupResult {
+    bool Ok = true;
+    std::string Message; // why the copy was not made, for the user
+};
+
+// The folder that holds the daily copies of the diary at dataPath:
+// "<dir>/backups".
+std::string DailyBackupFolder(const std::string& dataPath);
+// The daily copy's path for a date: "<dir>/backups/base-YYYYMMDD.dat" for
+// "<dir>/base.dat" (the diary's own name without its extension, a dash, the
+// date and the extension).
+std::string DailyBackupPath(const std::string& dataPath, int year, int month, int day);
+
+// Meant to be called right before the diary is saved: copies the existing
+// file at dataPath (the version about to be replaced) to that day's copy,
+// creating the folder and replacing a copy made earlier the same day, then
+// removes the oldest copies so that no more than keep remain (the copy just
+// made always stays; files that do not follow the naming pattern are never
+// touched). Without a diary file there is nothing to copy and the result is
+// Ok. A failure must not stop the save: the caller goes on and tells the
+// user Message.
+DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int month, int day,
+                                  int keep = 30);
+
+// Removes the temporary files that a save or a backup copy interrupted by a
+// crash or a kill leaves beside the diary ("base.dat.tmp-XXXXXX",
+// "base.bak.tmp-XXXXXX") and in the backup folder. Only one program opens a
+// diary at a time, so any such file found before a save is left over.
+// Returns the number of files removed.
+int RemoveStaleTemporaries(const std::string& dataPath);
+
+} // namespace zorvan
