@@ -1,0 +1,151 @@
+#include "dialogs/day.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "data/help.h"
+#include "data/textforms.h"
+#include "platform/keys.h"
+#include "platform/messagebox.h"
+
+namespace zorvan {
+
+TfrmDay::TfrmDay(QWidget* parent) : QDialog(parent), CurrentYear(QDate::currentDate().year()) {
+    setObjectName("frmDay");
+    setWindowTitle("Edit day");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    DayLabel = new QLabel("dd.mm.yy", this);
+    Day = new QLineEdit(this);
+    Day->setObjectName("Day");
+    CommentLabel = new QLabel("Comment", this);
+    Comment = new QLineEdit(this);
+    Comment->setObjectName("Comment");
+    Comment->setMaxLength(255);
+    Ok = new QPushButton("Ok", this);
+    Ok->setObjectName("Ok");
+    Ok->setDefault(true);
+    Ok->setAutoDefault(false);
+    Cancel = new QPushButton("Cancel", this);
+    Cancel->setObjectName("Cancel");
+    Cancel->setAutoDefault(false);
+    DayLabel->setBuddy(Day);
+    CommentLabel->setBuddy(Comment);
+
+    setTabOrder(Day, Comment);
+    setTabOrder(Comment, Ok);
+    setTabOrder(Ok, Cancel);
+
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    keys_ = new platform::KeyUpWatcher(this, [this](QKeyEvent* e, QWidget*) { FormKeyUp(e); });
+
+    PlaceControls();
+}
+
+TfrmDay::~TfrmDay() = default;
+
+void TfrmDay::PlaceControls() {
+    // The edits start right of the wider label, so that a wide platform font
+    // does not run the captions into the fields; the buttons keep their
+    // column at the right edge.
+    const QFontMetrics fm(font());
+    const int labelWidth = std::max(fm.horizontalAdvance(DayLabel->text()),
+                                    fm.horizontalAdvance(CommentLabel->text()));
+    const int editLeft = std::max(64, 8 + labelWidth + 8);
+    const int editHeight = std::max(21, Day->sizeHint().height());
+    const int buttonHeight = std::max(25, Ok->sizeHint().height());
+    const int buttonWidth = std::max({75, fm.horizontalAdvance("Cancel") + 20});
+    const int width = std::max(290, editLeft + 100 + 8 + buttonWidth + 8);
+    const int buttonLeft = width - 8 - buttonWidth;
+    const int rowGap = std::max(30, buttonHeight + 5);
+    const int top = 6;
+
+    Ok->setGeometry(buttonLeft, top, buttonWidth, buttonHeight);
+    Cancel->setGeometry(buttonLeft, top + rowGap, buttonWidth, buttonHeight);
+    const int editWidth = buttonLeft - 8 - editLeft;
+    auto row = [&](QLabel* label, QLineEdit* edit, int buttonTop) {
+        const int y = buttonTop + (buttonHeight - editHeight) / 2;
+        edit->setGeometry(editLeft, y, editWidth, editHeight);
+        label->setGeometry(8, y, editLeft - 8, editHeight);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    row(DayLabel, Day, top);
+    row(CommentLabel, Comment, top + rowGap);
+    const int height = std::max(68, top + rowGap + buttonHeight + 7);
+    setFixedSize(width, height);
+}
+
+std::optional<double> TfrmDay::DateValue() const {
+    return ReadDate(Day->text().toStdString(), CurrentYear);
+}
+
+bool TfrmDay::FormCloseQuery() {
+    if (DateValue()) return true;
+    platform::Message m;
+    m.parent = this;
+    m.text = "Date format is \"dd.mm.yy\".";
+    m.caption = "Day";
+    m.icon = platform::Icon::Error;
+    m.buttons = platform::Buttons::Ok;
+    platform::ShowMessage(m);
+    return false;
+}
+
+void TfrmDay::done(int result) {
+    // Only Ok is checked: Cancel, Escape and the close box always close.
+    if (result == QDialog::Accepted && !FormCloseQuery()) return;
+    QDialog::done(result);
+}
+
+void TfrmDay::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        escapePressed_ = false;
+        FormShow();
+    }
+}
+
+void TfrmDay::FormShow() {
+    Day->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmDay::keyPressEvent(QKeyEvent* event) {
+    // Escape closes on its release; its press must not close the dialog
+    // first, or the release would land in the window below.
+    if (event->key() == Qt::Key_Escape) {
+        if (!event->isAutoRepeat()) escapePressed_ = true;
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmDay::FormKeyUp(QKeyEvent* event) {
+    if (!isVisible()) return;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        ShowHelp(this, kHelpDays);
+        break;
+    case Qt::Key_Escape:
+        // Only an Escape whose press reached the dialog closes it: the press
+        // that closes a control's popup must not close the dialog as well.
+        if (escapePressed_) {
+            escapePressed_ = false;
+            reject();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace zorvan

@@ -1,0 +1,57 @@
+#pragma once
+// The edit-day dialog: the date and the comment of one day. The caller fills
+// both fields, runs exec() and, on QDialog::Accepted, reads them back; the
+// date text is then sure to read as a date.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+
+class QKeyEvent;
+
+namespace platform {
+class KeyUpWatcher;
+}
+
+namespace zorvan {
+
+class TfrmDay : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmDay(QWidget* parent = nullptr);
+    ~TfrmDay() override;
+
+    // The day serial that the text of Day reads as, or nothing.
+    std::optional<double> DateValue() const;
+
+    QLineEdit* Day = nullptr;
+    QLineEdit* Comment = nullptr;
+    QPushButton* Ok = nullptr;
+    QPushButton* Cancel = nullptr;
+    QLabel* DayLabel = nullptr;
+    QLabel* CommentLabel = nullptr;
+
+    // Two-digit and missing years are read relative to this year.
+    int CurrentYear;
+
+    // True when the dialog may close with Ok; reports an unreadable date.
+    bool FormCloseQuery();
+
+  public slots:
+    void done(int result) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void FormShow();
+    void FormKeyUp(QKeyEvent* event);
+    void PlaceControls();
+
+    platform::KeyUpWatcher* keys_ = nullptr;
+    bool escapePressed_ = false;
+};
+
+} // namespace zorvan
