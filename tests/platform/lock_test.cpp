@@ -1,0 +1,146 @@
+#include "platform/lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+// Another process that takes the diary's lock the way the program does and
+// holds it until told to end. It ends with _exit, so it never unlocks: when
+// it is gone, its lock file stays behind as after a crash.
+class LockHolder {
+  public:
+    explicit LockHolder(const QString& dataPath) {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            DiaryLock lock;
+            const char ok = lock.TryLock(dataPath) ? 'L' : 'F';
+            if (::write(up[1], &ok, 1) != 1) ::_exit(2);
+            char c;
+            while (::read(down[0], &c, 1) < 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        toChild_ = down[1];
+        char c = 0;
+        if (::read(up[0], &c, 1) == 1) locked_ = c == 'L';
+        ::close(up[0]);
+    }
+    ~LockHolder() { End(); }
+
+    bool Locked() const { return locked_; }
+    // Lets the process end and waits for it, so that its id is free.
+    void End() {
+        if (pid_ <= 0) return;
+        const char c = 'x';
+        if (::write(toChild_, &c, 1) != 1) ::kill(pid_, SIGKILL);
+        ::close(toChild_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    bool locked_ = false;
+};
+
+void MakeOld(const QString& path) {
+    struct utimbuf times;
+    times.actime = times.modtime = std::time(nullptr) - 24 * 3600;
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+TEST(DiaryLockTest, ASecondProgramOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath("base.dat");
+    EXPECT_EQ(DiaryLock::LockPath(data), dir.filePath("base.lock"));
+
+    LockHolder first(data);
+    ASSERT_TRUE(first.Locked());
+    ASSERT_TRUE(QFile::exists(dir.filePath("base.lock")));
+
+    DiaryLock second;
+    EXPECT_FALSE(second.TryLock(data));
+    EXPECT_FALSE(second.IsLocked());
+    EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
+    EXPECT_EQ(second.Message(data), "The diary " + QDir::toNativeSeparators(data) +
+                                        " is already open in another Zorvan calculator window.");
+    // A program runs for hours: an old lock file of a live holder still holds.
+    MakeOld(dir.filePath("base.lock"));
+    EXPECT_FALSE(second.TryLock(data));
+    EXPECT_FALSE(QFile::exists(data)); // the diary was never touched
+
+    first.End();
+    EXPECT_TRUE(second.TryLock(data));
+    EXPECT_TRUE(second.IsLocked());
+    EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::None);
+    EXPECT_EQ(second.Message(data), QString());
+}
+
+TEST(DiaryLockTest, TwoDiariesInDifferentFoldersLockSideBySide) {
+    QTemporaryDir a, b;
+    ASSERT_TRUE(a.isValid() && b.isValid());
+    LockHolder other(a.filePath("base.dat"));
+    ASSERT_TRUE(other.Locked());
+    DiaryLock mine;
+    EXPECT_TRUE(mine.TryLock(b.filePath("base.dat")));
+    EXPECT_TRUE(mine.TryLock(b.filePath("base.dat"))); // held already
+
+    // Within one process as well: a second lock on a held diary fails.
+    DiaryLock again;
+    EXPECT_FALSE(again.TryLock(b.filePath("base.dat")));
+    mine.Unlock();
+    EXPECT_FALSE(QFile::exists(b.filePath("base.lock")));
+    EXPECT_TRUE(again.TryLock(b.filePath("base.dat")));
+}
+
+TEST(DiaryLockTest, TheLockOfAProgramThatDiedIsTakenOver) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath("base.dat");
+    {
+        LockHolder dead(data);
+        ASSERT_TRUE(dead.Locked());
+    } // ended without unlocking
+    ASSERT_TRUE(QFile::exists(dir.filePath("base.lock")));
+
+    DiaryLock lock;
+    ASSERT_TRUE(lock.TryLock(data));
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile probe(dir.filePath("base.lock"));
+    ASSERT_TRUE(probe.getLockInfo(&pid, &host, &app));
+    EXPECT_EQ(pid, ::getpid());
+}
+
+TEST(DiaryLockTest, ALockFileThatCannotBeMadeIsReportedAsSuch) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath("missing-folder/base.dat");
+    DiaryLock lock;
+    EXPECT_FALSE(lock.TryLock(data));
+    EXPECT_EQ(lock.LastFailure(), DiaryLock::Failure::CannotLock);
+    EXPECT_TRUE(lock.Message(data).contains("cannot be opened"))
+        << lock.Message(data).toStdString();
+}
+
+} // namespace
+} // namespace platform
