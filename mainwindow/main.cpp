@@ -1,0 +1,627 @@
+#include "mainwindow/main.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "data/datafile.h"
+#include "data/help.h"
+#include "data/locale.h"
+#include "data/paths.h"
+#include "data/textforms.h"
+#include "dialogs/day.h"
+#include "dialogs/editday.h"
+#include "mainwindow/core_calculate.h"
+#include "mainwindow/progr.h"
+#include "platform/keys.h"
+#include "platform/listview.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+
+namespace zorvan {
+
+const char* const kApplicationTitle = "Zorvan calculator";
+const char* const kMainWindowTitle = "Quen's Zorvan Calculator v1.1 beta";
+
+namespace {
+
+const int kClientWidth = 738;
+const int kClientHeight = 507;
+
+QString Text(const std::string& bytes) {
+    return platform::Decode(bytes);
+}
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The folder part of a path, with its trailing "/"; empty for a bare name.
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Inside(const QWidget* control, const QWidget* target) {
+    return control && target && (target == control || control->isAncestorOf(target));
+}
+
+platform::Answer Ask(QWidget* parent, const QString& text, const QString& caption) {
+    platform::Message m;
+    m.parent = parent;
+    m.text = text;
+    m.caption = caption;
+    m.icon = platform::Icon::Question;
+    m.buttons = platform::Buttons::YesNo;
+    m.defaultAnswer = platform::Answer::Yes;
+    return platform::ShowMessage(m);
+}
+
+void Warn(QWidget* parent, const QString& text) {
+    platform::Message m;
+    m.parent = parent;
+    m.text = text;
+    m.caption = kApplicationTitle;
+    m.icon = platform::Icon::Warning;
+    m.buttons = platform::Buttons::Ok;
+    platform::ShowMessage(m);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(left, top, 75, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1() : TForm1(DefaultDataPath()) {}
+
+TForm1::TForm1(const std::string& dataPath, QWidget* parent)
+    : QMainWindow(parent), DataPath(dataPath) {
+    setObjectName("Form1");
+    setWindowTitle(kMainWindowTitle);
+    // A fixed frame: minimise and close, but no maximise and no resizing.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    dayNames_ = LocaleDayNames();
+    CreateControls();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The lists must not call back into a half-destroyed window.
+    DayList->disconnect(this);
+    List->disconnect(this);
+    ShowHelp(this, kHelpClose);
+}
+
+void TForm1::SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog) {
+    dayDialog_ = dayDialog;
+    recordDialog_ = recordDialog;
+}
+
+void TForm1::CreateControls() {
+    // Without a system menu to extend, "About..." and "Help..." live in a menu
+    // bar above the client area.
+    QMenu* menu = menuBar()->addMenu("&Help");
+    menu->setObjectName("HelpMenu");
+    QAction* about = menu->addAction("About...");
+    about->setObjectName("About");
+    connect(about, &QAction::triggered, this, &TForm1::AboutClick);
+    // The tab shows "F1" as the key hint only: F1 itself opens the topic of
+    // the control that has the focus, so no shortcut is bound here.
+    QAction* help = menu->addAction("Help...\tF1");
+    help->setObjectName("Help");
+    connect(help, &QAction::triggered, this, &TForm1::HelpClick);
+
+    auto* client = new QWidget(this);
+    client->setObjectName("Client");
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    DayList = new platform::ListView(client);
+    DayList->setObjectName("DayList");
+    DayList->setGeometry(6, 8, 229, 395);
+    DayList->AddColumn("Date", 70);
+    DayList->AddColumn("Comment", 138);
+
+    NewDay = MakeButton(client, "NewDay", "New Day", 6, 410);
+    DelDay = MakeButton(client, "DelDay", "Delete Day", 84, 410);
+    EditDay = MakeButton(client, "EditDay", "Edit Day", 162, 410);
+    DayUp = MakeButton(client, "DayUp", "Day Up", 46, 438);
+    DayDown = MakeButton(client, "DayDown", "Day Down", 124, 438);
+    Categories = MakeButton(client, "Categories", "Categories...", 6, 478);
+    Calculate = MakeButton(client, "Calculate", "Calculate!", 84, 478);
+    Reports = MakeButton(client, "Reports", "Reports...", 162, 478);
+
+    Selected = new QGroupBox("Selected", client);
+    Selected->setObjectName("Selected");
+    Selected->setGeometry(244, 2, 487, 499);
+
+    List = new platform::ListView(Selected);
+    List->setObjectName("List");
+    List->setGeometry(12, 16, 463, 437);
+    List->AddColumn("Time", 80);
+    List->AddColumn("Category", 80);
+    List->AddColumn("Comment", 172);
+    List->AddColumn("Duration", 60);
+    List->AddColumn("Weight", 50);
+
+    Add = MakeButton(Selected, "Add", "Add", 12, 462);
+    Delete = MakeButton(Selected, "Delete", "Delete", 90, 462);
+    Edit = MakeButton(Selected, "Edit", "Edit", 168, 462);
+    Up = MakeButton(Selected, "Up", "Up", 246, 462);
+    Down = MakeButton(Selected, "Down", "Down", 324, 462);
+
+    for (QPushButton* b : {DelDay, EditDay, DayUp, DayDown, Calculate, Add, Delete, Edit, Up, Down})
+        b->setEnabled(false);
+
+    QWidget* order[] = {DayList, NewDay, DelDay, EditDay, DayUp, DayDown, Categories, Calculate,
+                        Reports, List,   Add,    Delete,  Edit,  Up,      Down};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(NewDay, &QPushButton::clicked, this, &TForm1::NewDayClick);
+    connect(DelDay, &QPushButton::clicked, this, &TForm1::DelDayClick);
+    connect(EditDay, &QPushButton::clicked, this, &TForm1::EditDayClick);
+    connect(DayUp, &QPushButton::clicked, this, &TForm1::DayUpClick);
+    connect(DayDown, &QPushButton::clicked, this, &TForm1::DayDownClick);
+    connect(Categories, &QPushButton::clicked, this, &TForm1::CategoriesClick);
+    connect(Calculate, &QPushButton::clicked, this, &TForm1::CalculateClick);
+    connect(Reports, &QPushButton::clicked, this, &TForm1::ReportsClick);
+    connect(Add, &QPushButton::clicked, this, &TForm1::AddClick);
+    connect(Delete, &QPushButton::clicked, this, &TForm1::DeleteClick);
+    connect(Edit, &QPushButton::clicked, this, &TForm1::EditClick);
+    connect(Up, &QPushButton::clicked, this, &TForm1::UpClick);
+    connect(Down, &QPushButton::clicked, this, &TForm1::DownClick);
+    connect(DayList, &platform::ListView::Changed, this, &TForm1::DayListChange);
+    connect(DayList, &platform::ListView::DoubleClicked, this, &TForm1::DayListDblClick);
+    connect(List, &platform::ListView::Changed, this, &TForm1::ListChange);
+    connect(List, &platform::ListView::DoubleClicked, this, &TForm1::ListDblClick);
+
+    // The window sees every key release first; the focused list's own keys
+    // come after it.
+    keys_ = new platform::KeyUpWatcher(this, [this](QKeyEvent* event, QWidget* target) {
+        FormKeyUp(event);
+        if (Inside(DayList, target))
+            DayListKeyUp(event);
+        else if (Inside(List, target))
+            ListKeyUp(event);
+    });
+
+    adjustSize();
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::FormCreate() {
+    CategoryTable = std::make_unique<TArray>(&TCategory::Class);
+    DayTable = std::make_unique<TDays>();
+    CompoundTable = std::make_unique<TArray>(&TCombined::Class);
+    CurrentDay = nullptr;
+    CurrentDayIndex = -1;
+    LoadDiary();
+    Ready = true;
+    FillDayList();
+}
+
+void TForm1::LoadDiary() {
+    if (!QFileInfo::exists(QString::fromStdString(DataPath))) return;
+    LoadResult result;
+    {
+        std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
+        result = LoadTables(DataPath, {*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+    }
+    if (result.Status != LoadStatus::CannotOpen && result.Status != LoadStatus::EndedEarly) return;
+
+    // Keep the file as it was found before anything can write over it, so
+    // that whatever it still holds can be recovered by hand.
+    const std::string copy =
+        DirectoryOf(DataPath) + "base.damaged-" +
+        QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() + ".dat";
+    std::string copyError;
+    const bool copied = CopyFileAtomically(DataPath, copy, &copyError);
+
+    QString text;
+    if (result.Status == LoadStatus::CannotOpen)
+        text = QString("The diary file \"%1\" could not be read: %2.\n\n"
+                       "The program starts with an empty diary.")
+                   .arg(Utf8(DataPath), Utf8(result.Message));
+    else
+        text = QString("The diary file \"%1\" is damaged: %2.\n\n"
+                       "Everything before the damaged place has been loaded; "
+                       "what came after it is missing.")
+                   .arg(Utf8(DataPath), Utf8(result.Message));
+    if (copied)
+        text += QString("\n\nThe file as it was found has been copied to \"%1\".")
+                    .arg(Utf8(FileNameOf(copy)));
+    else
+        text += QString("\n\nThe file could not be copied to \"%1\": %2. "
+                        "Make a copy yourself before you close the program, "
+                        "which saves the diary over it.")
+                    .arg(Utf8(FileNameOf(copy)), Utf8(copyError));
+    Warn(this, text);
+}
+
+// ---- day list ----
+
+void TForm1::SetDayRow(int row) {
+    const auto* day = DayTable->At<TTimeArray>(row);
+    DayList->SetRowTexts(row, {Utf8(FormatDateDay(day->Date, dayNames_)), Text(day->Name)});
+    DayList->SetRowBackground(row, day->Closed ? platform::Light3DColor() : QColor());
+}
+
+void TForm1::FillDayList() {
+    DayList->BeginUpdate();
+    {
+        // One rebuild of the record side at the end instead of one per row.
+        const QSignalBlocker block(DayList);
+        DayList->ClearRows();
+        for (int32_t i = 0; i < DayTable->Count(); ++i) {
+            DayList->AddRow({});
+            SetDayRow(i);
+        }
+    }
+    if (DayList->rowCount() > 0) DayList->ScrollToRow(DayList->rowCount() - 1);
+    CurrentDayIndex = -1;
+    CurrentDay = nullptr;
+    DayList->EndUpdate();
+    DayListChange();
+}
+
+void TForm1::NewDayClick() {
+    if (!dayDialog_) return;
+    const QDate today = QDate::currentDate();
+    dayDialog_->Day->setText(
+        Utf8(FormatDate(DateToSerial(today.year(), today.month(), today.day()))));
+    dayDialog_->Comment->clear();
+    if (dayDialog_->exec() != QDialog::Accepted) return;
+    const std::optional<double> date = dayDialog_->DateValue();
+    if (!date) return;
+    auto* day = DayTable->At<TTimeArray>(DayTable->Add());
+    day->Date = *date;
+    day->Name = platform::Encode(dayDialog_->Comment->text());
+    FillDayList();
+    DayList->setFocus();
+    DayList->SelectOnly(DayList->rowCount() - 1);
+}
+
+void TForm1::DelDayClick() {
+    if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
+    const QString text = "Delete a day \"" + DayList->Text(CurrentDayIndex, 0) + "\"?";
+    if (Ask(this, text, "Day") == platform::Answer::No) return;
+    DayTable->Delete(CurrentDayIndex);
+    FillDayList();
+}
+
+void TForm1::EditDayClick() {
+    if (!dayDialog_ || !CurrentDayOpen()) return;
+    TTimeArray* day = CurrentDay;
+    const int32_t row = CurrentDayIndex;
+    dayDialog_->Day->setText(Utf8(FormatDate(day->Date)));
+    dayDialog_->Comment->setText(Text(day->Name));
+    if (dayDialog_->exec() != QDialog::Accepted) return;
+    const std::optional<double> date = dayDialog_->DateValue();
+    if (!date) return;
+    day->Date = *date;
+    day->Name = platform::Encode(dayDialog_->Comment->text(), day->Name);
+    // The new row texts rebuild the record side, so its heading follows.
+    SetDayRow(row);
+}
+
+void TForm1::MoveDay(int delta) {
+    const int row = DayList->SelectedRow();
+    const int other = row + delta;
+    if (row < 0 || other < 0 || other >= DayList->rowCount()) return;
+    DayList->BeginUpdate();
+    Ready = false;
+    DayTable->Exchange(row, other);
+    DayList->ExchangeRows(row, other);
+    // Closed and open days may have changed places: their colours follow.
+    SetDayRow(row);
+    SetDayRow(other);
+    Ready = true;
+    DayList->EndUpdate();
+    DayList->SelectOnly(other);
+}
+
+void TForm1::DayUpClick() {
+    MoveDay(-1);
+}
+
+void TForm1::DayDownClick() {
+    MoveDay(1);
+}
+
+void TForm1::DayListDblClick() {
+    EditDayClick();
+}
+
+void TForm1::DayListKeyUp(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+        EditDayClick();
+        break;
+    case Qt::Key_Insert:
+        NewDayClick();
+        break;
+    case Qt::Key_Delete:
+        DelDayClick();
+        break;
+    case Qt::Key_F1:
+        ShowHelp(this, kHelpDays);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- record side ----
+
+bool TForm1::CurrentDayOpen() const {
+    return CurrentDay && !CurrentDay->Closed;
+}
+
+QStringList TForm1::RecordTexts(const TRecord& record) const {
+    QStringList texts = {Utf8(ClockText(record.Start) + " .. " + ClockText(record.Stop)),
+                         Text(record.Name), Text(record.Comment)};
+    if (CurrentDay && CurrentDay->Closed)
+        texts << Utf8(ClockText(record.Duration)) << Utf8(WeightText(record.Weight));
+    return texts;
+}
+
+void TForm1::DayListChange() {
+    if (!Ready) return;
+    List->BeginUpdate();
+    const int row = DayList->SelectedRow();
+    List->ClearRows();
+    CurrentDayIndex = -1;
+    CurrentDay = nullptr;
+
+    TTimeArray* day = row >= 0 && row < DayTable->Count() ? DayTable->At<TTimeArray>(row) : nullptr;
+    const bool open = day && !day->Closed;
+    EditDay->setEnabled(open);
+    DelDay->setEnabled(open);
+    DayUp->setEnabled(row > 0);
+    DayDown->setEnabled(row >= 0 && row < DayList->rowCount() - 1);
+    List->setEnabled(row >= 0);
+    Add->setEnabled(open);
+    Calculate->setEnabled(open);
+    ListChange();
+
+    if (!day) {
+        Selected->setTitle("Day: [not selected]");
+        List->SetListBackground(palette().color(QPalette::Base));
+        List->EndUpdate();
+        return;
+    }
+    CurrentDayIndex = row;
+    CurrentDay = day;
+
+    QString heading = "Day: " + Utf8(FormatDateDay(day->Date, dayNames_));
+    if (!day->Name.empty()) heading += ", " + Text(day->Name);
+    if (day->Closed) heading += " - CLOSED";
+    Selected->setTitle(heading);
+    List->SetListBackground(day->Closed ? platform::Light3DColor()
+                                        : palette().color(QPalette::Base));
+
+    for (int32_t i = 0; i < day->Count(); ++i)
+        List->AddRow(RecordTexts(*day->At<TRecord>(i)));
+    if (day->Closed && day->Totals) {
+        const TReport& totals = *day->Totals;
+        List->AddRow({});
+        List->AddRow({"Duration:", Utf8(ClockText(totals.Duration))});
+        List->AddRow({"Value:", Utf8(PercentText(totals.Value))});
+        List->AddRow({});
+        for (int32_t i = 0; i < totals.Count(); ++i) {
+            const auto* item = totals.At<TCategoryData>(i);
+            List->AddRow({i == 0 ? "Categories:" : "", Text(item->Name), Text(item->Comment),
+                          Utf8(ClockText(item->Duration)), Utf8(WeightText(item->Weight))});
+        }
+    }
+    List->EndUpdate();
+}
+
+void TForm1::ListChange() {
+    const int row = List->SelectedRow();
+    const bool editable = row >= 0 && CurrentDayOpen();
+    Edit->setEnabled(editable);
+    Delete->setEnabled(editable);
+    Up->setEnabled(editable && row > 0);
+    Down->setEnabled(editable && row < List->rowCount() - 1);
+}
+
+void TForm1::AddClick() {
+    if (!recordDialog_ || !CurrentDayOpen()) return;
+    TTimeArray* day = CurrentDay;
+    const int32_t index = day->Add();
+    auto* record = day->At<TRecord>(index);
+    // A new record starts where the previous one ended, with no length yet.
+    if (index > 0) record->Start = day->At<TRecord>(index - 1)->Stop;
+    record->Stop = record->Start;
+    if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) {
+        day->Delete(index);
+        return;
+    }
+    const int row = List->AddRow(RecordTexts(*record));
+    List->SelectOnly(row);
+}
+
+void TForm1::EditClick() {
+    const int row = List->SelectedRow();
+    if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
+    TRecord* record = CurrentDay->At<TRecord>(row);
+    if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) return;
+    List->SetRowTexts(row, RecordTexts(*record));
+}
+
+void TForm1::DeleteClick() {
+    const int row = List->SelectedRow();
+    if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
+    const QString text = "Delete a record \"" + List->Text(row, 0) + "\"?";
+    if (Ask(this, text, "Day") == platform::Answer::No) return;
+    CurrentDay->Delete(row);
+    List->RemoveRow(row);
+    if (List->rowCount() > 0)
+        List->SelectOnly(std::min(row, List->rowCount() - 1));
+    else
+        List->clearSelection();
+    ListChange();
+}
+
+void TForm1::MoveRecord(int delta) {
+    const int row = List->SelectedRow();
+    const int other = row + delta;
+    if (!CurrentDayOpen() || row < 0 || other < 0 || other >= List->rowCount() ||
+        other >= CurrentDay->Count())
+        return;
+    CurrentDay->Exchange(row, other);
+    List->ExchangeRows(row, other);
+    List->SelectOnly(other);
+}
+
+void TForm1::UpClick() {
+    MoveRecord(-1);
+}
+
+void TForm1::DownClick() {
+    MoveRecord(1);
+}
+
+void TForm1::CalculateClick() {
+    if (!CurrentDayOpen()) return;
+    if (Ask(this, "Calculating day result will disable all editing. Continue?", "Calculate") ==
+        platform::Answer::No)
+        return;
+    const int32_t row = CurrentDayIndex;
+    CalculateDay(*CurrentDay, *CategoryTable);
+    {
+        const QSignalBlocker block(DayList);
+        SetDayRow(row);
+    }
+    DayList->viewport()->update();
+    DayListChange();
+}
+
+void TForm1::ListDblClick() {
+    if (List->SelectedRow() >= 0)
+        EditClick();
+    else
+        AddClick();
+}
+
+void TForm1::ListKeyUp(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+        EditClick();
+        break;
+    case Qt::Key_Insert:
+        AddClick();
+        break;
+    case Qt::Key_Delete:
+        DeleteClick();
+        break;
+    case Qt::Key_F1:
+        ShowHelp(this, kHelpRecords);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- frame ----
+
+void TForm1::CategoriesClick() {
+    if (OnCategories) OnCategories();
+}
+
+void TForm1::ReportsClick() {
+    if (OnReports) OnReports();
+}
+
+void TForm1::AboutClick() {
+    TfrmPrg::ShowAbout(this);
+}
+
+void TForm1::HelpClick() {
+    ShowHelp(this, kHelpContents);
+}
+
+void TForm1::FormKeyUp(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this, kHelpMainWindow);
+    } else if (platform::IsCtrlTab(event)) {
+        if (ReportsVisible && ReportsVisible()) ReportsClick();
+    }
+}
+
+bool TForm1::FormClose() {
+    SaveOptions options;
+    options.BackupPath = DirectoryOf(DataPath) + "base.bak";
+    for (;;) {
+        SaveResult result;
+        {
+            std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForSaving();
+            result = SaveTables(DataPath, {*CategoryTable, *DayTable, *CompoundTable}, options,
+                                progress.get());
+        }
+        if (result.Ok) {
+            if (result.BackupFailed)
+                Warn(this, QString("The diary has been saved to \"%1\", but the previous "
+                                   "file could not be kept.\n\n%2.")
+                               .arg(Utf8(DataPath), Utf8(result.BackupMessage)));
+            return true;
+        }
+        platform::Message m;
+        m.parent = this;
+        m.caption = kApplicationTitle;
+        m.icon = platform::Icon::Error;
+        m.buttons = platform::Buttons::RetryDiscardCancel;
+        m.defaultAnswer = platform::Answer::Retry;
+        m.retryText = "Try Again";
+        m.discardText = "Close Without Saving";
+        m.text = QString("The diary could not be saved.\n\n%1.\n\n"
+                         "If you close without saving, every change since the program "
+                         "was started is lost. Cancel keeps the program open.")
+                     .arg(Utf8(result.Message));
+        switch (platform::ShowMessage(m)) {
+        case platform::Answer::Retry:
+            continue;
+        case platform::Answer::Discard:
+            return true;
+        default:
+            return false;
+        }
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
+}
+
+} // namespace zorvan

@@ -1,0 +1,137 @@
+#pragma once
+// The main window: the diary's days on the left, the selected day's records
+// and summary on the right. It owns the three tables for the whole run: it
+// loads them when it is created and saves them when it is closed.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/textforms.h"
+#include "data/util.h"
+
+class QGroupBox;
+class QKeyEvent;
+class QPushButton;
+class QWidget;
+
+namespace platform {
+class KeyUpWatcher;
+class ListView;
+} // namespace platform
+
+namespace zorvan {
+
+class TfrmDay;
+class TfrmEditDay;
+
+// The name the program goes by (task bar, message captions).
+extern const char* const kApplicationTitle;
+// The main window's title.
+extern const char* const kMainWindowTitle;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Loads the diary from dataPath (when the file is there) and fills the
+    // day list.
+    explicit TForm1(const std::string& dataPath, QWidget* parent = nullptr);
+    // The diary next to the executable.
+    TForm1();
+    ~TForm1() override;
+
+    // The dialogs are created after the main window and handed over here.
+    void SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog);
+
+    // Hooks for the windows this one opens; the program entry wires them.
+    std::function<void()> OnCategories;   // "Categories..."
+    std::function<void()> OnReports;      // "Reports..." and Ctrl+Tab
+    std::function<bool()> ReportsVisible; // Ctrl+Tab acts only while true
+
+    // The tables, owned from creation to destruction.
+    std::unique_ptr<TArray> CategoryTable; // items TCategory
+    std::unique_ptr<TDays> DayTable;
+    std::unique_ptr<TArray> CompoundTable; // items TCombined
+
+    TTimeArray* CurrentDay = nullptr;
+    int32_t CurrentDayIndex = -1;
+    // Clear until the diary is loaded and while two day rows are exchanged;
+    // DayListChange does nothing meanwhile.
+    bool Ready = false;
+
+    std::string DataPath;
+
+    // Controls.
+    platform::ListView* DayList = nullptr;
+    QPushButton* NewDay = nullptr;
+    QPushButton* DelDay = nullptr;
+    QPushButton* EditDay = nullptr;
+    QPushButton* DayUp = nullptr;
+    QPushButton* DayDown = nullptr;
+    QPushButton* Categories = nullptr;
+    QPushButton* Calculate = nullptr;
+    QPushButton* Reports = nullptr;
+    QGroupBox* Selected = nullptr;
+    platform::ListView* List = nullptr;
+    QPushButton* Add = nullptr;
+    QPushButton* Delete = nullptr;
+    QPushButton* Edit = nullptr;
+    QPushButton* Up = nullptr;
+    QPushButton* Down = nullptr;
+
+    // The day list.
+    void FillDayList();
+    void NewDayClick();
+    void DelDayClick();
+    void EditDayClick();
+    void DayUpClick();
+    void DayDownClick();
+    void DayListDblClick();
+    void DayListKeyUp(QKeyEvent* event);
+
+    // The record side.
+    void DayListChange();
+    void ListChange();
+    void AddClick();
+    void DeleteClick();
+    void EditClick();
+    void UpClick();
+    void DownClick();
+    void CalculateClick();
+    void ListDblClick();
+    void ListKeyUp(QKeyEvent* event);
+
+    void CategoriesClick();
+    void ReportsClick();
+    void AboutClick();
+    void HelpClick();
+
+    void FormKeyUp(QKeyEvent* event);
+    // Saves the diary; false when the user chose to keep working after a
+    // failed save.
+    bool FormClose();
+
+  signals:
+    // The window was closed and the diary saved (or given up): the program ends.
+    void Closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateControls();
+    void FormCreate();
+    void LoadDiary();
+    void SetDayRow(int row);
+    QStringList RecordTexts(const TRecord& record) const;
+    bool CurrentDayOpen() const;
+    void MoveDay(int delta);
+    void MoveRecord(int delta);
+
+    TfrmDay* dayDialog_ = nullptr;
+    TfrmEditDay* recordDialog_ = nullptr;
+    platform::KeyUpWatcher* keys_ = nullptr;
+    DayNames dayNames_;
+};
+
+} // namespace zorvan
