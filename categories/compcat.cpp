@@ -1,0 +1,71 @@
+#include "categories/compcat.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+#include "data/help.h"
+#include "platform/text.h"
+
+namespace zorvan {
+
+TfrmCompCat::TfrmCompCat(QWidget* parent) : CategoryDialog(kHelpCompounds, parent) {
+    setObjectName("frmCompCat");
+    setWindowTitle("Compound category");
+
+    label_ = new QLabel("Category", this);
+    Name = new QLineEdit(this);
+    Name->setObjectName("Name");
+    label_->setBuddy(Name);
+
+    const int margin = 8;
+    const int clientWidth = 287;
+    const int clientHeight = 67;
+    const int buttonX = clientWidth - margin - 75;
+    const int rowHeight = std::max(21, Name->sizeHint().height());
+    const int labelWidth = label_->sizeHint().width();
+    const int fieldX = margin + labelWidth + 6;
+    const int top = 6;
+    label_->setGeometry(margin, top + 2, labelWidth, rowHeight);
+    Name->setGeometry(fieldX, top + 2, buttonX - margin - fieldX, rowHeight);
+    Ok = MakeButton("Ok", "Ok", buttonX, top);
+    Cancel = MakeButton("Cancel", "Cancel", buttonX, top + 30);
+    Ok->setDefault(true);
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(clientWidth, clientHeight);
+}
+
+TCombined* TfrmCompCat::Compound() const {
+    return Table ? dynamic_cast<TCombined*>(Table->Get(Index)) : nullptr;
+}
+
+void TfrmCompCat::FormShow() {
+    const TCombined* compound = Compound();
+    Name->setText(compound ? platform::Decode(compound->Name) : QString());
+    Name->setFocus();
+}
+
+bool TfrmCompCat::FormCloseQuery() {
+    TCombined* compound = Compound();
+    if (!compound) return true;
+    const QString caption = "Compound category";
+    if (Name->text().isEmpty()) {
+        ShowError("Enter a compound category name.", caption);
+        Name->setFocus();
+        return false;
+    }
+    // A compound's row in the reports must not be mistaken for a category's.
+    const std::string name = platform::Encode(Name->text(), compound->Name);
+    const int32_t other = Table->IndexOf(name);
+    if ((CategoryList && CategoryList->IndexOf(name) >= 0) || (other >= 0 && other != Index)) {
+        ShowError("Category name is already in use.", caption);
+        Name->setFocus();
+        return false;
+    }
+    compound->Name = name;
+    return true;
+}
+
+} // namespace zorvan

@@ -1,0 +1,242 @@
+#include "categories/editcat.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "data/help.h"
+#include "data/textforms.h"
+#include "platform/keys.h"
+#include "platform/text.h"
+
+namespace zorvan {
+
+const char* const kApplicationTitle = "Zorvan calculator";
+
+namespace {
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+} // namespace
+
+// ---- CategoryDialog ----
+
+CategoryDialog::CategoryDialog(int32_t helpContext, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      helpContext_(helpContext) {
+    setModal(true);
+    watcher_ = new platform::KeyUpWatcher(
+        this, [this](QKeyEvent* event, QWidget* target) { FormKeyUp(event, target); });
+}
+
+void CategoryDialog::FormKeyUp(QKeyEvent* event, QWidget* target) {
+    // Releases inside a message box or another dialog opened from here are
+    // theirs, not this dialog's.
+    if (!target || target->window() != this) return;
+    if (event->key() == Qt::Key_Escape) {
+        if (afterMessage_) {
+            afterMessage_ = false;
+            return;
+        }
+        reject();
+    } else if (event->key() == Qt::Key_F1) {
+        afterMessage_ = false;
+        ShowHelp(this, helpContext_);
+    } else {
+        afterMessage_ = false;
+    }
+}
+
+void CategoryDialog::done(int result) {
+    if (result == QDialog::Accepted && !FormCloseQuery()) return;
+    QDialog::done(result);
+}
+
+void CategoryDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    afterMessage_ = false;
+    FormShow();
+}
+
+void CategoryDialog::keyPressEvent(QKeyEvent* event) {
+    // Escape cancels when it is released (FormKeyUp), not when it goes down.
+    if (event->key() == Qt::Key_Escape) {
+        afterMessage_ = false;
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+platform::Answer CategoryDialog::Show(const platform::Message& message) {
+    platform::Answer answer = platform::ShowMessage(message);
+    afterMessage_ = true;
+    return answer;
+}
+
+void CategoryDialog::ShowError(const QString& text, const QString& caption) {
+    platform::Message m;
+    m.parent = this;
+    m.text = text;
+    m.caption = caption;
+    m.icon = platform::Icon::Error;
+    m.buttons = platform::Buttons::Ok;
+    Show(m);
+}
+
+bool CategoryDialog::AskDelete(const QString& kind, const QString& name, const QString& caption) {
+    platform::Message m;
+    m.parent = this;
+    m.text =
+        QStringLiteral("Delete a ") + kind + QStringLiteral(" \"") + name + QStringLiteral("\"?");
+    m.caption = caption;
+    m.icon = platform::Icon::Question;
+    m.buttons = platform::Buttons::YesNo;
+    m.defaultAnswer = platform::Answer::Yes;
+    return Show(m) != platform::Answer::No;
+}
+
+QPushButton* CategoryDialog::MakeButton(const QString& name, const QString& caption, int x, int y) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(x, y, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+// ---- text fields ----
+
+void SetLimitedText(QLineEdit* edit, const QString& text, int limit) {
+    // setMaxLength cuts the text in the field, so widen it first.
+    edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+    edit->setText(text);
+}
+
+void LimitTyping(QLineEdit* edit, int limit) {
+    edit->setMaxLength(limit);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, limit] {
+        if (edit->maxLength() > limit)
+            edit->setMaxLength(std::max(limit, static_cast<int>(edit->text().size())));
+    });
+}
+
+// ---- TfrmEditCat ----
+
+TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, parent) {
+    setObjectName("frmEditCat");
+    setWindowTitle("Edit category");
+
+    nameLabel_ = new QLabel("Name", this);
+    commentLabel_ = new QLabel("Comment", this);
+    weightLabel_ = new QLabel("Weight, %", this);
+    Name = new QLineEdit(this);
+    Name->setObjectName("Name");
+    Comment = new QLineEdit(this);
+    Comment->setObjectName("Comment");
+    Weight = new QLineEdit(this);
+    Weight->setObjectName("Weight");
+    LimitTyping(Name, kNameLength);
+    LimitTyping(Comment, kCommentLength);
+    LimitTyping(Weight, kWeightLength);
+
+    // Fields at the left with their labels, Ok and Cancel at the right. The
+    // label column is as wide as the widest label in the current font, and
+    // the rows as tall as the font's edit fields.
+    const int margin = 8;
+    const int labelWidth =
+        std::max({nameLabel_->sizeHint().width(), commentLabel_->sizeHint().width(),
+                  weightLabel_->sizeHint().width()});
+    const int rowHeight = std::max(21, Name->sizeHint().height());
+    const int gap = 4;
+    const int clientWidth = 290;
+    const int clientHeight = std::max(85, 2 * margin + 3 * rowHeight + 2 * gap);
+    const int buttonX = clientWidth - margin - kButtonWidth;
+    const int fieldX = margin + labelWidth + 6;
+    const int fieldWidth = buttonX - margin - fieldX;
+    const int firstRow = (clientHeight - 3 * rowHeight - 2 * gap) / 2;
+    QLabel* labels[] = {nameLabel_, commentLabel_, weightLabel_};
+    QLineEdit* fields[] = {Name, Comment, Weight};
+    for (int i = 0; i < 3; ++i) {
+        const int y = firstRow + i * (rowHeight + gap);
+        labels[i]->setGeometry(margin, y, labelWidth, rowHeight);
+        labels[i]->setBuddy(fields[i]);
+        fields[i]->setGeometry(fieldX, y, fieldWidth, rowHeight);
+    }
+    Ok = MakeButton("Ok", "Ok", buttonX, firstRow);
+    Cancel = MakeButton("Cancel", "Cancel", buttonX, firstRow + kButtonHeight + 6);
+    Ok->setDefault(true);
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(Name, Comment);
+    setTabOrder(Comment, Weight);
+    setTabOrder(Weight, Ok);
+    setTabOrder(Ok, Cancel);
+    setFixedSize(clientWidth, clientHeight);
+}
+
+TCategory* TfrmEditCat::Category() const {
+    return Table ? dynamic_cast<TCategory*>(Table->Get(Index)) : nullptr;
+}
+
+int TfrmEditCat::EditCategory(TArray* table, int32_t index) {
+    if (!table || index < 0 || index >= table->Count()) return QDialog::Rejected;
+    Table = table;
+    Index = index;
+    return exec();
+}
+
+void TfrmEditCat::FormShow() {
+    const TCategory* category = Category();
+    if (!category) return;
+    SetLimitedText(Name, platform::Decode(category->Name), kNameLength);
+    SetLimitedText(Comment, platform::Decode(category->Comment), kCommentLength);
+    SetLimitedText(Weight, QString::number(category->Weight), kWeightLength);
+    Name->setFocus();
+}
+
+bool TfrmEditCat::FormCloseQuery() {
+    TCategory* category = Category();
+    if (!category) return true;
+    const QString error = "Error";
+    // The texts that would be stored: untouched texts keep their bytes.
+    const std::string name = platform::Encode(Name->text(), category->Name);
+    if (Name->text().isEmpty()) {
+        ShowError("Enter category name!", error);
+        Name->setFocus();
+        return false;
+    }
+    const int32_t other = Table->IndexOf(name);
+    if (other >= 0 && other != Index) {
+        ShowError("Duplicate category name!", error);
+        Name->setFocus();
+        return false;
+    }
+    const std::string weightText = Weight->text().toStdString();
+    const std::optional<int32_t> weight = TextToInt(weightText);
+    if (!weight) {
+        ShowError(QString::fromStdString(InvalidIntegerMessage(weightText)) + ".",
+                  kApplicationTitle);
+        return false;
+    }
+    if (*weight < -100 || *weight > 100) {
+        ShowError("Weight range is -100 .. 100", error);
+        Weight->setFocus();
+        return false;
+    }
+    category->Name = name;
+    category->Comment = platform::Encode(Comment->text(), category->Comment);
+    category->Weight = *weight;
+    return true;
+}
+
+} // namespace zorvan
