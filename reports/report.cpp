@@ -1,0 +1,565 @@
+#include "reports/report.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableWidgetItem>
+#include <algorithm>
+
+#include "categories/combine.h"
+#include "data/help.h"
+#include "data/locale.h"
+#include "platform/deferred.h"
+#include "platform/keys.h"
+#include "platform/listview.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "reports/core_chart.h"
+#include "reports/core_weeks.h"
+#include "reports/paint_chart.h"
+
+namespace zorvan {
+
+namespace {
+
+constexpr int kClientWidth = 773;
+constexpr int kClientHeight = 573;
+constexpr int kNewColumnWidth = 65;
+
+SaveFileNameHandler& FileNameHandler() {
+    static SaveFileNameHandler handler;
+    return handler;
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
+                        const QString& filter) {
+    if (const SaveFileNameHandler& handler = FileNameHandler())
+        return handler(parent, caption, suggestedName, filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
+}
+
+// A cell as one line of text: tabs and line breaks would split a
+// tab-separated row.
+QString OneLine(const std::string& bytes) {
+    QString text = platform::Decode(bytes);
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace
+
+void SetSaveFileNameHandler(SaveFileNameHandler handler) {
+    FileNameHandler() = std::move(handler);
+}
+
+QString TableToCsv(const std::vector<std::vector<std::string>>& table) {
+    QString csv;
+    for (const auto& line : table) {
+        QStringList fields;
+        for (const std::string& cell : line)
+            fields << CsvField(platform::Decode(cell));
+        csv += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    }
+    return csv;
+}
+
+TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      compoundDialog_(compoundDialog) {
+    setObjectName(QStringLiteral("frmReport"));
+    setWindowTitle(QStringLiteral("Reports"));
+    setFixedSize(kClientWidth, kClientHeight);
+    // Closing only hides this window; it must not keep the program running
+    // once the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    DayList_ = new platform::ListView(this, true);
+    DayList_->setObjectName(QStringLiteral("DayList"));
+    DayList_->setGeometry(8, 10, 133, 397);
+    DayList_->AddColumn(QStringLiteral("Week"), 112);
+
+    Label1_ = new QLabel(QStringLiteral("week starts at:"), this);
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    Label1_->move(8, 422);
+    Label1_->adjustSize();
+
+    DayOfWeek_ = new QComboBox(this);
+    DayOfWeek_->setObjectName(QStringLiteral("DayOfWeek"));
+    DayOfWeek_->setEditable(false);
+    for (const std::string& name : LocaleDayNames())
+        DayOfWeek_->addItem(platform::Decode(name));
+    DayOfWeek_->setCurrentIndex(1);
+    DayOfWeek_->setGeometry(82, 418, 59, DayOfWeek_->sizeHint().height());
+
+    // Two radio buttons with the look of push buttons: one of them is always
+    // down.
+    Time_ = new QPushButton(QStringLiteral("Time"), this);
+    Time_->setObjectName(QStringLiteral("Time"));
+    Time_->setGeometry(8, 456, 65, 21);
+    Percentage_ = new QPushButton(QStringLiteral("Percentage"), this);
+    Percentage_->setObjectName(QStringLiteral("Percentage"));
+    Percentage_->setGeometry(76, 456, 65, 21);
+    modeGroup_ = new QButtonGroup(this);
+    modeGroup_->setExclusive(true);
+    for (QPushButton* b : {Time_, Percentage_}) {
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        modeGroup_->addButton(b);
+    }
+    Time_->setChecked(true);
+
+    comb_ = new QPushButton(QStringLiteral("Compound categories..."), this);
+    comb_->setObjectName(QStringLiteral("comb"));
+    comb_->setGeometry(8, 502, 133, 25);
+    comb_->setAutoDefault(false);
+
+    btnClose_ = new QPushButton(QStringLiteral("Close"), this);
+    btnClose_->setObjectName(QStringLiteral("btnClose"));
+    btnClose_->setGeometry(8, 544, 133, 25);
+    btnClose_->setDefault(true);
+
+    Selected_ = new QGroupBox(QStringLiteral("Selected"), this);
+    Selected_->setObjectName(QStringLiteral("Selected"));
+    Selected_->setGeometry(148, 4, 621, 565);
+
+    Image1_ = new QLabel(Selected_);
+    Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setGeometry(8, 254, 605, 303);
+    Image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // The table lies over the top of the group box, not inside it.
+    Report_ = new platform::ListView(this, true);
+    Report_->setObjectName(QStringLiteral("Report"));
+    Report_->setGeometry(156, 20, 605, 233);
+    Report_->setContextMenuPolicy(Qt::CustomContextMenu);
+    Report_->raise();
+
+    Label2_ = new QLabel(this);
+    Label2_->setObjectName(QStringLiteral("Label2"));
+    QFont bold = font();
+    bold.setBold(true);
+    Label2_->setFont(bold);
+    Label2_->hide();
+
+    setTabOrder(DayList_, DayOfWeek_);
+    setTabOrder(DayOfWeek_, Time_);
+    setTabOrder(Time_, Percentage_);
+    setTabOrder(Percentage_, comb_);
+    setTabOrder(comb_, btnClose_);
+    setTabOrder(btnClose_, Report_);
+    Image1_->setFocusPolicy(Qt::NoFocus);
+    Selected_->setFocusPolicy(Qt::NoFocus);
+
+    connect(DayOfWeek_, &QComboBox::currentIndexChanged, this, [this] { DayOfWeekChange(); });
+    connect(DayList_, &platform::ListView::Changed, this, [this] { DayListChange(); });
+    connect(Time_, &QPushButton::clicked, this, [this] { TimeClick(); });
+    connect(Percentage_, &QPushButton::clicked, this, [this] { TimeClick(); });
+    connect(Report_, &platform::ListView::Changed, this, [this] { ReportChange(); });
+    connect(Report_, &platform::ListView::DoubleClicked, this, [this] { ReportDblClick(); });
+    connect(comb_, &QPushButton::clicked, this, [this] { combClick(); });
+    connect(btnClose_, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(Report_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowTableMenu(pos); });
+    connect(Image1_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowChartMenu(pos); });
+
+    for (QWidget* control : std::initializer_list<QWidget*>{DayList_, DayOfWeek_, Time_,
+                                                            Percentage_, comb_, btnClose_, Report_})
+        control->installEventFilter(this);
+    new platform::KeyUpWatcher(
+        this, [this](QKeyEvent* event, QWidget* target) { DayListKeyUp(event, target); });
+}
+
+TfrmReport::~TfrmReport() {
+    Ready = false;
+}
+
+void TfrmReport::OpenFrom(QWidget* mainForm, TDays* days, TArray* compounds) {
+    DayTable = days;
+    CompoundTable = compounds;
+    MainForm = mainForm;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show(); // FormShow runs only if the window was hidden
+    raise();
+    activateWindow();
+}
+
+void TfrmReport::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Restoring from the minimised state is not a new showing.
+    if (event->spontaneous()) return;
+    if (!centred_) {
+        centred_ = true;
+        if (QScreen* screen = this->screen()) {
+            QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    FormShow();
+}
+
+void TfrmReport::FormShow() {
+    Ready = false;
+    if (DayTable)
+        Model.CollectReportCategories(*DayTable);
+    else
+        ReportCategories.Clear();
+    BuildRows();
+    RestoreRowSelection();
+    Ready = true;
+    DayOfWeekChange();
+}
+
+void TfrmReport::BuildRows() {
+    static const TArray noCompounds{&TCombined::Class};
+    Report_->BeginUpdate();
+    Report_->ClearRows();
+    Model.BuildRows(CompoundTable ? *CompoundTable : noCompounds);
+    const std::vector<std::vector<std::string>> table = VisibleTable(Model);
+    for (size_t r = 0; r < Model.Rows.size(); ++r) {
+        QStringList texts;
+        for (const std::string& cell : table[r + 1])
+            texts << platform::Decode(cell);
+        Report_->AddRow(texts);
+    }
+    StyleResultRow();
+    Report_->EndUpdate();
+}
+
+void TfrmReport::DayOfWeekChange() {
+    DayList_->BeginUpdate();
+    Ready = false;
+    DayList_->ClearRows();
+    if (DayTable) {
+        const std::vector<WeekRow> weeks = BuildWeekList(*DayTable, DayOfWeek_->currentIndex());
+        for (const WeekRow& week : weeks) {
+            const int row = DayList_->AddRow({platform::Decode(week.Caption)});
+            DayList_->SetRowData(row, week.Start);
+        }
+    }
+    // Saved states go by position, so a new first weekday keeps the same
+    // positions selected. Each selected row notifies as a user's click would.
+    const int restored = std::min(DayList_->rowCount(), kSavedRows);
+    for (int i = 0; i < restored; ++i)
+        DayList_->SetRowSelected(i, WeekSelection[static_cast<size_t>(i)]);
+    DayList_->EndUpdate();
+    Ready = true;
+    LastWeekIndex = -1;
+    platform::PostRequest(this, kChartRequest);
+}
+
+void TfrmReport::DayListChange() {
+    platform::PostRequest(this, kTableRequest);
+}
+
+void TfrmReport::TimeClick() {
+    LastWeekIndex = -1;
+    platform::PostRequest(this, kTableRequest);
+}
+
+void TfrmReport::ReportChange() {
+    platform::PostRequest(this, kChartRequest);
+}
+
+void TfrmReport::combClick() {
+    if (!compoundDialog_ || !CompoundTable) return;
+    compoundDialog_->CategoryList = &ReportCategories;
+    if (compoundDialog_->EditCompounds(*CompoundTable) != QDialog::Accepted) return;
+    LastWeekIndex = -1;
+    Ready = false;
+    BuildRows();
+    Report_->BeginUpdate();
+    RestoreRowSelection();
+    Report_->EndUpdate();
+    Ready = true;
+    platform::PostRequest(this, kTableRequest);
+}
+
+void TfrmReport::ReportDblClick() {
+    const int r = Report_->SelectedRow();
+    if (r < 0) return;
+    const int32_t j = r - CategoryRowCount - 1;
+    if (compoundDialog_) compoundDialog_->SelectIndex = j;
+    if (j >= 0) combClick();
+}
+
+void TfrmReport::btnCloseClick() {
+    close();
+}
+
+bool TfrmReport::IsKeyUpControl(QWidget* target) const {
+    for (QWidget* w = target; w && w != this; w = w->parentWidget())
+        if (w == DayList_ || w == DayOfWeek_ || w == Time_ || w == Percentage_ || w == comb_ ||
+            w == btnClose_ || w == Report_)
+            return true;
+    return false;
+}
+
+void TfrmReport::DayListKeyUp(QKeyEvent* event, QWidget* target) {
+    // Only a key pressed in this window acts: the release of the Escape or
+    // Enter that closed a dialog over it lands here too.
+    if (!pressedKeys_.remove(event->key()) || !IsKeyUpControl(target)) return;
+    if (event->key() == Qt::Key_Space && (target == Report_ || Report_->isAncestorOf(target)))
+        ReportDblClick();
+    if (event->key() == Qt::Key_F1) ShowHelp(this, kHelpReports);
+    if (event->key() == Qt::Key_Escape) btnCloseClick();
+    if (platform::IsCtrlTab(event) && MainForm) {
+        MainForm->setWindowState(MainForm->windowState() & ~Qt::WindowMinimized);
+        MainForm->show();
+        MainForm->raise();
+        MainForm->activateWindow();
+    }
+}
+
+void TfrmReport::keyPressEvent(QKeyEvent* event) {
+    // Enter, which no control takes, presses the default button; on
+    // "Compound categories..." it presses that one, as it has the focus.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == comb_)
+            comb_->click();
+        else
+            btnClose_->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TfrmReport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) pressedKeys_.insert(key->key());
+        if (watched == Report_ && key->matches(QKeySequence::Copy)) {
+            CopyTable();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmReport::event(QEvent* event) {
+    if (event->type() == platform::RequestEvent::EventType()) {
+        const int request = static_cast<platform::RequestEvent*>(event)->Request;
+        if (request == kTableRequest)
+            ComputeTable();
+        else if (request == kChartRequest)
+            DrawChart();
+        return true;
+    }
+    if (event->type() == QEvent::Hide) pressedKeys_.clear();
+    return QWidget::event(event);
+}
+
+std::vector<double> TfrmReport::SelectedWeekStarts() const {
+    std::vector<double> starts;
+    for (int row : DayList_->SelectedRows())
+        starts.push_back(DayList_->RowData(row).toDouble());
+    return starts;
+}
+
+void TfrmReport::ComputeTable() {
+    if (!Ready) return;
+    const int32_t index = DayList_->SelectedRow();
+    const int32_t count = DayList_->SelectedCount();
+    if (index == LastWeekIndex && count == LastWeekCount) return;
+    LastWeekIndex = index;
+    LastWeekCount = count;
+    ++TableComputations;
+
+    Ready = false;
+    Report_->BeginUpdate();
+    const int saved = std::min(DayList_->rowCount(), kSavedRows);
+    for (int i = 0; i < saved; ++i)
+        WeekSelection[static_cast<size_t>(i)] = DayList_->IsRowSelected(i);
+
+    static const TArray noCompounds{&TCombined::Class};
+    static const TDays noDays;
+    Model.ComputeTable(DayTable ? *DayTable : noDays, CompoundTable ? *CompoundTable : noCompounds,
+                       SelectedWeekStarts(),
+                       Percentage_->isChecked() ? ReportMode::Percentage : ReportMode::Time,
+                       LocaleDayNames());
+    ShowTable();
+
+    if (count == 0) RowSelection.fill(false);
+    RestoreRowSelection();
+    Report_->EndUpdate();
+    Ready = true;
+    LastRowIndex = -1;
+    platform::PostRequest(this, kChartRequest);
+}
+
+void TfrmReport::ShowTable() {
+    Selected_->setTitle(platform::Decode(Model.PeriodCaption));
+    const int columns = static_cast<int>(Model.Columns.size());
+    // Columns come and go at the end only, so that widths the user set stay.
+    while (Report_->columnCount() > columns)
+        Report_->RemoveLastColumn();
+    while (Report_->columnCount() < columns)
+        Report_->AddColumn(QString(), kNewColumnWidth);
+    for (int c = 0; c < columns; ++c)
+        Report_->SetColumnCaption(c, platform::Decode(Model.Columns[static_cast<size_t>(c)]));
+    const std::vector<std::vector<std::string>> table = VisibleTable(Model);
+    const int rows = std::min<int>(Report_->rowCount(), static_cast<int>(table.size()) - 1);
+    for (int r = 0; r < rows; ++r) {
+        QStringList texts;
+        for (const std::string& cell : table[static_cast<size_t>(r) + 1])
+            texts << platform::Decode(cell);
+        Report_->SetRowTexts(r, texts);
+    }
+    StyleResultRow();
+}
+
+void TfrmReport::StyleResultRow() {
+    for (size_t r = 0; r < Model.Rows.size(); ++r) {
+        if (!Model.Rows[r].RowMarker) continue;
+        const int row = static_cast<int>(r);
+        for (int c = 0; c < Report_->columnCount(); ++c) {
+            QTableWidgetItem* item = Report_->item(row, c);
+            if (!item) continue;
+            item->setBackground(platform::Light3DColor());
+            item->setFont(Label2_->font());
+        }
+    }
+}
+
+void TfrmReport::RestoreRowSelection() {
+    const int restored = std::min(Report_->rowCount(), kSavedRows);
+    for (int i = 0; i < restored; ++i)
+        Report_->SetRowSelected(i, RowSelection[static_cast<size_t>(i)]);
+}
+
+void TfrmReport::DrawChart() {
+    if (!Ready) return;
+    const int32_t index = Report_->SelectedRow();
+    const int32_t count = Report_->SelectedCount();
+    if (index == LastRowIndex && count == LastRowCount) return;
+    LastRowIndex = index;
+    LastRowCount = count;
+    ++ChartDrawings;
+
+    ChartInput input;
+    input.ColumnCount = Report_->columnCount();
+    for (int c = 0; c < input.ColumnCount; ++c) {
+        const QTableWidgetItem* header = Report_->horizontalHeaderItem(c);
+        input.ColumnCaptions.push_back(header ? header->text().toStdString() : std::string());
+    }
+    for (int r = 0; r < Report_->rowCount(); ++r) {
+        ChartRow row;
+        row.Caption = Report_->Text(r, 0).toStdString();
+        for (int c = 1; c < input.ColumnCount; ++c)
+            row.Cells.push_back(Report_->Text(r, c).toStdString());
+        row.Selected = Report_->IsRowSelected(r);
+        input.Rows.push_back(std::move(row));
+    }
+    input.Percentage = Percentage_->isChecked();
+
+    const QFont font = ChartFont();
+    const Chart chart = ComputeChart(input, QtFontMetrics(font));
+    const size_t saved = std::min<size_t>(chart.RowSelection.size(), kSavedRows);
+    for (size_t i = 0; i < saved; ++i)
+        RowSelection[i] = chart.RowSelection[i];
+    chartImage_ = PaintChart(chart, font);
+    Image1_->setPixmap(QPixmap::fromImage(chartImage_));
+}
+
+QString TfrmReport::SelectedRowsText() const {
+    const std::vector<std::vector<std::string>> table = VisibleTable(Model);
+    if (table.empty() || table.front().empty()) return QString();
+    QList<int> rows = Report_->SelectedRows();
+    if (rows.isEmpty())
+        for (int r = 0; r + 1 < static_cast<int>(table.size()); ++r)
+            rows << r;
+    auto line = [](const std::vector<std::string>& cells) {
+        QStringList texts;
+        for (const std::string& cell : cells)
+            texts << OneLine(cell);
+        return texts.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    QString text = line(table.front());
+    for (int r : rows)
+        if (r + 1 < static_cast<int>(table.size())) text += line(table[static_cast<size_t>(r) + 1]);
+    return text;
+}
+
+void TfrmReport::CopyTable() {
+    const QString text = SelectedRowsText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TfrmReport::ExportCsv() {
+    if (Model.Columns.empty()) return;
+    const QString path =
+        AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
+                        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty()) return;
+    if (!WriteFile(path, TableToCsv(VisibleTable(Model)).toUtf8()))
+        platform::ShowError(this, QStringLiteral("Cannot write the file \"%1\".").arg(path),
+                            windowTitle());
+}
+
+void TfrmReport::SavePicture() {
+    if (chartImage_.isNull()) return;
+    const QString path =
+        AskSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("chart.png"),
+                        QStringLiteral("PNG pictures (*.png);;All files (*)"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !chartImage_.save(&file, "PNG"))
+        platform::ShowError(this, QStringLiteral("Cannot write the file \"%1\".").arg(path),
+                            windowTitle());
+}
+
+void TfrmReport::ShowTableMenu(const QPoint& pos) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("Copy"), this, [this] { CopyTable(); });
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* csv = menu.addAction(QStringLiteral("Export CSV..."), this, [this] { ExportCsv(); });
+    const bool hasTable = !Model.Columns.empty();
+    copy->setEnabled(hasTable);
+    csv->setEnabled(hasTable);
+    menu.exec(Report_->viewport()->mapToGlobal(pos));
+}
+
+void TfrmReport::ShowChartMenu(const QPoint& pos) {
+    QMenu menu(this);
+    QAction* save =
+        menu.addAction(QStringLiteral("Save picture..."), this, [this] { SavePicture(); });
+    save->setEnabled(!chartImage_.isNull());
+    menu.exec(Image1_->mapToGlobal(pos));
+}
+
+} // namespace zorvan

@@ -1,0 +1,151 @@
+#pragma once
+// The reports window: the week list, the first weekday and the Time or
+// Percentage view on the left; the report table of the selected weeks and the
+// chart of the selected table rows on the right. Every change posts a table
+// or chart request to the window itself, so that a burst of notifications
+// from one change is worked off once, after the change has finished.
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "data/util.h"
+#include "reports/core_report.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class ListView;
+}
+
+namespace zorvan {
+
+class TfrmComb;
+
+class TfrmReport : public QWidget {
+    Q_OBJECT
+  public:
+    // The requests the window posts to itself.
+    static constexpr int kTableRequest = 0x400;
+    static constexpr int kChartRequest = 0x401;
+    // How many week and table rows keep their selection between computations.
+    static constexpr int kSavedRows = 256;
+
+    explicit TfrmReport(TfrmComb* compoundDialog, QWidget* parent = nullptr);
+    ~TfrmReport() override;
+
+    // Set by the main window each time it opens this window; owned there.
+    TDays* DayTable = nullptr;
+    TArray* CompoundTable = nullptr;
+    QWidget* MainForm = nullptr;
+
+    // Sets the three references, restores the window when it is minimised,
+    // shows it (rebuilding its lists when it was hidden) and brings it to the
+    // front.
+    void OpenFrom(QWidget* mainForm, TDays* days, TArray* compounds);
+
+    // The table as data; the table list shows exactly its VisibleTable.
+    ReportModel Model;
+    TReport& ReportCategories = Model.ReportCategories;
+    TReport& RowTotals = Model.RowTotals;
+    int32_t& CategoryRowCount = Model.CategoryRowCount;
+
+    // Cleared while the lists are rebuilt or the table is computed; requests
+    // handled meanwhile are ignored.
+    bool Ready = false;
+    // Selection summary (first selected row or -1, number of selected rows)
+    // of the week list at the last table computation and of the table list at
+    // the last chart drawing.
+    int32_t LastWeekIndex = 0;
+    int32_t LastWeekCount = 0;
+    int32_t LastRowIndex = 0;
+    int32_t LastRowCount = 0;
+    // Selected state by row position, kept while the window is hidden.
+    std::array<bool, kSavedRows> WeekSelection{};
+    std::array<bool, kSavedRows> RowSelection{};
+
+    // How often a table request and a chart request got past their checks.
+    int TableComputations = 0;
+    int ChartDrawings = 0;
+
+    // The picture the chart request drew last.
+    QImage ChartImage() const { return chartImage_; }
+
+    // Handlers.
+    void FormShow();
+    void DayOfWeekChange();
+    void DayListChange();
+    void TimeClick();
+    void ReportChange();
+    void combClick();
+    void ReportDblClick();
+    void btnCloseClick();
+    void DayListKeyUp(QKeyEvent* event, QWidget* target);
+    void RestoreRowSelection();
+    // The table request: the Ready and change checks, then the computation.
+    void ComputeTable();
+    // The chart request: the same checks on the table list, then the drawing.
+    void DrawChart();
+    // Rebuilds the table rows from ReportCategories and the compounds.
+    void BuildRows();
+
+    // Beyond the table: the selected rows (or all) to the clipboard as
+    // tab-separated text, the table as a CSV file, the chart as a PNG file.
+    QString SelectedRowsText() const;
+    void CopyTable();
+    void ExportCsv();
+    void SavePicture();
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void ShowTable();
+    void StyleResultRow();
+    std::vector<double> SelectedWeekStarts() const;
+    bool IsKeyUpControl(QWidget* target) const;
+    void ShowTableMenu(const QPoint& pos);
+    void ShowChartMenu(const QPoint& pos);
+
+    TfrmComb* compoundDialog_;
+    platform::ListView* DayList_;
+    QLabel* Label1_;
+    QComboBox* DayOfWeek_;
+    QPushButton* Time_;
+    QPushButton* Percentage_;
+    QButtonGroup* modeGroup_;
+    QPushButton* comb_;
+    QPushButton* btnClose_;
+    QGroupBox* Selected_;
+    platform::ListView* Report_;
+    QLabel* Image1_;
+    QLabel* Label2_;
+    QImage chartImage_;
+    bool centred_ = false;
+    // Keys whose press this window saw: a release without its press (such as
+    // the Escape that closed a dialog over this window) does nothing.
+    QSet<int> pressedKeys_;
+};
+
+// Where the export commands ask for a file name; tests answer instead of the
+// file dialog. An empty answer cancels. An empty handler brings the dialog
+// back.
+using SaveFileNameHandler = std::function<QString(
+    QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter)>;
+void SetSaveFileNameHandler(SaveFileNameHandler handler);
+
+// The table as CSV (RFC 4180: fields with a comma, quote or line break are
+// quoted, quotes doubled, lines ended by CR LF).
+QString TableToCsv(const std::vector<std::vector<std::string>>& table);
+
+} // namespace zorvan

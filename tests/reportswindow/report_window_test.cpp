@@ -1,0 +1,767 @@
+// The reports window driven like a user: clicks on the week list and the
+// table, keys released in its controls, the mode buttons, the compound dialog.
+#include "reports/report.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "categories/combine.h"
+#include "data/help.h"
+#include "data/locale.h"
+#include "data/textforms.h"
+#include "platform/listview.h"
+#include "platform/messagebox.h"
+#include "reports/core_chart.h"
+#include "reports/paint_chart.h"
+
+namespace zorvan {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Item {
+    std::string name;
+    int32_t minutes;
+    int32_t weight;
+};
+
+// A diary built in code: closed days carry ready-made totals, which is all
+// the reports read.
+struct Diary {
+    TDays days;
+    TArray compounds{&TCombined::Class};
+
+    void Day(double date, bool closed, const std::vector<Item>& items = {}) {
+        auto* day = days.At<TTimeArray>(days.Add());
+        day->Date = date;
+        day->Closed = closed;
+        long double sum = 0;
+        for (const Item& item : items) {
+            auto* row = day->Totals->At<TCategoryData>(day->Totals->Add());
+            row->Name = item.name;
+            row->Duration = item.minutes;
+            row->Weight = item.weight;
+            day->Totals->Duration += item.minutes;
+            sum += static_cast<long double>(item.minutes) * item.weight;
+        }
+        if (day->Totals->Duration > 0)
+            day->Totals->Value = static_cast<float>(sum / day->Totals->Duration);
+    }
+
+    void Compound(const std::string& name, const Strings& members) {
+        auto* c = compounds.At<TCombined>(compounds.Add());
+        c->Name = name;
+        c->Members = members;
+    }
+};
+
+const double kSun = DateToSerial(2006, 1, 8);
+const double kMon = DateToSerial(2006, 1, 9);
+
+// Real key and mouse events, delivered as the application delivers them:
+// through the event filters, and on to the parents when a control leaves a
+// key alone.
+void KeyClick(QWidget* target, int key, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(target, &release);
+}
+
+void MouseEvent(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+                Qt::KeyboardModifiers mods) {
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::LeftButton,
+                      buttons, mods);
+    QApplication::sendEvent(target, &event);
+}
+
+void MouseClick(QWidget* target, QPoint pos, Qt::KeyboardModifiers mods = {}) {
+    MouseEvent(target, QEvent::MouseButtonPress, pos, Qt::LeftButton, mods);
+    MouseEvent(target, QEvent::MouseButtonRelease, pos, Qt::NoButton, mods);
+}
+
+void MouseDClick(QWidget* target, QPoint pos) {
+    MouseClick(target, pos);
+    MouseEvent(target, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, {});
+    MouseEvent(target, QEvent::MouseButtonRelease, pos, Qt::NoButton, {});
+}
+
+// Processes the posted requests, also those that handling others posts.
+void Flush() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+class ReportWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        main.setWindowTitle(QStringLiteral("Main"));
+        main.resize(300, 200);
+        main.show();
+        comb = std::make_unique<TfrmComb>(nullptr, nullptr);
+        window = std::make_unique<TfrmReport>(comb.get());
+        SetHelpHandler([this](const void* w, int32_t context) {
+            helpTopics.push_back(context);
+            helpWindows.push_back(w);
+        });
+        platform::SetMessageHandler([this](const platform::Message& m) {
+            messages.push_back(m.text);
+            return platform::Answer::Ok;
+        });
+    }
+
+    void TearDown() override {
+        SetHelpHandler({});
+        platform::SetMessageHandler({});
+        SetSaveFileNameHandler({});
+        window.reset();
+        comb.reset();
+    }
+
+    // The usual diary: Sunday 08.01.2006 and Monday 09.01.2006 closed, an
+    // open day on Tuesday, a compound of A and B and a closed day two weeks
+    // later.
+    void StandardDiary() {
+        diary.Day(kSun, true, {{"A", 120, 50}, {"B", 60, -20}});
+        diary.Day(kMon, true, {{"A", 60, 50}, {"C", 30, 100}});
+        diary.Day(kMon + 1, false);
+        diary.Day(kMon + 14, true, {{"B", 240, -20}, {"A", 30, 50}});
+        diary.Compound("AB", {"A", "B"});
+    }
+
+    void Open() {
+        window->OpenFrom(&main, &diary.days, &diary.compounds);
+        Flush();
+    }
+
+    template <class T> T* Control(const char* name) {
+        T* control = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    platform::ListView* Weeks() { return Control<platform::ListView>("DayList"); }
+    platform::ListView* Table() { return Control<platform::ListView>("Report"); }
+
+    static void ClickRow(platform::ListView* list, int row, Qt::KeyboardModifiers mods = {}) {
+        ASSERT_LT(row, list->rowCount());
+        ASSERT_GT(list->columnCount(), 0);
+        MouseClick(list->viewport(), RowPoint(list, row), mods);
+        Flush();
+    }
+
+    static QPoint RowPoint(platform::ListView* list, int row) {
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
+
+    static QStringList Column0(platform::ListView* list) {
+        QStringList texts;
+        for (int r = 0; r < list->rowCount(); ++r)
+            texts << list->Text(r, 0);
+        return texts;
+    }
+
+    // What the table list shows, header first, as VisibleTable lays it out.
+    std::vector<Strings> Shown() {
+        std::vector<Strings> table;
+        platform::ListView* list = Table();
+        Strings header;
+        for (int c = 0; c < list->columnCount(); ++c)
+            header.push_back(list->horizontalHeaderItem(c)->text().toStdString());
+        table.push_back(header);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            Strings line;
+            for (int c = 0; c < list->columnCount(); ++c)
+                line.push_back(list->Text(r, c).toStdString());
+            table.push_back(line);
+        }
+        return table;
+    }
+
+    QWidget main;
+    Diary diary;
+    std::unique_ptr<TfrmComb> comb;
+    std::unique_ptr<TfrmReport> window;
+    std::vector<int32_t> helpTopics;
+    std::vector<const void*> helpWindows;
+    QStringList messages;
+};
+
+TEST_F(ReportWindow, LaysOutItsControlsAsDesigned) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Reports"));
+    EXPECT_EQ(window->size(), QSize(773, 573));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    struct Place {
+        const char* name;
+        QRect rect;
+    };
+    for (const Place& p :
+         {Place{"DayList", {8, 10, 133, 397}}, Place{"Time", {8, 456, 65, 21}},
+          Place{"Percentage", {76, 456, 65, 21}}, Place{"comb", {8, 502, 133, 25}},
+          Place{"btnClose", {8, 544, 133, 25}}, Place{"Selected", {148, 4, 621, 565}},
+          Place{"Report", {156, 20, 605, 233}}}) {
+        QWidget* w = Control<QWidget>(p.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    }
+    QWidget* image = Control<QLabel>("Image1");
+    EXPECT_EQ(QRect(image->mapTo(window.get(), QPoint(0, 0)), image->size()),
+              QRect(156, 258, 605, 303));
+    EXPECT_EQ(Control<QComboBox>("DayOfWeek")->geometry().topLeft(), QPoint(82, 418));
+    EXPECT_EQ(Control<QComboBox>("DayOfWeek")->width(), 59);
+    EXPECT_EQ(Control<QLabel>("Label1")->text(), QStringLiteral("week starts at:"));
+    EXPECT_EQ(Control<QPushButton>("comb")->text(), QStringLiteral("Compound categories..."));
+    EXPECT_EQ(Control<QPushButton>("btnClose")->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(Control<QPushButton>("btnClose")->isDefault());
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(), QStringLiteral("Selected"));
+    QLabel* label2 = Control<QLabel>("Label2");
+    EXPECT_TRUE(label2->font().bold());
+    EXPECT_TRUE(label2->isHidden());
+
+    QComboBox* days = Control<QComboBox>("DayOfWeek");
+    ASSERT_EQ(days->count(), 7);
+    EXPECT_EQ(days->currentIndex(), 1);
+    const DayNames names = LocaleDayNames();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(days->itemText(i).toStdString(), names[static_cast<size_t>(i)]);
+    EXPECT_TRUE(Control<QPushButton>("Time")->isChecked());
+    EXPECT_FALSE(Control<QPushButton>("Percentage")->isChecked());
+    EXPECT_EQ(Weeks()->horizontalHeaderItem(0)->text(), QStringLiteral("Week"));
+    EXPECT_EQ(Weeks()->columnWidth(0), 112);
+    EXPECT_EQ(Table()->columnCount(), 0);
+    EXPECT_EQ(Weeks()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(Table()->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // Tab goes round the controls in the designed order.
+    const char* order[] = {"DayList", "DayOfWeek", "Time",  "Percentage",
+                           "comb",    "btnClose",  "Report"};
+    QWidget* w = Control<QWidget>(order[0]);
+    for (int i = 1; i < 7; ++i) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus)
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w->objectName().toStdString(), order[i]);
+    }
+}
+
+TEST_F(ReportWindow, ListsEveryWeekFromTheFirstWeekday) {
+    diary.Day(kSun, true, {{"A", 60, 0}});
+    diary.Day(kMon, true, {{"A", 60, 0}});
+    diary.Day(kMon + 70, false); // open days make no week
+    Open();
+    EXPECT_EQ(Column0(Weeks()), QStringList({"02.01.06 .. 08.01.06", "09.01.06 .. 15.01.06"}));
+    EXPECT_EQ(Weeks()->RowData(0).toDouble(), kSun - 6);
+
+    // One key up in the closed drop-down list: Sunday.
+    KeyClick(Control<QComboBox>("DayOfWeek"), Qt::Key_Up);
+    Flush();
+    EXPECT_EQ(Control<QComboBox>("DayOfWeek")->currentIndex(), 0);
+    EXPECT_EQ(Column0(Weeks()), QStringList({"08.01.06 .. 14.01.06"}));
+    EXPECT_EQ(Weeks()->RowData(0).toDouble(), kSun);
+}
+
+TEST_F(ReportWindow, WithoutClosedDaysListsNothing) {
+    diary.Day(kMon, false);
+    diary.Compound("AB", {"A", "B"});
+    Open();
+    EXPECT_EQ(Weeks()->rowCount(), 0);
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(), QStringLiteral("Selected"));
+    EXPECT_EQ(Table()->columnCount(), 0);
+    // No category rows: only Result and the compound.
+    EXPECT_EQ(window->Model.Rows.size(), 2u);
+    EXPECT_EQ(Table()->rowCount(), 2);
+}
+
+TEST_F(ReportWindow, ChangingTheFirstWeekdayKeepsTheSelectedPositions) {
+    StandardDiary();
+    Open();
+    ASSERT_EQ(Weeks()->rowCount(), 3);
+    ClickRow(Weeks(), 1);
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Day report: 09.01.06 Mon .. 15.01.06 Sun (1 day)"));
+
+    // Saturday: the second row is now the week from 07.01.06.
+    QComboBox* days = Control<QComboBox>("DayOfWeek");
+    KeyClick(days, Qt::Key_End);
+    Flush();
+    ASSERT_EQ(days->currentIndex(), 6);
+    EXPECT_EQ(Weeks()->SelectedRows(), QList<int>({1}));
+    EXPECT_EQ(Weeks()->Text(1, 0), QStringLiteral("14.01.06 .. 20.01.06"));
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Day report: 14.01.06 Sat .. 20.01.06 Fri (0 days)"));
+}
+
+TEST_F(ReportWindow, ADayReportFromOneWeekAWeekReportFromMore) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    EXPECT_EQ(Shown(), VisibleTable(window->Model));
+    EXPECT_EQ(Table()->RowTexts(0),
+              QStringList({"A", "01:00", "-", "n/c", "-", "-", "-", "-", "01:00"}));
+    EXPECT_EQ(Table()->RowTexts(1),
+              QStringList({"B", "", "-", "n/c", "-", "-", "-", "-", "00:00"}));
+    EXPECT_EQ(window->CategoryRowCount, 3);
+
+    ClickRow(Weeks(), 2, Qt::ShiftModifier);
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Week report: 09.01.06 Mon .. 29.01.06 Sun (2 days)"));
+    EXPECT_EQ(Table()->columnCount(), 5);
+    EXPECT_EQ(Table()->RowTexts(3), QStringList({"Result", "01:30", "00:00", "04:30", "06:00"}));
+    EXPECT_EQ(Shown(), VisibleTable(window->Model));
+}
+
+// The window's table is the table the core computes for the same weeks, and
+// so the lines zorvan-cli prints for them.
+TEST_F(ReportWindow, ShowsWhatTheCoreComputesForTheSameSelection) {
+    StandardDiary();
+    struct Case {
+        std::vector<int> rows;
+        bool percentage;
+    };
+    for (const Case& c : {Case{{0}, false}, Case{{1}, true}, Case{{0, 2}, false},
+                          Case{{0, 2}, true}, Case{{}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.rows.size() << " weeks, " << c.percentage);
+        window = std::make_unique<TfrmReport>(comb.get());
+        Open();
+        if (c.percentage) MouseClick(Control<QPushButton>("Percentage"), QPoint(5, 5));
+        Flush();
+        std::vector<double> starts;
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            ClickRow(Weeks(), c.rows[i], i ? Qt::ControlModifier : Qt::NoModifier);
+            starts.push_back(Weeks()->RowData(c.rows[i]).toDouble());
+        }
+        ReportModel model;
+        model.CollectReportCategories(diary.days);
+        model.BuildRows(diary.compounds);
+        model.ComputeTable(diary.days, diary.compounds, starts,
+                           c.percentage ? ReportMode::Percentage : ReportMode::Time,
+                           LocaleDayNames());
+        if (!c.rows.empty())
+            EXPECT_EQ(Control<QGroupBox>("Selected")->title().toStdString(), model.PeriodCaption);
+        const std::vector<Strings> expected = VisibleTable(model);
+        if (c.rows.empty()) {
+            EXPECT_EQ(Table()->columnCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(Shown(), expected);
+        // The CLI's tsv lines after the period caption.
+        QStringList cli, shown;
+        for (const Strings& line : expected) {
+            QStringList cells;
+            for (const std::string& cell : line)
+                cells << QString::fromStdString(cell);
+            cli << cells.join('\t');
+        }
+        for (const Strings& line : Shown()) {
+            QStringList cells;
+            for (const std::string& cell : line)
+                cells << QString::fromStdString(cell);
+            shown << cells.join('\t');
+        }
+        EXPECT_EQ(shown, cli);
+    }
+}
+
+TEST_F(ReportWindow, ResultRowIsBoldOnTheLight3DColour) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 0);
+    platform::ListView* table = Table();
+    ASSERT_EQ(table->Text(3, 0), QStringLiteral("Result"));
+    for (int c = 0; c < table->columnCount(); ++c) {
+        EXPECT_TRUE(table->item(3, c)->font().bold()) << c;
+        EXPECT_EQ(table->item(3, c)->background().color(), platform::Light3DColor()) << c;
+        EXPECT_FALSE(table->item(2, c)->font().bold()) << c;
+        EXPECT_EQ(table->item(2, c)->background().style(), Qt::NoBrush) << c;
+    }
+    // Columns added by a wider report get the same look.
+    ClickRow(Weeks(), 2, Qt::ShiftModifier);
+    ASSERT_EQ(table->columnCount(), 5);
+    EXPECT_TRUE(table->item(3, 4)->font().bold());
+}
+
+TEST_F(ReportWindow, OneClickComputesTheTableOnceAndDrawsTheChartOnce) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 0);
+    ClickRow(Table(), 0);
+    ClickRow(Table(), 3, Qt::ControlModifier);
+    const int tables = window->TableComputations;
+    const int charts = window->ChartDrawings;
+
+    ClickRow(Weeks(), 1);
+    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(window->ChartDrawings, charts + 1);
+    // The table rows stay selected in the new week.
+    EXPECT_EQ(Table()->SelectedRows(), QList<int>({0, 3}));
+
+    // A click on a table row draws the chart and computes nothing.
+    ClickRow(Table(), 4, Qt::ControlModifier);
+    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(window->ChartDrawings, charts + 2);
+    EXPECT_TRUE(window->RowSelection[4]);
+    EXPECT_FALSE(window->RowSelection[1]);
+}
+
+TEST_F(ReportWindow, SwitchingTheModeRecomputesAtOnce) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    const int tables = window->TableComputations;
+    MouseClick(Control<QPushButton>("Percentage"), QPoint(5, 5));
+    Flush();
+    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_TRUE(Control<QPushButton>("Percentage")->isChecked());
+    EXPECT_FALSE(Control<QPushButton>("Time")->isChecked());
+    // A 60 of 90 minutes; the Result cell is the day's value.
+    EXPECT_EQ(Table()->Text(0, 1), QStringLiteral("66.67%"));
+    EXPECT_EQ(Table()->Text(3, 1), QStringLiteral("66.67%"));
+    MouseClick(Control<QPushButton>("Time"), QPoint(5, 5));
+    Flush();
+    EXPECT_EQ(window->TableComputations, tables + 2);
+    EXPECT_EQ(Table()->Text(0, 1), QStringLiteral("01:00"));
+}
+
+TEST_F(ReportWindow, ReopeningRestoresTheSelectionsAndRecomputes) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    ClickRow(Table(), 2);
+    KeyClick(Weeks(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+
+    // A day closed meanwhile shows in the cells, not yet as a row.
+    diary.Day(kMon + 2, true, {{"D", 45, 0}});
+    const int tables = window->TableComputations;
+    Open();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(Weeks()->SelectedRows(), QList<int>({1}));
+    EXPECT_EQ(Table()->SelectedRows(), QList<int>({2}));
+    EXPECT_EQ(Table()->Text(3, 0), QStringLiteral("D")); // shown again: D has its row now
+    EXPECT_EQ(Table()->Text(3, 3), QStringLiteral("00:45"));
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Day report: 09.01.06 Mon .. 15.01.06 Sun (2 days)"));
+}
+
+TEST_F(ReportWindow, ReportsWhileVisibleOnlyRaisesTheWindow) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 0);
+    const int tables = window->TableComputations;
+    const int charts = window->ChartDrawings;
+    diary.Day(kMon + 21, true, {{"E", 60, 0}}); // would add a week and a row
+    window->OpenFrom(&main, &diary.days, &diary.compounds);
+    Flush();
+    EXPECT_EQ(Weeks()->rowCount(), 3);
+    EXPECT_EQ(window->Model.Rows.size(), 5u);
+    EXPECT_EQ(window->TableComputations, tables);
+    EXPECT_EQ(window->ChartDrawings, charts);
+    EXPECT_EQ(window->MainForm, &main);
+
+    // Minimised, it comes back.
+    window->showMinimized();
+    Flush();
+    window->OpenFrom(&main, &diary.days, &diary.compounds);
+    Flush();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(Weeks()->rowCount(), 3);
+}
+
+TEST_F(ReportWindow, EscapeInAnyListedControlHides) {
+    StandardDiary();
+    for (const char* name :
+         {"DayList", "DayOfWeek", "Time", "Percentage", "comb", "btnClose", "Report"}) {
+        Open();
+        ASSERT_TRUE(window->isVisible());
+        KeyClick(Control<QWidget>(name), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << name;
+    }
+}
+
+TEST_F(ReportWindow, AReleaseWithoutItsPressDoesNothing) {
+    StandardDiary();
+    Open();
+    // The Escape that closed a dialog over the window is released here.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Weeks(), &release);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ReportWindow, CloseAndEnterHide) {
+    StandardDiary();
+    Open();
+    MouseClick(Control<QPushButton>("btnClose"), QPoint(5, 5));
+    EXPECT_FALSE(window->isVisible());
+    Open();
+    KeyClick(Weeks(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ReportWindow, F1OpensTheReportsTopic) {
+    StandardDiary();
+    Open();
+    KeyClick(Table(), Qt::Key_F1);
+    EXPECT_EQ(helpTopics, std::vector<int32_t>({kHelpReports}));
+    EXPECT_EQ(helpWindows, std::vector<const void*>({window.get()}));
+}
+
+TEST_F(ReportWindow, CtrlTabBringsBackTheMainWindow) {
+    StandardDiary();
+    Open();
+    main.showMinimized();
+    Flush();
+    ASSERT_TRUE(main.isMinimized());
+    KeyClick(Control<QWidget>("DayOfWeek"), Qt::Key_Tab, Qt::ControlModifier);
+    Flush();
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+}
+
+// Closes the compound dialog when it opens and remembers what it showed.
+struct DialogWatch {
+    bool opened = false;
+    int32_t selectIndex = -2;
+    void Arm(TfrmComb* comb) {
+        QTimer::singleShot(0, [this, comb] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal == comb;
+                selectIndex = comb->SelectIndex;
+                comb->reject();
+            }
+        });
+    }
+};
+
+TEST_F(ReportWindow, DoubleClickOrSpaceOnACompoundOpensTheDialogAtIt) {
+    StandardDiary();
+    diary.Compound("BC", {"B", "C"});
+    Open();
+    ClickRow(Weeks(), 0);
+    struct Case {
+        int row;
+        bool space;
+        bool opens;
+        int32_t selectIndex;
+    };
+    // Rows: A, B, C, Result, AB, BC.
+    for (const Case& c : {Case{4, false, true, 0}, Case{5, true, true, 1},
+                          Case{3, false, false, -1}, Case{0, true, false, -4}}) {
+        SCOPED_TRACE(c.row);
+        comb->SelectIndex = 99;
+        DialogWatch watch;
+        watch.Arm(comb.get());
+        if (c.space) {
+            ClickRow(Table(), c.row);
+            KeyClick(Table(), Qt::Key_Space);
+        } else {
+            MouseDClick(Table()->viewport(), RowPoint(Table(), c.row));
+        }
+        Flush();
+        EXPECT_EQ(watch.opened, c.opens);
+        if (c.opens) EXPECT_EQ(watch.selectIndex, c.selectIndex);
+        EXPECT_EQ(comb->SelectIndex, c.selectIndex);
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    ClickRow(Table(), 4);
+    const int tables = window->TableComputations;
+    // The dialog is closed with OK after a compound was added to its copy.
+    QTimer::singleShot(0, [this] {
+        auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
+        added->Name = "AC";
+        added->Members = {"A", "C"};
+        comb->accept();
+    });
+    MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
+    Flush();
+    EXPECT_EQ(comb->CategoryList, &window->ReportCategories);
+    ASSERT_EQ(diary.compounds.Count(), 2);
+    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(Table()->RowTexts(5),
+              QStringList({"AC", "01:30", "-", "n/c", "-", "-", "-", "-", "01:30"}));
+    EXPECT_EQ(Table()->SelectedRows(), QList<int>({4}));
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0, [this] { comb->reject(); });
+    MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
+    Flush();
+    EXPECT_EQ(window->TableComputations, tables + 1);
+}
+
+TEST_F(ReportWindow, ChartShowsTheSelectedRowsAsTheCoreDrawsThem) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 0);
+    ClickRow(Weeks(), 2, Qt::ShiftModifier);
+    ClickRow(Table(), 0);
+    ClickRow(Table(), 1, Qt::ControlModifier);
+    ClickRow(Table(), 4, Qt::ControlModifier);
+
+    ChartInput input;
+    const std::vector<Strings> table = VisibleTable(window->Model);
+    input.ColumnCount = static_cast<int>(table.front().size());
+    input.ColumnCaptions = table.front();
+    for (size_t r = 1; r < table.size(); ++r) {
+        ChartRow row;
+        row.Caption = table[r][0];
+        row.Cells.assign(table[r].begin() + 1, table[r].end());
+        row.Selected = r == 1 || r == 2 || r == 5;
+        input.Rows.push_back(row);
+    }
+    const QFont font = ChartFont();
+    const QImage expected = PaintChart(ComputeChart(input, QtFontMetrics(font)), font);
+    EXPECT_EQ(window->ChartImage(), expected);
+    QLabel* image = Control<QLabel>("Image1");
+    EXPECT_EQ(image->pixmap().toImage().convertToFormat(expected.format()), expected);
+
+    // Nothing selected: background and frame only.
+    ClickRow(Weeks(), 1);
+    Control<platform::ListView>("Report")->clearSelection();
+    Flush();
+    input.Rows.clear();
+    EXPECT_EQ(
+        window->ChartImage(),
+        PaintChart(ComputeChart(ChartInput{input.ColumnCount, input.ColumnCaptions, {}, false},
+                                QtFontMetrics(font)),
+                   font));
+}
+
+TEST_F(ReportWindow, NoWeekSelectedClearsTheTableAndItsSelection) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 0);
+    ClickRow(Table(), 1);
+    KeyClick(Weeks(), Qt::Key_A, Qt::ControlModifier); // all weeks
+    Flush();
+    Weeks()->clearSelection();
+    Flush();
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(), QStringLiteral("Period: [not selected]"));
+    EXPECT_EQ(Table()->columnCount(), 0);
+    for (bool selected : window->RowSelection)
+        EXPECT_FALSE(selected);
+    ClickRow(Weeks(), 0);
+    EXPECT_EQ(Table()->SelectedCount(), 0);
+}
+
+TEST_F(ReportWindow, CtrlCCopiesTheSelectedRowsOrTheWholeTable) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    const QString header =
+        "Name\t09.01 Mon\t10.01 Tue\t11.01 Wed\t12.01 Thu\t13.01 Fri\t14.01 Sat\t15.01 Sun\tSum\n";
+    QGuiApplication::clipboard()->clear();
+    KeyClick(Table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), header +
+                                                        "A\t01:00\t-\tn/c\t-\t-\t-\t-\t01:00\n"
+                                                        "B\t\t-\tn/c\t-\t-\t-\t-\t00:00\n"
+                                                        "C\t00:30\t-\tn/c\t-\t-\t-\t-\t00:30\n"
+                                                        "Result\t01:30\t-\tn/c\t-\t-\t-\t-\t01:30\n"
+                                                        "AB\t01:00\t-\tn/c\t-\t-\t-\t-\t01:00\n");
+
+    ClickRow(Table(), 3);
+    ClickRow(Table(), 0, Qt::ControlModifier);
+    KeyClick(Table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              header + "A\t01:00\t-\tn/c\t-\t-\t-\t-\t01:00\n"
+                       "Result\t01:30\t-\tn/c\t-\t-\t-\t-\t01:30\n");
+}
+
+TEST_F(ReportWindow, ExportsTheTableAsCsv) {
+    diary.Day(kMon, true, {{"Sleep, \"deep\"", 420, 10}, {"Work", 60, 80}});
+    diary.Compound("Line\nbreak", {"Work"});
+    Open();
+    ClickRow(Weeks(), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("report.csv");
+    QStringList captions;
+    SetSaveFileNameHandler([&](QWidget*, const QString& caption, const QString&, const QString&) {
+        captions << caption;
+        return path;
+    });
+
+    // Through the table's context menu.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Export CSV...")) action->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, RowPoint(Table(), 0));
+    QApplication::sendEvent(Table()->viewport(), &event);
+    Flush();
+
+    EXPECT_EQ(captions, QStringList({"Export CSV"}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              "Name,09.01 Mon,10.01 Tue,11.01 Wed,12.01 Thu,13.01 Fri,14.01 Sat,15.01 Sun,Sum\r\n"
+              "\"Sleep, \"\"deep\"\"\",07:00,-,-,-,-,-,-,07:00\r\n"
+              "Work,01:00,-,-,-,-,-,-,01:00\r\n"
+              "Result,08:00,-,-,-,-,-,-,08:00\r\n"
+              "\"Line\nbreak\",01:00,-,-,-,-,-,-,01:00\r\n");
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A cancelled file dialog writes nothing; a file that cannot be written
+    // is reported.
+    SetSaveFileNameHandler(
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+    window->ExportCsv();
+    EXPECT_TRUE(messages.isEmpty());
+    SetSaveFileNameHandler([&](QWidget*, const QString&, const QString&, const QString&) {
+        return dir.filePath("missing/report.csv");
+    });
+    window->ExportCsv();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("missing/report.csv"));
+}
+
+TEST_F(ReportWindow, SavesTheChartAsPng) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    ClickRow(Table(), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.png");
+    SetSaveFileNameHandler(
+        [&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+    window->SavePicture();
+    QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(605, 303));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              window->ChartImage().convertToFormat(QImage::Format_RGB32));
+}
+
+} // namespace
+} // namespace zorvan
