@@ -72,7 +72,8 @@ void TfrmEditDay::PlaceControls() {
     for (QLabel* label : {CategoryLabel, StartLabel, StopLabel, CommentLabel})
         labelWidth = std::max(labelWidth, fm.horizontalAdvance(label->text()));
     const int editLeft = std::max(80, 8 + labelWidth + 8);
-    const int editHeight = std::max({21, Start->sizeHint().height(), Category->sizeHint().height()});
+    const int editHeight =
+        std::max({21, Start->sizeHint().height(), Category->sizeHint().height()});
     const int buttonHeight = std::max(25, Ok->sizeHint().height());
     const int buttonWidth = std::max(75, fm.horizontalAdvance("Cancel") + 20);
     const int width = std::max(290, editLeft + 110 + 8 + buttonWidth + 8);

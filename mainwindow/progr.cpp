@@ -81,8 +81,8 @@ TfrmPrg::TfrmPrg(bool waitAfterShow, QWidget* parent)
     prg->setValue(0);
     prg->setTextVisible(false);
 
-    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Image1),
-                       static_cast<QWidget*>(prg)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Image1), static_cast<QWidget*>(prg)})
         w->installEventFilter(this);
 }
 
@@ -168,8 +168,7 @@ void TfrmPrg::FormMouseUp() {
 }
 
 bool TfrmPrg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Panel1 || watched == Image1 || watched == prg) Panel1MouseDown();
     }
     return QWidget::eventFilter(watched, event);

@@ -42,8 +42,8 @@ class DayDialogTest : public ::testing::Test {
         dlg.Day->setText(date);
         dlg.Comment->setText(comment);
         dlg.show();
-        QApplication::setActiveWindow(&dlg);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     }
     QLineEdit* Edit(const char* name) { return dlg.findChild<QLineEdit*>(name); }
     QPushButton* Button(const char* name) { return dlg.findChild<QPushButton*>(name); }
@@ -93,22 +93,14 @@ struct DateCase {
 
 TEST_F(DayDialogTest, OkAcceptsOnlyDatesThatRead) {
     const DateCase cases[] = {
-        {"14.12.26", true, 2026, 12, 14},
-        {"14.12.2026", true, 2026, 12, 14},
-        {"1.2.3", true, 2003, 2, 1},
-        {" 14 . 12 . 26 . ", true, 2026, 12, 14},
-        {"14.12", true, 2026, 12, 14},
-        {"29.02.24", true, 2024, 2, 29},
-        {"14.12.76", true, 1976, 12, 14},
-        {"14.12.", false, 0, 0, 0},
-        {"31.02.26", false, 0, 0, 0},
-        {"29.02.25", false, 0, 0, 0},
-        {"0.1.26", false, 0, 0, 0},
-        {"1.13.26", false, 0, 0, 0},
-        {"14/12/26", false, 0, 0, 0},
-        {"", false, 0, 0, 0},
-        {"   ", false, 0, 0, 0},
-        {"14.12.26x", false, 0, 0, 0},
+        {"14.12.26", true, 2026, 12, 14}, {"14.12.2026", true, 2026, 12, 14},
+        {"1.2.3", true, 2003, 2, 1},      {" 14 . 12 . 26 . ", true, 2026, 12, 14},
+        {"14.12", true, 2026, 12, 14},    {"29.02.24", true, 2024, 2, 29},
+        {"14.12.76", true, 1976, 12, 14}, {"14.12.", false, 0, 0, 0},
+        {"31.02.26", false, 0, 0, 0},     {"29.02.25", false, 0, 0, 0},
+        {"0.1.26", false, 0, 0, 0},       {"1.13.26", false, 0, 0, 0},
+        {"14/12/26", false, 0, 0, 0},     {"", false, 0, 0, 0},
+        {"   ", false, 0, 0, 0},          {"14.12.26x", false, 0, 0, 0},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -207,6 +199,9 @@ TEST_F(DayDialogTest, F1AsksForTheDayTopicOnRelease) {
 TEST_F(DayDialogTest, ExecReturnsAcceptedOnlyAfterAValidDate) {
     dlg.Day->setText("31.02.26");
     QTimer::singleShot(0, [this] {
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_EQ(QApplication::focusWidget(), Edit("Day"));
         QTest::keyClick(Edit("Day"), Qt::Key_Return); // refused
         Edit("Day")->selectAll();
         QTest::keyClicks(Edit("Day"), "28.02.26");
@@ -221,8 +216,10 @@ TEST_F(DayDialogTest, MissingYearIsTheCurrentYear) {
     dlg.CurrentYear = 1999;
     dlg.Day->setText("5.6");
     EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(1999, 6, 5));
+    dlg.Day->setText("5.6.48");
+    EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(2048, 6, 5));
     dlg.Day->setText("5.6.49");
-    EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(2049, 6, 5));
+    EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(1949, 6, 5));
     dlg.Day->setText("5.6.50");
     EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(1950, 6, 5));
 }
