@@ -1,0 +1,128 @@
+// zorvan-cli over crafted diaries: every command ends, and what no calendar
+// can show is printed as the placeholder.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "data/textforms.h"
+
+namespace zorvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliOutput {
+    int status;
+    std::string out, err;
+};
+
+CliOutput Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The crafted diaries live with the data tests, which share them.
+std::string Crafted(const std::string& name) {
+    return (fs::path(ZORVAN_FIXTURES).parent_path().parent_path() / "data" / "fixtures" / name)
+        .string();
+}
+
+int Lines(const std::string& text) {
+    int n = 0;
+    for (char c : text)
+        n += c == '\n';
+    return n;
+}
+
+TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
+    struct File {
+        const char* name;
+        bool endsEarly;
+    };
+    const File files[] = {
+        {"crafted_counts_categories.dat", true},
+        {"crafted_counts_days.dat", true},
+        {"crafted_counts_records.dat", true},
+        {"crafted_counts_totals.dat", true},
+        {"crafted_counts_members.dat", true},
+        {"crafted_dates.dat", false},
+        {"crafted_times.dat", false},
+        {"crafted_texts.dat", false},
+        {"crafted_end_of_calendar.dat", false},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"dump"},
+        {"weeks"},
+        {"weeks", "--first-day", "sat"},
+        {"report", "--all"},
+        {"report", "--all", "--mode", "percent", "--format", "csv"},
+        {"report", "--all", "--format", "tsv", "--first-day", "sun"},
+    };
+    for (const File& f : files) {
+        ASSERT_TRUE(fs::exists(Crafted(f.name))) << f.name;
+        for (std::vector<std::string> args : commands) {
+            std::string line;
+            for (const auto& a : args)
+                line += a + " ";
+            SCOPED_TRACE(std::string(f.name) + ": " + line);
+            args.push_back("--data");
+            args.push_back(Crafted(f.name));
+            CliOutput r = Cli(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err.find("warning") != std::string::npos, f.endsEarly) << r.err;
+            if (args[0] == "dump") {
+                EXPECT_EQ(r.out.rfind("{\"categories\":[", 0), 0u) << r.out.substr(0, 80);
+                EXPECT_EQ(r.out.substr(r.out.size() - 3), "]}\n");
+                EXPECT_EQ(Lines(r.out), 1); // control characters are escaped
+            }
+            if (args[0] == "report") {
+                EXPECT_GE(Lines(r.out), 2);
+            }
+        }
+    }
+}
+
+TEST(CraftedCliTest, DatesNoCalendarShowsArePrintedAsThePlaceholder) {
+    const std::string file = Crafted("crafted_end_of_calendar.dat");
+    CliOutput weeks = Cli({"weeks", "--data", file});
+    ASSERT_EQ(weeks.status, 0);
+    EXPECT_EQ(weeks.out, std::string("27.12.99 .. ") + kInvalidDateText + "\n");
+
+    CliOutput report = Cli({"report", "--all", "--format", "tsv", "--data", file});
+    ASSERT_EQ(report.status, 0) << report.err;
+    std::istringstream lines(report.out);
+    std::string caption, header;
+    std::getline(lines, caption);
+    std::getline(lines, header);
+    EXPECT_EQ(caption,
+              std::string("Day report: 27.12.99 Mon .. ") + kInvalidDateText + " (3 days)");
+    EXPECT_NE(header.find(std::string("31.12 Fri\t") + kInvalidDateText + "\t" + kInvalidDateText),
+              std::string::npos)
+        << header;
+
+    // In the dump, where the raw serial is wanted, a NaN or an infinity is null.
+    CliOutput dump = Cli({"dump", "--data", Crafted("crafted_dates.dat")});
+    ASSERT_EQ(dump.status, 0);
+    EXPECT_NE(dump.out.find("\"comment\":\"bad 0\",\"date\":null"), std::string::npos);
+    EXPECT_NE(dump.out.find("\"comment\":\"bad 3\",\"date\":1e+300"), std::string::npos);
+}
+
+TEST(CraftedCliTest, TextsWithLineBreaksAndTabsKeepTheLineForms) {
+    const std::string file = Crafted("crafted_texts.dat");
+    for (const char* format : {"text", "tsv", "csv"}) {
+        CliOutput r = Cli({"report", "--all", "--format", format, "--data", file});
+        ASSERT_EQ(r.status, 0) << format;
+        // Caption, header, nine categories, Result and two compounds.
+        EXPECT_EQ(Lines(r.out), 14) << format;
+    }
+}
+
+} // namespace
+} // namespace zorvan
