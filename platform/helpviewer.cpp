@@ -1,0 +1,294 @@
+#include "platform/helpviewer.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <set>
+#include <vector>
+
+#include "data/help.h"
+#include "platform/messagebox.h"
+
+namespace platform {
+
+namespace {
+
+QString& PathOverride() {
+    static QString path;
+    return path;
+}
+
+// Bold, key names and links inside one line of text that is already escaped.
+QString InlineMarkup(const QString& escaped, const HelpFile& file) {
+    QString text = escaped;
+    static const QRegularExpression bold(R"(\*\*(.+?)\*\*)");
+    static const QRegularExpression key(R"(`(.+?)`)");
+    static const QRegularExpression link(R"(\[\[(\d+)(?:\|(.+?))?\]\])");
+    text.replace(bold, "<b>\\1</b>");
+    text.replace(key, "<span style=\"font-weight:600; color:#1c3d6e\">\\1</span>");
+    QString out;
+    qsizetype last = 0;
+    auto it = link.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const int number = m.captured(1).toInt();
+        QString caption = m.captured(2);
+        if (caption.isEmpty()) {
+            const auto found = file.find(number);
+            caption = found != file.end() ? found->second.Title.toHtmlEscaped()
+                                          : QString("topic %1").arg(number);
+        }
+        out += QString("<a href=\"topic:%1\">%2</a>").arg(number).arg(caption);
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+}
+
+class HelpViewerWindow : public QWidget {
+  public:
+    HelpViewerWindow() : QWidget(nullptr, Qt::Window) {
+        setObjectName("HelpWindow");
+        setWindowTitle("Zorvan Calculator Help");
+        // Help alone never keeps the program running once its windows close.
+        setAttribute(Qt::WA_QuitOnClose, false);
+
+        auto* contents = new QPushButton("Contents", this);
+        contents->setObjectName("Contents");
+        back_ = new QPushButton("Back", this);
+        back_->setObjectName("Back");
+        back_->setEnabled(false);
+        browser_ = new QTextBrowser(this);
+        browser_->setObjectName("Topic");
+        browser_->setOpenLinks(false);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(contents);
+        buttons->addWidget(back_);
+        buttons->addStretch(1);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(6, 6, 6, 6);
+        layout->addLayout(buttons);
+        layout->addWidget(browser_, 1);
+        resize(560, 480);
+
+        connect(contents, &QPushButton::clicked, this, [this] { Open(0, true); });
+        connect(back_, &QPushButton::clicked, this, [this] { Back(); });
+        connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+            if (url.scheme() == "topic") Open(url.path().toInt(), true);
+        });
+    }
+
+    // Shows topic context; false (after telling the user) when it cannot.
+    bool Open(int context, bool remember) {
+        QFile f(HelpFilePath());
+        if (!f.open(QIODevice::ReadOnly)) {
+            Tell(QString("The help file \"%1\" cannot be opened.")
+                     .arg(QDir::toNativeSeparators(HelpFilePath())));
+            return false;
+        }
+        const HelpFile file = ParseHelpFile(f.readAll());
+        const auto found = file.find(context);
+        if (found == file.end()) {
+            Tell(QString("The help file has no topic %1.").arg(context));
+            return false;
+        }
+        if (remember && current_ >= 0 && current_ != context) history_.push_back(current_);
+        current_ = context;
+        back_->setEnabled(!history_.empty());
+        browser_->setHtml(TopicToHtml(found->second, file));
+        return true;
+    }
+
+    int Current() const { return current_; }
+
+    // The owners that asked for help since the window was last closed.
+    std::set<const void*> Owners;
+
+  private:
+    void Back() {
+        if (history_.empty()) return;
+        const int previous = history_.back();
+        history_.pop_back();
+        Open(previous, false);
+    }
+    void Tell(const QString& text) {
+        Message m;
+        m.parent = isVisible() ? this : QApplication::activeWindow();
+        m.text = text;
+        m.caption = "Help";
+        m.icon = Icon::Error;
+        ShowMessage(m);
+    }
+
+    QTextBrowser* browser_ = nullptr;
+    QPushButton* back_ = nullptr;
+    std::vector<int> history_;
+    int current_ = -1;
+};
+
+QPointer<HelpViewerWindow>& Window() {
+    static QPointer<HelpViewerWindow> window;
+    return window;
+}
+
+void DeleteWindow() {
+    delete Window().data();
+}
+
+HelpViewerWindow* EnsureWindow() {
+    if (!Window()) {
+        Window() = new HelpViewerWindow;
+        static bool cleanupRegistered = false;
+        if (!cleanupRegistered) {
+            // Help has no owner among the windows; it goes with the application.
+            qAddPostRoutine(DeleteWindow);
+            cleanupRegistered = true;
+        }
+    }
+    return Window();
+}
+
+void Request(const void* owner, int32_t context) {
+    if (context < 0) {
+        HelpViewerWindow* w = Window();
+        if (w && w->Owners.count(owner)) {
+            w->Owners.clear();
+            w->close();
+        }
+        return;
+    }
+    const bool existed = Window() != nullptr;
+    HelpViewerWindow* w = EnsureWindow();
+    // While a modal dialog runs, every other window is blocked; help that
+    // belongs to the dialog's window stays usable beside it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (w->parentWidget() != modal) {
+        const QPoint at = w->pos();
+        const bool visible = w->isVisible();
+        w->setParent(modal, Qt::Window);
+        if (visible) w->move(at);
+    }
+    if (!w->Open(context, w->isVisible())) {
+        if (!existed) delete w;
+        return;
+    }
+    w->Owners.insert(owner);
+    if (!w->isVisible()) {
+        if (QScreen* s = QApplication::primaryScreen()) {
+            const QRect area = s->availableGeometry();
+            w->move(area.right() - w->width() - 24, area.top() + 48);
+        }
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+HelpFile ParseHelpFile(const QByteArray& bytes) {
+    HelpFile file;
+    static const QRegularExpression header(R"(^===\s+(-?\d+)\s*(.*)$)");
+    HelpTopic* topic = nullptr;
+    HelpTopic ignored;
+    const QString text = QString::fromUtf8(bytes);
+    for (QString line : text.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        const QRegularExpressionMatch m = header.match(line);
+        if (m.hasMatch()) {
+            const int number = m.captured(1).toInt();
+            if (file.count(number)) {
+                topic = &ignored; // a repeated number keeps its first topic
+                ignored = HelpTopic();
+                continue;
+            }
+            topic = &file[number];
+            topic->Context = number;
+            topic->Title = m.captured(2).trimmed();
+            continue;
+        }
+        if (!topic) continue; // notes before the first topic
+        topic->Body += line;
+        topic->Body += '\n';
+    }
+    for (auto& [number, t] : file) {
+        while (t.Body.endsWith("\n\n"))
+            t.Body.chop(1);
+        while (t.Body.startsWith('\n'))
+            t.Body.remove(0, 1);
+    }
+    return file;
+}
+
+QString TopicToHtml(const HelpTopic& topic, const HelpFile& file) {
+    QString html = "<html><body style=\"font-size:10pt\">";
+    html += "<h2 style=\"color:#1c3d6e\">" + topic.Title.toHtmlEscaped() + "</h2>";
+    QString paragraph;
+    bool inList = false;
+    auto flushParagraph = [&] {
+        if (!paragraph.isEmpty()) html += "<p>" + paragraph + "</p>";
+        paragraph.clear();
+    };
+    auto closeList = [&] {
+        if (inList) html += "</ul>";
+        inList = false;
+    };
+    for (const QString& raw : topic.Body.split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty()) {
+            flushParagraph();
+            closeList();
+        } else if (line.startsWith("## ")) {
+            flushParagraph();
+            closeList();
+            html += "<h3>" + InlineMarkup(line.mid(3).toHtmlEscaped(), file) + "</h3>";
+        } else if (line.startsWith("- ")) {
+            flushParagraph();
+            if (!inList) html += "<ul>";
+            inList = true;
+            html += "<li>" + InlineMarkup(line.mid(2).toHtmlEscaped(), file) + "</li>";
+        } else if (inList && raw.startsWith("  ")) {
+            // An indented line carries on the list item above.
+            html.chop(5); // "</li>"
+            html += " " + InlineMarkup(line.toHtmlEscaped(), file) + "</li>";
+        } else {
+            closeList();
+            if (!paragraph.isEmpty()) paragraph += ' ';
+            paragraph += InlineMarkup(line.toHtmlEscaped(), file);
+        }
+    }
+    flushParagraph();
+    closeList();
+    html += "</body></html>";
+    return html;
+}
+
+void InstallHelpViewer() {
+    zorvan::SetHelpHandler(Request);
+}
+
+QWidget* HelpWindow() {
+    return Window();
+}
+
+QString HelpFilePath() {
+    if (!PathOverride().isEmpty()) return PathOverride();
+    return QDir(QCoreApplication::applicationDirPath()).filePath("zorvan.hlp");
+}
+
+void SetHelpFilePath(const QString& path) {
+    PathOverride() = path;
+}
+
+} // namespace platform

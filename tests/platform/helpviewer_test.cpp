@@ -1,0 +1,183 @@
+// The help viewer: the help file's format, and the help window that
+// zorvan::ShowHelp opens, switches and closes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <vector>
+
+#include "data/help.h"
+#include "platform/helpviewer.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+using platform::HelpWindow;
+
+class HelpViewerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetMessageHandler([this](const platform::Message& m) {
+            messages.push_back(m);
+            return platform::Answer::Ok;
+        });
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("zorvan.hlp");
+        Write("notes before the first topic\n"
+              "=== 0 Contents\n"
+              "See [[4]] and [[7|the records]].\n"
+              "=== 4 The main window\n"
+              "Press `F1`.\n\nBack to [[0]].\n"
+              "=== 7 Records\n"
+              "- one\n- two\n");
+        platform::SetHelpFilePath(path);
+        platform::InstallHelpViewer();
+    }
+    void TearDown() override {
+        delete HelpWindow();
+        platform::SetHelpFilePath(QString());
+        platform::SetMessageHandler({});
+        zorvan::SetHelpHandler({});
+    }
+    void Write(const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QTextBrowser* Browser() { return HelpWindow()->findChild<QTextBrowser*>("Topic"); }
+    QString Shown() { return Browser()->toPlainText(); }
+
+    QTemporaryDir dir;
+    QString path;
+    std::vector<platform::Message> messages;
+    int owner = 0, otherOwner = 0;
+};
+
+TEST(HelpFileFormat, TopicsTitlesAndBodies) {
+    const platform::HelpFile file =
+        platform::ParseHelpFile("a note\r\n=== 0 Contents\r\nline one\r\n\r\n=== 12   Spaced title "
+                                " \n\nbody\n=== x not a topic\n\n\n"
+                                "=== 12 Repeated\nignored\n");
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file.at(0).Title, "Contents");
+    EXPECT_EQ(file.at(0).Body, "line one\n");
+    EXPECT_EQ(file.at(12).Title, "Spaced title");
+    EXPECT_EQ(file.at(12).Body, "body\n=== x not a topic\n");
+    EXPECT_TRUE(platform::ParseHelpFile("").empty());
+}
+
+TEST(HelpFileFormat, MarkupBecomesHtml) {
+    const platform::HelpFile file =
+        platform::ParseHelpFile("=== 5 Days\n=== 1 T\n**b** <x> `Esc`\n[[5]] [[9|nine]]\n- a\n"
+                                "  more\n- c\n\n## Head\n");
+    const QString html = platform::TopicToHtml(file.at(1), file);
+    EXPECT_TRUE(html.contains("<b>b</b>"));
+    EXPECT_TRUE(html.contains("&lt;x&gt;"));
+    EXPECT_TRUE(html.contains("<a href=\"topic:5\">Days</a>"));
+    EXPECT_TRUE(html.contains("<a href=\"topic:9\">nine</a>"));
+    EXPECT_TRUE(html.contains("<li>a more</li><li>c</li></ul>"));
+    EXPECT_TRUE(html.contains("<h3>Head</h3>"));
+}
+
+TEST(HelpFileFormat, ShippedFileHasEveryTopicTheWindowsAskFor) {
+    QFile f(QString(ZORVAN_BIN_DIR) + "/zorvan.hlp");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const platform::HelpFile file = platform::ParseHelpFile(f.readAll());
+    for (int context : {0, 4, 5, 6, 7, 9, 10}) {
+        ASSERT_TRUE(file.count(context)) << context;
+        EXPECT_FALSE(file.at(context).Title.isEmpty()) << context;
+        EXPECT_GT(file.at(context).Body.size(), 200) << context;
+    }
+    // Every link leads somewhere.
+    for (const auto& [number, topic] : file) {
+        const QString html = platform::TopicToHtml(topic, file);
+        EXPECT_FALSE(html.contains(">topic ")) << number;
+    }
+}
+
+TEST_F(HelpViewerTest, TopicOpensTheHelpWindow) {
+    EXPECT_EQ(HelpWindow(), nullptr);
+    zorvan::ShowHelp(&owner, 4);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_TRUE(HelpWindow()->isWindow());
+    EXPECT_EQ(HelpWindow()->objectName(), "HelpWindow");
+    EXPECT_EQ(HelpWindow()->windowTitle(), "Zorvan Calculator Help");
+    EXPECT_TRUE(Shown().startsWith("The main window"));
+    EXPECT_TRUE(Shown().contains("Press F1."));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpViewerTest, ContentsLinksAndTheContentsButton) {
+    zorvan::ShowHelp(&owner, 0);
+    EXPECT_TRUE(Shown().startsWith("Contents"));
+    EXPECT_TRUE(Shown().contains("See The main window and the records."));
+    // Another request reuses the same window.
+    QWidget* window = HelpWindow();
+    zorvan::ShowHelp(&otherOwner, 7);
+    EXPECT_EQ(HelpWindow(), window);
+    EXPECT_TRUE(Shown().startsWith("Records"));
+    emit Browser()->anchorClicked(QUrl("topic:4"));
+    EXPECT_TRUE(Shown().startsWith("The main window"));
+    auto* back = HelpWindow()->findChild<QPushButton*>("Back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(Shown().startsWith("Records"));
+    auto* contents = HelpWindow()->findChild<QPushButton*>("Contents");
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->text(), "Contents");
+    QTest::mouseClick(contents, Qt::LeftButton);
+    EXPECT_TRUE(Shown().startsWith("Contents"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpViewerTest, CloseRequestClosesOnlyForAnOwnerThatOpenedIt) {
+    zorvan::ShowHelp(&owner, 4);
+    zorvan::ShowHelp(&otherOwner, -1); // never asked for help
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    zorvan::ShowHelp(&owner, -1);
+    EXPECT_TRUE(HelpWindow() == nullptr || !HelpWindow()->isVisible());
+    // Closing again, or before any help was opened, is harmless.
+    zorvan::ShowHelp(&owner, -1);
+    EXPECT_TRUE(messages.empty());
+    // It opens again afterwards.
+    zorvan::ShowHelp(&owner, 5 + 2);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_TRUE(Shown().startsWith("Records"));
+}
+
+TEST_F(HelpViewerTest, MissingFileOrTopicIsReported) {
+    platform::SetHelpFilePath(dir.filePath("nothing.hlp"));
+    zorvan::ShowHelp(&owner, 4);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Help");
+    EXPECT_TRUE(messages[0].text.contains("nothing.hlp")) << messages[0].text.toStdString();
+    EXPECT_TRUE(HelpWindow() == nullptr || !HelpWindow()->isVisible());
+
+    platform::SetHelpFilePath(path);
+    zorvan::ShowHelp(&owner, 9);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].caption, "Help");
+    EXPECT_EQ(messages[1].text, "The help file has no topic 9.");
+    EXPECT_TRUE(HelpWindow() == nullptr || !HelpWindow()->isVisible());
+
+    // A help window already open keeps its topic.
+    zorvan::ShowHelp(&owner, 4);
+    zorvan::ShowHelp(&owner, 9);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_TRUE(Shown().startsWith("The main window"));
+}
+
+TEST_F(HelpViewerTest, DefaultFileIsNextToTheExecutable) {
+    platform::SetHelpFilePath(QString());
+    EXPECT_EQ(platform::HelpFilePath(),
+              QDir(QCoreApplication::applicationDirPath()).filePath("zorvan.hlp"));
+}
+
+} // namespace
