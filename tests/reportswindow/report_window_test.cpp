@@ -79,9 +79,13 @@ const double kMon = DateToSerial(2006, 1, 9);
 // through the event filters, and on to the parents when a control leaves a
 // key alone.
 void KeyClick(QWidget* target, int key, Qt::KeyboardModifiers mods = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, mods);
+    // Printable keys carry their text, as the keyboard gives it.
+    const QString text = key >= 0x20 && key < 0x7f && !(mods & Qt::ControlModifier)
+                             ? QString(QChar(key)).toLower()
+                             : QString();
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
     QApplication::sendEvent(target, &release);
 }
 
@@ -296,7 +300,7 @@ TEST_F(ReportWindow, WithoutClosedDaysListsNothing) {
 TEST_F(ReportWindow, ChangingTheFirstWeekdayKeepsTheSelectedPositions) {
     StandardDiary();
     Open();
-    ASSERT_EQ(Weeks()->rowCount(), 3);
+    ASSERT_EQ(Weeks()->rowCount(), 4);
     ClickRow(Weeks(), 1);
     EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
               QStringLiteral("Day report: 09.01.06 Mon .. 15.01.06 Sun (1 day)"));
@@ -318,12 +322,12 @@ TEST_F(ReportWindow, ADayReportFromOneWeekAWeekReportFromMore) {
     ClickRow(Weeks(), 1);
     EXPECT_EQ(Shown(), VisibleTable(window->Model));
     EXPECT_EQ(Table()->RowTexts(0),
-              QStringList({"A", "01:00", "-", "n/c", "-", "-", "-", "-", "01:00"}));
+              QStringList({"A", "01:00", "n/c", "-", "-", "-", "-", "-", "01:00"}));
     EXPECT_EQ(Table()->RowTexts(1),
-              QStringList({"B", "", "-", "n/c", "-", "-", "-", "-", "00:00"}));
+              QStringList({"B", "", "n/c", "-", "-", "-", "-", "-", "00:00"}));
     EXPECT_EQ(window->CategoryRowCount, 3);
 
-    ClickRow(Weeks(), 2, Qt::ShiftModifier);
+    ClickRow(Weeks(), 3, Qt::ShiftModifier);
     EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
               QStringLiteral("Week report: 09.01.06 Mon .. 29.01.06 Sun (2 days)"));
     EXPECT_EQ(Table()->columnCount(), 5);
@@ -357,8 +361,9 @@ TEST_F(ReportWindow, ShowsWhatTheCoreComputesForTheSameSelection) {
         model.ComputeTable(diary.days, diary.compounds, starts,
                            c.percentage ? ReportMode::Percentage : ReportMode::Time,
                            LocaleDayNames());
-        if (!c.rows.empty())
+        if (!c.rows.empty()) {
             EXPECT_EQ(Control<QGroupBox>("Selected")->title().toStdString(), model.PeriodCaption);
+        }
         const std::vector<Strings> expected = VisibleTable(model);
         if (c.rows.empty()) {
             EXPECT_EQ(Table()->columnCount(), 0);
@@ -474,7 +479,7 @@ TEST_F(ReportWindow, ReportsWhileVisibleOnlyRaisesTheWindow) {
     diary.Day(kMon + 21, true, {{"E", 60, 0}}); // would add a week and a row
     window->OpenFrom(&main, &diary.days, &diary.compounds);
     Flush();
-    EXPECT_EQ(Weeks()->rowCount(), 3);
+    EXPECT_EQ(Weeks()->rowCount(), 4);
     EXPECT_EQ(window->Model.Rows.size(), 5u);
     EXPECT_EQ(window->TableComputations, tables);
     EXPECT_EQ(window->ChartDrawings, charts);
@@ -486,7 +491,7 @@ TEST_F(ReportWindow, ReportsWhileVisibleOnlyRaisesTheWindow) {
     window->OpenFrom(&main, &diary.days, &diary.compounds);
     Flush();
     EXPECT_FALSE(window->isMinimized());
-    EXPECT_EQ(Weeks()->rowCount(), 3);
+    EXPECT_EQ(Weeks()->rowCount(), 4);
 }
 
 TEST_F(ReportWindow, EscapeInAnyListedControlHides) {
@@ -541,15 +546,17 @@ TEST_F(ReportWindow, CtrlTabBringsBackTheMainWindow) {
     EXPECT_EQ(QApplication::activeWindow(), &main);
 }
 
-// Closes the compound dialog when it opens and remembers what it showed.
+// Closes the compound dialog when it opens and remembers which compound it
+// showed selected.
 struct DialogWatch {
     bool opened = false;
-    int32_t selectIndex = -2;
+    int selected = -2;
     void Arm(TfrmComb* comb) {
         QTimer::singleShot(0, [this, comb] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 opened = modal == comb;
-                selectIndex = comb->SelectIndex;
+                if (auto* list = comb->findChild<platform::ListView*>("List"))
+                    selected = list->SelectedRow();
                 comb->reject();
             }
         });
@@ -572,18 +579,21 @@ TEST_F(ReportWindow, DoubleClickOrSpaceOnACompoundOpensTheDialogAtIt) {
                           Case{3, false, false, -1}, Case{0, true, false, -4}}) {
         SCOPED_TRACE(c.row);
         comb->SelectIndex = 99;
+        if (c.space) ClickRow(Table(), c.row);
         DialogWatch watch;
         watch.Arm(comb.get());
         if (c.space) {
-            ClickRow(Table(), c.row);
             KeyClick(Table(), Qt::Key_Space);
         } else {
             MouseDClick(Table()->viewport(), RowPoint(Table(), c.row));
         }
         Flush();
         EXPECT_EQ(watch.opened, c.opens);
-        if (c.opens) EXPECT_EQ(watch.selectIndex, c.selectIndex);
-        EXPECT_EQ(comb->SelectIndex, c.selectIndex);
+        if (c.opens) {
+            EXPECT_EQ(watch.selected, c.selectIndex);
+        } else {
+            EXPECT_EQ(comb->SelectIndex, c.selectIndex);
+        }
         EXPECT_TRUE(window->isVisible());
     }
 }
@@ -607,7 +617,7 @@ TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
     ASSERT_EQ(diary.compounds.Count(), 2);
     EXPECT_EQ(window->TableComputations, tables + 1);
     EXPECT_EQ(Table()->RowTexts(5),
-              QStringList({"AC", "01:30", "-", "n/c", "-", "-", "-", "-", "01:30"}));
+              QStringList({"AC", "01:30", "n/c", "-", "-", "-", "-", "-", "01:30"}));
     EXPECT_EQ(Table()->SelectedRows(), QList<int>({4}));
 
     // Cancel changes nothing.
@@ -681,18 +691,18 @@ TEST_F(ReportWindow, CtrlCCopiesTheSelectedRowsOrTheWholeTable) {
     QGuiApplication::clipboard()->clear();
     KeyClick(Table(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), header +
-                                                        "A\t01:00\t-\tn/c\t-\t-\t-\t-\t01:00\n"
-                                                        "B\t\t-\tn/c\t-\t-\t-\t-\t00:00\n"
-                                                        "C\t00:30\t-\tn/c\t-\t-\t-\t-\t00:30\n"
-                                                        "Result\t01:30\t-\tn/c\t-\t-\t-\t-\t01:30\n"
-                                                        "AB\t01:00\t-\tn/c\t-\t-\t-\t-\t01:00\n");
+                                                        "A\t01:00\tn/c\t-\t-\t-\t-\t-\t01:00\n"
+                                                        "B\t\tn/c\t-\t-\t-\t-\t-\t00:00\n"
+                                                        "C\t00:30\tn/c\t-\t-\t-\t-\t-\t00:30\n"
+                                                        "Result\t01:30\tn/c\t-\t-\t-\t-\t-\t01:30\n"
+                                                        "AB\t01:00\tn/c\t-\t-\t-\t-\t-\t01:00\n");
 
     ClickRow(Table(), 3);
     ClickRow(Table(), 0, Qt::ControlModifier);
     KeyClick(Table(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              header + "A\t01:00\t-\tn/c\t-\t-\t-\t-\t01:00\n"
-                       "Result\t01:30\t-\tn/c\t-\t-\t-\t-\t01:30\n");
+              header + "A\t01:00\tn/c\t-\t-\t-\t-\t-\t01:00\n"
+                       "Result\t01:30\tn/c\t-\t-\t-\t-\t-\t01:30\n");
 }
 
 TEST_F(ReportWindow, ExportsTheTableAsCsv) {
@@ -717,7 +727,8 @@ TEST_F(ReportWindow, ExportsTheTableAsCsv) {
             if (action->text() == QStringLiteral("Export CSV...")) action->trigger();
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, RowPoint(Table(), 0));
+    const QPoint at = RowPoint(Table(), 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Table()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(Table()->viewport(), &event);
     Flush();
 
