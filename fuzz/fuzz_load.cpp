@@ -1,0 +1,55 @@
+// Any bytes as a data file: loading never crashes, hangs or leaks, and what
+// loads saves to bytes that load again to the very same tables.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "data/datafile.h"
+
+namespace {
+
+struct Diary {
+    zorvan::TArray categories{&zorvan::TCategory::Class};
+    zorvan::TDays days;
+    zorvan::TArray compounds{&zorvan::TCombined::Class};
+    zorvan::Tables T() { return {categories, days, compounds}; }
+};
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* bytes = reinterpret_cast<const char*>(data);
+    Diary full;
+    zorvan::LoadResult r = zorvan::LoadTablesFromBytes(bytes, size, full.T());
+    Check(r.BytesRead <= size && r.FileSize == size);
+    Check(r.Status == zorvan::LoadStatus::Complete || r.Status == zorvan::LoadStatus::EndedEarly);
+    // Bytes after the compound table are not part of the diary and stay unread.
+    Check(r.Status == zorvan::LoadStatus::Complete || r.BytesRead == size);
+
+    // What was read, complete or not, saves and loads again unchanged.
+    const std::string saved = zorvan::SaveTablesToBytes(full.T());
+    Diary again;
+    zorvan::LoadResult r2 = zorvan::LoadTablesFromBytes(saved.data(), saved.size(), again.T());
+    Check(r2.Status == zorvan::LoadStatus::Complete && r2.BytesRead == saved.size());
+    Check(zorvan::SaveTablesToBytes(again.T()) == saved);
+
+    // The lean form for read-only tools reads the same days and totals.
+    Diary lean;
+    zorvan::LoadResult r3 = zorvan::LoadTablesFromBytes(bytes, size, lean.T(), nullptr,
+                                                        zorvan::LoadDetail::ReportsOnly);
+    Check(r3.Status == r.Status && r3.BytesRead == r.BytesRead);
+    Check(lean.days.Count() == full.days.Count() &&
+          lean.compounds.Count() == full.compounds.Count());
+    for (int32_t i = 0; i < full.days.Count(); ++i) {
+        const auto* a = full.days.At<zorvan::TTimeArray>(i);
+        const auto* b = lean.days.At<zorvan::TTimeArray>(i);
+        Check(a->Closed == b->Closed && a->Totals->Count() == b->Totals->Count());
+        Check(std::memcmp(&a->Date, &b->Date, sizeof a->Date) == 0);
+    }
+    return 0;
+}
