@@ -11,6 +11,16 @@
 #include <QThread>
 #include <algorithm>
 
+// The picture lives in the resources of a static library, whose registration
+// the linker drops unless something refers to it.
+static void RegisterResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(zorvan);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace zorvan {
 
 int TfrmPrg::LoadWaitMs = 500;
@@ -47,6 +57,7 @@ QPixmap PaintedPicture() {
 } // namespace
 
 QPixmap TfrmPrg::Picture() {
+    RegisterResources();
     QImageReader reader(":/about.jpg");
     const QImage image = reader.read();
     if (image.isNull()) return PaintedPicture();
