@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTableWidgetItem>
 #include <algorithm>
 
@@ -39,6 +40,34 @@ namespace {
 constexpr int kClientWidth = 773;
 constexpr int kClientHeight = 573;
 constexpr int kNewColumnWidth = 65;
+constexpr int kWeekColumnWidth = 112;
+// A name column never grows wider than this to fit a long name.
+constexpr int kMaxNameColumnWidth = 200;
+
+// Room a table cell needs beside its text.
+int CellPadding(const QWidget* list) {
+    return 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+}
+
+// The layout is drawn for an 8-point face, so the window takes the
+// platform's font at that size (or smaller, if the platform's is smaller).
+// Where the face is too wide for a week caption to fit its column, it is
+// narrowed step by step, so that no text of the fixed layout is cut off.
+QFont WindowFont() {
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 8.0)
+        font.setPointSizeF(8.0);
+    else if (font.pointSizeF() <= 0 && font.pixelSize() > 11)
+        font.setPixelSize(11);
+    const int room = kWeekColumnWidth -
+                     2 * (QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(QStringLiteral("00.00.00 .. 00.00.00")) <= room)
+            break;
+    }
+    return font;
+}
 
 SaveFileNameHandler& FileNameHandler() {
     static SaveFileNameHandler handler;
@@ -101,6 +130,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
       compoundDialog_(compoundDialog) {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Reports"));
+    setFont(WindowFont());
     setFixedSize(kClientWidth, kClientHeight);
     // Closing only hides this window; it must not keep the program running
     // once the main window is closed.
@@ -109,7 +139,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     DayList_ = new platform::ListView(this, true);
     DayList_->setObjectName(QStringLiteral("DayList"));
     DayList_->setGeometry(8, 10, 133, 397);
-    DayList_->AddColumn(QStringLiteral("Week"), 112);
+    DayList_->AddColumn(QStringLiteral("Week"), kWeekColumnWidth);
 
     Label1_ = new QLabel(QStringLiteral("week starts at:"), this);
     Label1_->setObjectName(QStringLiteral("Label1"));
@@ -257,7 +287,22 @@ void TfrmReport::BuildRows() {
         Report_->AddRow(texts);
     }
     StyleResultRow();
+    FitNameColumn();
     Report_->EndUpdate();
+}
+
+void TfrmReport::FitNameColumn() {
+    if (Report_->columnCount() == 0) return;
+    const QFontMetrics plain(Report_->font());
+    const QFontMetrics bold(Label2_->font());
+    int needed = 0;
+    for (const ReportRow& row : Model.Rows) {
+        const QString caption = platform::Decode(row.Caption);
+        needed = std::max(needed, (row.RowMarker ? bold : plain).horizontalAdvance(caption));
+    }
+    needed = std::min(needed + CellPadding(Report_), kMaxNameColumnWidth);
+    // Widths the user set stay unless a name would be cut off.
+    if (Report_->columnWidth(0) < needed) Report_->setColumnWidth(0, needed);
 }
 
 void TfrmReport::DayOfWeekChange() {
@@ -425,11 +470,13 @@ void TfrmReport::ComputeTable() {
 void TfrmReport::ShowTable() {
     Selected_->setTitle(platform::Decode(Model.PeriodCaption));
     const int columns = static_cast<int>(Model.Columns.size());
+    const bool hadNames = Report_->columnCount() > 0;
     // Columns come and go at the end only, so that widths the user set stay.
     while (Report_->columnCount() > columns)
         Report_->RemoveLastColumn();
     while (Report_->columnCount() < columns)
         Report_->AddColumn(QString(), kNewColumnWidth);
+    if (!hadNames) FitNameColumn();
     for (int c = 0; c < columns; ++c)
         Report_->SetColumnCaption(c, platform::Decode(Model.Columns[static_cast<size_t>(c)]));
     const std::vector<std::vector<std::string>> table = VisibleTable(Model);

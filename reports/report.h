@@ -112,6 +112,8 @@ class TfrmReport : public QWidget {
   private:
     void ShowTable();
     void StyleResultRow();
+    // Widens the name column where a row caption would be cut off.
+    void FitNameColumn();
     std::vector<double> SelectedWeekStarts() const;
     bool IsKeyUpControl(QWidget* target) const;
     void ShowTableMenu(const QPoint& pos);
