@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -772,6 +773,49 @@ TEST_F(ReportWindow, SavesTheChartAsPng) {
     EXPECT_EQ(saved.size(), QSize(605, 303));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
               window->ChartImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ReportWindow, FixedTextsFitTheirControls) {
+    // Closing it only hides it; it does not keep the program running.
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
+    const int padding = 2 * (window->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const QFontMetrics weeks(Weeks()->font());
+    EXPECT_LE(weeks.horizontalAdvance("28.12.08 .. 03.01.09") + padding, Weeks()->columnWidth(0));
+    QLabel* label = Control<QLabel>("Label1");
+    EXPECT_LE(label->x() + label->sizeHint().width(), Control<QComboBox>("DayOfWeek")->x());
+    for (const char* name : {"Time", "Percentage", "comb", "btnClose"}) {
+        auto* button = Control<QPushButton>(name);
+        EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 6)
+            << name;
+    }
+
+    // A long category name widens the name column instead of being cut.
+    diary.Day(kMon, true, {{"A rather long category name", 60, 0}, {"B", 30, 0}});
+    Open();
+    ClickRow(Weeks(), 0);
+    const QFontMetrics table(Table()->font());
+    EXPECT_LE(table.horizontalAdvance("A rather long category name") + padding,
+              Table()->columnWidth(0));
+    EXPECT_EQ(Table()->columnWidth(1), 65);
+}
+
+TEST_F(ReportWindow, OnlyTheFirst256WeekRowsKeepTheirSelection) {
+    diary.Day(kMon, true, {{"A", 60, 0}});
+    diary.Day(kMon + 7 * 300, true, {{"A", 30, 0}});
+    Open();
+    ASSERT_EQ(Weeks()->rowCount(), 301);
+    ClickRow(Weeks(), 1);
+    Weeks()->ScrollToRow(270);
+    ClickRow(Weeks(), 270, Qt::ControlModifier);
+    ASSERT_EQ(Weeks()->SelectedRows(), QList<int>({1, 270}));
+    EXPECT_EQ(Table()->columnCount(), 272); // Name, 270 weeks, Sum
+    EXPECT_TRUE(window->WeekSelection[1]);
+
+    KeyClick(Weeks(), Qt::Key_Escape);
+    Open();
+    EXPECT_EQ(Weeks()->SelectedRows(), QList<int>({1}));
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Day report: 16.01.06 Mon .. 22.01.06 Sun (0 days)"));
 }
 
 } // namespace
