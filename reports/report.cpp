@@ -236,6 +236,11 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
 
 TfrmReport::~TfrmReport() {
     Ready = false;
+    // The controls go after this object's members; what they signal while
+    // they are torn down must not reach the handlers.
+    for (QObject* control : std::initializer_list<QObject*>{
+             DayList_, DayOfWeek_, Time_, Percentage_, comb_, btnClose_, Report_, Image1_})
+        disconnect(control, nullptr, this, nullptr);
 }
 
 void TfrmReport::OpenFrom(QWidget* mainForm, TDays* days, TArray* compounds) {
