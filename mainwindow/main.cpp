@@ -29,7 +29,7 @@
 
 namespace zorvan {
 
-const char* const kApplicationTitle = "Zorvan calculator";
+const char* const kProgramTitle = "Zorvan calculator";
 const char* const kMainWindowTitle = "Quen's Zorvan Calculator v1.1 beta";
 
 namespace {
@@ -75,7 +75,7 @@ void Warn(QWidget* parent, const QString& text) {
     platform::Message m;
     m.parent = parent;
     m.text = text;
-    m.caption = kApplicationTitle;
+    m.caption = kProgramTitle;
     m.icon = platform::Icon::Warning;
     m.buttons = platform::Buttons::Ok;
     platform::ShowMessage(m);
@@ -87,7 +87,22 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     button->setObjectName(name);
     button->setGeometry(left, top, 75, 25);
     button->setAutoDefault(false);
+    // The button keeps its place and size; a caption that the platform font
+    // makes too wide for it gets a slightly smaller font instead of being cut.
+    QFont font = button->font();
+    const int room = 75 - 8;
+    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != button->font()) button->setFont(font);
     return button;
+}
+
+// A column at least as wide as its widest text needs in the list's font.
+int FitWidth(const QWidget* list, int width, std::initializer_list<QString> samples) {
+    const QFontMetrics fm = list->fontMetrics();
+    for (const QString& sample : samples)
+        width = std::max(width, fm.horizontalAdvance(sample) + 12);
+    return width;
 }
 
 } // namespace
@@ -141,8 +156,16 @@ void TForm1::CreateControls() {
     DayList = new platform::ListView(client);
     DayList->setObjectName("DayList");
     DayList->setGeometry(6, 8, 229, 395);
-    DayList->AddColumn("Date", 70);
-    DayList->AddColumn("Comment", 138);
+    // The widths are those of the classic layout; where the platform font
+    // needs more room for a date or a time, the comment column gives it.
+    QString widestDay;
+    for (const std::string& name : dayNames_)
+        if (DayList->fontMetrics().horizontalAdvance(Text(name)) >
+            DayList->fontMetrics().horizontalAdvance(widestDay))
+            widestDay = Text(name);
+    const int dateWidth = FitWidth(DayList, 70, {"Date", "00.00.00 " + widestDay});
+    DayList->AddColumn("Date", dateWidth);
+    DayList->AddColumn("Comment", std::max(60, 138 - (dateWidth - 70)));
 
     NewDay = MakeButton(client, "NewDay", "New Day", 6, 410);
     DelDay = MakeButton(client, "DelDay", "Delete Day", 84, 410);
@@ -160,11 +183,16 @@ void TForm1::CreateControls() {
     List = new platform::ListView(Selected);
     List->setObjectName("List");
     List->setGeometry(12, 16, 463, 437);
-    List->AddColumn("Time", 80);
-    List->AddColumn("Category", 80);
-    List->AddColumn("Comment", 172);
-    List->AddColumn("Duration", 60);
-    List->AddColumn("Weight", 50);
+    const int timeWidth = FitWidth(List, 80, {"00:00 .. 00:00", "Categories:"});
+    const int categoryWidth = FitWidth(List, 80, {"Category"});
+    const int durationWidth = FitWidth(List, 60, {"Duration", "00:00"});
+    const int weightWidth = FitWidth(List, 50, {"Weight", "-100%"});
+    const int extra = timeWidth + categoryWidth + durationWidth + weightWidth - (80 + 80 + 60 + 50);
+    List->AddColumn("Time", timeWidth);
+    List->AddColumn("Category", categoryWidth);
+    List->AddColumn("Comment", std::max(80, 172 - extra));
+    List->AddColumn("Duration", durationWidth);
+    List->AddColumn("Weight", weightWidth);
 
     Add = MakeButton(Selected, "Add", "Add", 12, 462);
     Delete = MakeButton(Selected, "Delete", "Delete", 90, 462);
@@ -594,7 +622,7 @@ bool TForm1::FormClose() {
         }
         platform::Message m;
         m.parent = this;
-        m.caption = kApplicationTitle;
+        m.caption = kProgramTitle;
         m.icon = platform::Icon::Error;
         m.buttons = platform::Buttons::RetryDiscardCancel;
         m.defaultAnswer = platform::Answer::Retry;

@@ -26,7 +26,7 @@ class TfrmDay;
 class TfrmEditDay;
 
 // The name the program goes by (task bar, message captions).
-extern const char* const kApplicationTitle;
+extern const char* const kProgramTitle;
 // The main window's title.
 extern const char* const kMainWindowTitle;
 
