@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <vector>
 
 #include "data/help.h"
@@ -171,6 +173,27 @@ TEST_F(HelpViewerTest, MissingFileOrTopicIsReported) {
     zorvan::ShowHelp(&owner, 4);
     zorvan::ShowHelp(&owner, 9);
     EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_TRUE(Shown().startsWith("The main window"));
+}
+
+TEST_F(HelpViewerTest, HelpFromAModalDialogStaysUsable) {
+    QDialog dialog;
+    bool blocked = true;
+    QTimer::singleShot(0, [&] {
+        zorvan::ShowHelp(&dialog, 7);
+        ASSERT_NE(HelpWindow(), nullptr);
+        EXPECT_TRUE(HelpWindow()->isVisible());
+        // A window that a modal dialog blocks gets no input at all.
+        blocked = QApplication::activeModalWidget() == &dialog &&
+                  !dialog.isAncestorOf(HelpWindow()) && HelpWindow()->parentWidget() != &dialog;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_FALSE(blocked);
+    // Asked again without a dialog, it is a window of its own once more.
+    zorvan::ShowHelp(&owner, 4);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
     EXPECT_TRUE(Shown().startsWith("The main window"));
 }
 
