@@ -44,6 +44,7 @@ TCombined* TfrmCompCat::Compound() const {
 void TfrmCompCat::FormShow() {
     const TCombined* compound = Compound();
     Name->setText(compound ? platform::Decode(compound->Name) : QString());
+    SelectFromStart(Name);
     Name->setFocus();
 }
 

@@ -130,6 +130,13 @@ void LimitTyping(QLineEdit* edit, int limit) {
     });
 }
 
+void SelectFromStart(QLineEdit* edit) {
+    // Selected so that typing replaces it, with the caret at the front so
+    // that a text wider than the field shows its beginning.
+    const int length = static_cast<int>(edit->text().size());
+    edit->setSelection(length, -length);
+}
+
 // ---- TfrmEditCat ----
 
 TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, parent) {
@@ -201,6 +208,7 @@ void TfrmEditCat::FormShow() {
     SetLimitedText(Name, platform::Decode(category->Name), kNameLength);
     SetLimitedText(Comment, platform::Decode(category->Comment), kCommentLength);
     SetLimitedText(Weight, QString::number(category->Weight), kWeightLength);
+    SelectFromStart(Name);
     Name->setFocus();
 }
 
