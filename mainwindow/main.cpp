@@ -127,6 +127,10 @@ TForm1::~TForm1() {
     DayList->disconnect(this);
     List->disconnect(this);
     ShowHelp(this, kHelpClose);
+    // Windows and dialogs made children of this one work on the tables by
+    // reference: they go before the tables do.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isWindow()) delete child;
 }
 
 void TForm1::SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog) {

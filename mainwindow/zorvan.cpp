@@ -1,58 +1,75 @@
-// The program entry. Until the diary window is built, a plain window stands in
-// for it: it loads the diary at start and saves it when it is closed.
+// The program entry: the application, its number format, its windows and the
+// message loop.
 #include <QApplication>
-#include <QCloseEvent>
-#include <QMessageBox>
-#include <QWidget>
+#include <QLocale>
+#include <clocale>
 
-#include "data/datafile.h"
+#include "categories/EditMember.h"
+#include "categories/category.h"
+#include "categories/combine.h"
+#include "categories/compcat.h"
+#include "categories/editcat.h"
 #include "data/paths.h"
-
-namespace {
-
-const char* const kTitle = "Quen's Zorvan Calculator v1.1 beta";
-
-class MainFrame : public QWidget {
-  public:
-    MainFrame() {
-        setWindowTitle(kTitle);
-        setFixedSize(738, 507);
-        path_ = zorvan::DefaultDataPath();
-        zorvan::LoadTables(path_, Tables());
-    }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override {
-        zorvan::SaveOptions options;
-        options.BackupPath = zorvan::ExecutableDirectory() + "base.bak";
-        zorvan::SaveResult r = zorvan::SaveTables(path_, Tables(), options);
-        if (!r.Ok) {
-            auto answer = QMessageBox::warning(this, kTitle,
-                                               QString::fromStdString(r.Message) +
-                                                   "\n\nClose without saving?",
-                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer != QMessageBox::Yes) {
-                event->ignore();
-                return;
-            }
-        }
-        event->accept();
-    }
-
-  private:
-    zorvan::Tables Tables() { return {categories_, days_, compounds_}; }
-    std::string path_;
-    zorvan::TArray categories_{&zorvan::TCategory::Class};
-    zorvan::TDays days_;
-    zorvan::TArray compounds_{&zorvan::TCombined::Class};
-};
-
-} // namespace
+#include "dialogs/day.h"
+#include "dialogs/editday.h"
+#include "mainwindow/main.h"
+#include "platform/helpviewer.h"
+#include "platform/lock.h"
+#include "platform/messagebox.h"
+#include "reports/report.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kTitle);
-    MainFrame frame;
-    frame.show();
+    // Only the application name: a display name would be appended to every
+    // window title by the platform.
+    QApplication::setApplicationName(zorvan::kProgramTitle);
+
+    // Number text always uses "." as the decimal separator, whatever the
+    // user's locale says. Weekday names are read from the locale separately,
+    // so the user still sees them in their own language.
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(numbers);
+    std::setlocale(LC_NUMERIC, "C");
+
+    platform::InstallHelpViewer();
+
+    // Two programs on one diary would each save their own version at close,
+    // and the one closed last would silently undo the other's work.
+    const std::string dataPath = zorvan::DefaultDataPath();
+    platform::DiaryLock lock;
+    if (!lock.TryLock(QString::fromStdString(dataPath))) {
+        platform::Message m;
+        m.text = lock.Message(QString::fromStdString(dataPath));
+        m.caption = zorvan::kProgramTitle;
+        m.icon = platform::Icon::Error;
+        platform::ShowMessage(m);
+        return 1;
+    }
+
+    // The main window comes first: creating it loads the diary. The other
+    // windows are created hidden and live until the end.
+    zorvan::TForm1 form(dataPath);
+    auto* editCat = new zorvan::TfrmEditCat(&form);
+    auto* category = new zorvan::TfrmCategory(editCat, &form);
+    auto* editDay = new zorvan::TfrmEditDay(&form);
+    auto* day = new zorvan::TfrmDay(&form);
+    auto* compCat = new zorvan::TfrmCompCat(&form);
+    auto* editMember = new zorvan::TfrmEditMember(&form);
+    auto* comb = new zorvan::TfrmComb(compCat, editMember, &form);
+    auto* report = new zorvan::TfrmReport(comb, &form);
+
+    form.SetDialogs(day, editDay);
+    form.OnCategories = [&form, category] { category->EditCategories(*form.CategoryTable); };
+    form.OnReports = [&form, report] {
+        report->OpenFrom(&form, form.DayTable.get(), form.CompoundTable.get());
+    };
+    form.ReportsVisible = [report] { return report->isVisible(); };
+
+    // Closing the main window ends the program, also while the reports
+    // window is still open.
+    QObject::connect(&form, &zorvan::TForm1::Closed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    form.show();
     return app.exec();
 }
