@@ -1,5 +1,7 @@
 #include "platform/helpviewer.h"
 
+#include "data/paths.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -284,7 +286,8 @@ QWidget* HelpWindow() {
 
 QString HelpFilePath() {
     if (!PathOverride().isEmpty()) return PathOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath("zorvan.hlp");
+    // Beside the executable, else where an installed program keeps it.
+    return QString::fromStdString(zorvan::HelpFilePath());
 }
 
 void SetHelpFilePath(const QString& path) {
