@@ -13,6 +13,17 @@ namespace {
 template <class T> std::unique_ptr<TField> Make(const TClass* argument) {
     return std::make_unique<T>(argument);
 }
+
+// A text is stored up to its zero byte, which ends it in the file. A zero
+// byte inside a text (pasted, say) would otherwise end it early on reading
+// and shift every field after it: the text is kept up to that byte instead.
+void WriteStoredText(Writer* file, const std::string& text) {
+    const size_t end = text.find('\0');
+    if (end == std::string::npos)
+        file->WriteText(text);
+    else
+        file->WriteText(text.substr(0, end));
+}
 } // namespace
 
 const TClass TField::Class = {"TField", &Make<TField>};
@@ -69,7 +80,7 @@ bool TField::Load(Reader* file) {
 
 bool TField::Save(Writer* file) const {
     if (!file) return false;
-    file->WriteText(Name);
+    WriteStoredText(file, Name);
     return true;
 }
 
@@ -101,7 +112,7 @@ bool TCategory::Load(Reader* file) {
 
 bool TCategory::Save(Writer* file) const {
     if (!TField::Save(file)) return false;
-    file->WriteText(Comment);
+    WriteStoredText(file, Comment);
     file->WriteInt32(Weight);
     return true;
 }
@@ -167,7 +178,7 @@ bool TCombined::Save(Writer* file) const {
     if (!TCategoryData::Save(file)) return false;
     file->WriteUInt32(static_cast<uint32_t>(Members.size()));
     for (const std::string& m : Members)
-        file->WriteText(m);
+        WriteStoredText(file, m);
     return true;
 }
 
@@ -205,7 +216,7 @@ bool TRecord::Save(Writer* file) const {
     if (!TField::Save(file)) return false;
     file->WriteInt32(Start);
     file->WriteInt32(Stop);
-    file->WriteText(Comment);
+    WriteStoredText(file, Comment);
     file->WriteInt32(Duration);
     file->WriteInt32(Weight);
     return true;

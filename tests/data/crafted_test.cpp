@@ -228,5 +228,55 @@ TEST(CraftedDiaryTest, ExtremeFiguresWrapInsteadOfOverflowing) {
     EXPECT_TRUE(day.Closed);
 }
 
+TEST(CraftedDiaryTest, AZeroByteInsideATextEndsItAndCorruptsNothingAfterIt) {
+    const std::string withZero("be\0fore", 8);
+    Diary d;
+    auto* cat = d.categories.At<TCategory>(d.categories.Add());
+    cat->Name = withZero;
+    cat->Comment = withZero;
+    cat->Weight = 50;
+    auto* day = d.days.At<TTimeArray>(d.days.Add());
+    day->Name = withZero;
+    day->Date = 45000;
+    day->Closed = true;
+    auto* rec = day->At<TRecord>(day->Add());
+    rec->Name = withZero;
+    rec->Start = 60;
+    rec->Stop = 120;
+    rec->Comment = withZero;
+    rec->Duration = 60;
+    rec->Weight = -20;
+    auto* total = day->Totals->At<TCategoryData>(day->Totals->Add());
+    total->Name = withZero;
+    total->Duration = 60;
+    auto* compound = d.compounds.At<TCombined>(d.compounds.Add());
+    compound->Name = withZero;
+    compound->Members = {withZero, "after"};
+
+    const std::string bytes = SaveTablesToBytes(d.T());
+    Diary back;
+    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back.T());
+    ASSERT_EQ(r.Status, LoadStatus::Complete);
+    ASSERT_EQ(r.BytesRead, bytes.size());
+    const auto* c = back.categories.At<TCategory>(0);
+    EXPECT_EQ(c->Name, "be");
+    EXPECT_EQ(c->Comment, "be");
+    EXPECT_EQ(c->Weight, 50);
+    const auto* dy = back.days.At<TTimeArray>(0);
+    EXPECT_EQ(dy->Name, "be");
+    EXPECT_EQ(dy->Date, 45000);
+    EXPECT_TRUE(dy->Closed);
+    const auto* rc = dy->At<TRecord>(0);
+    EXPECT_EQ(rc->Name, "be");
+    EXPECT_EQ(rc->Comment, "be");
+    EXPECT_EQ(rc->Start, 60);
+    EXPECT_EQ(rc->Stop, 120);
+    EXPECT_EQ(rc->Weight, -20);
+    EXPECT_EQ(dy->Totals->At<TCategoryData>(0)->Name, "be");
+    EXPECT_EQ(dy->Totals->At<TCategoryData>(0)->Duration, 60);
+    EXPECT_EQ(back.compounds.At<TCombined>(0)->Name, "be");
+    EXPECT_EQ(back.compounds.At<TCombined>(0)->Members, (std::vector<std::string>{"be", "after"}));
+}
+
 } // namespace
 } // namespace zorvan
