@@ -16,8 +16,6 @@
 
 namespace zorvan {
 
-const char* const kApplicationTitle = "Zorvan calculator";
-
 namespace {
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;

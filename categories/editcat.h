@@ -96,7 +96,7 @@ class TfrmEditCat : public CategoryDialog {
 };
 
 // The program's title, which captions the conversion error of a number field.
-extern const char* const kApplicationTitle;
+using platform::kApplicationTitle;
 
 // Puts text into edit whole, while typing stays bounded by limit: a longer
 // stored text can be shortened but not lengthened.

@@ -1,5 +1,7 @@
 #include "mainwindow/main.h"
 
+#include "data/backups.h"
+
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
@@ -29,7 +31,6 @@
 
 namespace zorvan {
 
-const char* const kProgramTitle = "Zorvan calculator";
 const char* const kMainWindowTitle = "Quen's Zorvan Calculator v1.1 beta";
 
 namespace {
@@ -610,6 +611,16 @@ void TForm1::FormKeyUp(QKeyEvent* event) {
 bool TForm1::FormClose() {
     SaveOptions options;
     options.BackupPath = DirectoryOf(DataPath) + "base.bak";
+    // base.bak holds only the run before; a copy per day of saving lets a
+    // single bad run (a diary emptied by mistake) be undone later as well.
+    RemoveStaleTemporaries(DataPath);
+    const QDate today = QDate::currentDate();
+    const DailyBackupResult daily =
+        KeepDailyBackup(DataPath, today.year(), today.month(), today.day());
+    if (!daily.Ok)
+        Warn(this, QString("The daily copy of the diary could not be made; the diary itself "
+                           "will be saved as usual.\n\n%1")
+                       .arg(Utf8(daily.Message)));
     for (;;) {
         SaveResult result;
         {

@@ -9,6 +9,7 @@
 
 #include "data/textforms.h"
 #include "data/util.h"
+#include "platform/messagebox.h"
 
 class QGroupBox;
 class QKeyEvent;
@@ -26,7 +27,7 @@ class TfrmDay;
 class TfrmEditDay;
 
 // The name the program goes by (task bar, message captions).
-extern const char* const kProgramTitle;
+inline constexpr const char* kProgramTitle = platform::kApplicationTitle;
 // The main window's title.
 extern const char* const kMainWindowTitle;
 

@@ -1,6 +1,6 @@
 // The program entry: the application, its number format, its windows and the
 // message loop.
-#include <QApplication>
+#include "platform/application.h"
 #include <QLocale>
 #include <clocale>
 
@@ -19,7 +19,7 @@
 #include "reports/report.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     // Only the application name: a display name would be appended to every
     // window title by the platform.
     QApplication::setApplicationName(zorvan::kProgramTitle);

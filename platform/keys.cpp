@@ -1,12 +1,47 @@
 #include "platform/keys.h"
 
 #include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "platform/application.h"
 
 namespace platform {
 
+namespace {
+
+std::vector<KeyUpWatcher*>& Watchers() {
+    static std::vector<KeyUpWatcher*> watchers;
+    return watchers;
+}
+
+bool HaveApplication() {
+    return dynamic_cast<Application*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
 KeyUpWatcher::KeyUpWatcher(QWidget* window, Handler handler)
     : QObject(window), window_(window), handler_(std::move(handler)) {
-    Watch(window);
+    Watchers().push_back(this);
+    if (!HaveApplication()) Watch(window);
+}
+
+KeyUpWatcher::~KeyUpWatcher() {
+    auto& w = Watchers();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+void KeyUpWatcher::Deliver(QKeyEvent* event, QWidget* receiver) {
+    if (event->isAutoRepeat()) return;
+    // A handler may open a dialog whose watcher joins the list meanwhile.
+    const std::vector<KeyUpWatcher*> watchers = Watchers();
+    for (KeyUpWatcher* w : watchers) {
+        if (std::find(Watchers().begin(), Watchers().end(), w) == Watchers().end()) continue;
+        QWidget* window = w->window_;
+        if (window && w->handler_ && (window == receiver || window->isAncestorOf(receiver)))
+            w->handler_(event, receiver);
+    }
 }
 
 void KeyUpWatcher::Watch(QObject* object) {

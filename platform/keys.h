@@ -17,10 +17,17 @@ class KeyUpWatcher : public QObject {
   public:
     // target is the widget that received the release.
     using Handler = std::function<void(QKeyEvent* event, QWidget* target)>;
-    // Watches window and every widget inside it, also those added later.
+    // Watches window and every widget inside it.
     KeyUpWatcher(QWidget* window, Handler handler);
+    ~KeyUpWatcher() override;
+
+    // Called by the application object for every key release, before the
+    // receiver sees it: tells each watcher whose window holds the receiver.
+    static void Deliver(QKeyEvent* event, QWidget* receiver);
 
   protected:
+    // Without the program's application object (platform::Application) the
+    // watcher falls back to filtering the window's widgets itself.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

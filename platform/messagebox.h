@@ -9,6 +9,9 @@ class QWidget;
 
 namespace platform {
 
+// The application's title: the caption of messages that belong to no window.
+inline constexpr const char* kApplicationTitle = "Zorvan calculator";
+
 enum class Icon { None, Error, Warning, Information, Question };
 enum class Buttons {
     Ok,

@@ -2,12 +2,12 @@
 // offscreen platform unless the environment asks for another.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/application.h"
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
