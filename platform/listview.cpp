@@ -157,7 +157,24 @@ void ListView::SelectOnly(int row) {
 }
 
 void ListView::ScrollToRow(int row) {
-    if (row >= 0 && row < rowCount() && columnCount() > 0) scrollToItem(item(row, 0));
+    if (row < 0 || row >= rowCount() || columnCount() == 0) return;
+    scrollToItem(item(row, 0));
+    // Before the list is shown it has no size to scroll in: do it again then.
+    if (!isVisible()) pendingScroll_ = row;
+}
+
+void ListView::showEvent(QShowEvent* event) {
+    QTableWidget::showEvent(event);
+    if (pendingScroll_ >= 0) {
+        const int row = pendingScroll_;
+        pendingScroll_ = -1;
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                if (row < rowCount() && columnCount() > 0) scrollToItem(item(row, 0));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ListView::SetRowBackground(int row, const QColor& colour) {

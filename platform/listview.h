@@ -56,9 +56,11 @@ class ListView : public QTableWidget {
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     int updateDepth_ = 0;
+    int pendingScroll_ = -1;
 };
 
 // The colour of the light edge of 3-D elements, used for rows and lists that
