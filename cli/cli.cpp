@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -26,6 +28,7 @@ const char* const kUsage =
     "                         [--format text|tsv|csv] [--all | WEEK ...]\n"
     "       zorvan-cli chart  [--data FILE] [--first-day DAY] [--mode time|percent]\n"
     "                         [--all | WEEK ...] --rows NAME[,NAME ...] --png FILE\n"
+    "       zorvan-cli paths\n"
     "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
     "WEEK is a date such as 14.12.26; it selects the week that holds it.\n";
 
@@ -49,6 +52,7 @@ int Usage(std::ostream& err, const std::string& problem) {
 // Which options each command takes.
 bool Accepts(const std::string& command, const std::string& option) {
     static const std::map<std::string, std::set<std::string>> allowed = {
+        {"paths", {}},
         {"dump", {"--data"}},
         {"weeks", {"--data", "--first-day"}},
         {"report", {"--data", "--first-day", "--mode", "--format", "--all"}},
@@ -69,7 +73,8 @@ std::optional<int> ParseDay(const std::string& text) {
 int Parse(const std::vector<std::string>& args, Options& opts, std::ostream& err) {
     if (args.empty()) return Usage(err, "no command given");
     opts.command = args[0];
-    if (!Accepts(opts.command, "--data")) return Usage(err, "unknown command '" + args[0] + "'");
+    static const std::set<std::string> commands = {"paths", "dump", "weeks", "report", "chart"};
+    if (!commands.count(opts.command)) return Usage(err, "unknown command '" + args[0] + "'");
     for (size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
@@ -177,6 +182,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
            bool freeTables) {
     Options opts;
     if (int status = Parse(args, opts, err)) return status;
+    if (opts.command == "paths") {
+        // Where the program keeps the diary and finds its help, as it would now.
+        out << "diary: " << DefaultDataPath() << "\n";
+        const std::string help = HelpFilePath();
+        out << "help: " << help << (::access(help.c_str(), R_OK) == 0 ? "" : " (missing)") << "\n";
+        return 0;
+    }
     auto owned = std::make_unique<Loaded>();
     Loaded& diary = *owned;
     if (!freeTables) owned.release(); // NOLINT: left to the ending process on purpose

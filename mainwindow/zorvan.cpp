@@ -2,7 +2,11 @@
 // message loop.
 #include "platform/application.h"
 #include <QLocale>
+#include <QSocketNotifier>
 #include <clocale>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "categories/EditMember.h"
 #include "categories/category.h"
@@ -18,8 +22,35 @@
 #include "platform/messagebox.h"
 #include "reports/report.h"
 
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void OnTermination(int) {
+    const char byte = 1;
+    // Only a write is safe here; the event loop does the rest.
+    [[maybe_unused]] ssize_t n = ::write(terminationPipe[1], &byte, 1);
+}
+
+QSocketNotifier* WatchTermination(QObject* parent) {
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+    struct sigaction action {};
+    action.sa_handler = OnTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+    return new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, parent);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
+    // A session that ends (log out, shut down) asks the program to quit with
+    // SIGTERM: the main window is closed as the user would close it, so that
+    // the day's work is saved instead of lost.
+    QSocketNotifier* terminate = WatchTermination(&app);
     // Only the application name: a display name would be appended to every
     // window title by the platform.
     QApplication::setApplicationName(zorvan::kProgramTitle);
@@ -70,6 +101,8 @@ int main(int argc, char** argv) {
     // window is still open.
     QObject::connect(&form, &zorvan::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    if (terminate)
+        QObject::connect(terminate, &QSocketNotifier::activated, &form, [&form] { form.close(); });
     form.show();
     return app.exec();
 }

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and starts the installed programs from a
+# read-only folder: they must find their help and keep the diary in the
+# user's data folder, never in the installed folders.
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    chmod -R u+w "$tmp" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+chmod -R a-w "$tmp/prefix"
+mkdir -p "$tmp/home" "$tmp/readonly"
+chmod 555 "$tmp/readonly"
+cd "$tmp/readonly"
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/data" QT_QPA_PLATFORM=offscreen
+data="$XDG_DATA_HOME/zorvan"
+
+paths=$("$tmp/prefix/bin/zorvan-cli" paths)
+echo "$paths"
+grep -qxF "diary: $data/base.dat" <<<"$paths"
+grep -qxF "help: $tmp/prefix/share/zorvan/zorvan.hlp" <<<"$paths"
+
+"$tmp/prefix/bin/zorvan" &
+pid=$!
+for _ in $(seq 100); do
+    [ -e "$data/base.lock" ] && break
+    sleep 0.1
+done
+test -e "$data/base.lock"
+# The end of a session: the program closes its window and saves.
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
+test -f "$data/base.dat"
+[ "$(stat -c %s "$data/base.dat")" -eq 15 ] # three empty tables
+if find "$tmp/prefix" -name 'base*' | grep -q .; then
+    echo "the installed program wrote into its prefix"
+    exit 1
+fi
+echo "1 passed, 0 failed"
