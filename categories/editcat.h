@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "data/util.h"
+#include "platform/dialog.h"
 #include "platform/messagebox.h"
 
 class QKeyEvent;
@@ -14,50 +15,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace platform {
-class KeyUpWatcher;
-}
-
 namespace zorvan {
 
-// A modal dialog that reacts to keys when they are released, as the rest of
-// the program does: Escape cancels and F1 opens the dialog's help topic. Only
-// Ok runs FormCloseQuery; Cancel, Escape and the close box always close.
-class CategoryDialog : public QDialog {
-    Q_OBJECT
-  public:
-    CategoryDialog(int32_t helpContext, QWidget* parent);
-
-    // Sees every key release in the dialog before the control that has it.
-    virtual void FormKeyUp(QKeyEvent* event, QWidget* target);
-
-  protected:
-    // Refills the dialog each time it is shown.
-    virtual void FormShow() {}
-    // Whether Ok may close the dialog; a refusal has already told the user why.
-    virtual bool FormCloseQuery() { return true; }
-
-    void done(int result) override;
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-    // Every message of the dialogs goes through here (see afterMessage_).
-    platform::Answer Show(const platform::Message& message);
-    void ShowError(const QString& text, const QString& caption);
-    // "Delete a <kind> "<name>"?" with Yes as the default; true unless No.
-    bool AskDelete(const QString& kind, const QString& name, const QString& caption);
-
-    // A push button of the standard size, placed at (x, y).
-    QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
-
-  private:
-    platform::KeyUpWatcher* watcher_ = nullptr;
-    int32_t helpContext_;
-    // A message box is closed by the press of Escape; the release then lands
-    // in this dialog and must not cancel it as well, or the user's input
-    // would be lost with the message that was meant to let them correct it.
-    bool afterMessage_ = false;
-};
+// The category dialogs share the program's dialog behaviour.
+using CategoryDialog = platform::Dialog;
 
 class TfrmEditCat : public CategoryDialog {
     Q_OBJECT

@@ -16,11 +16,10 @@
 
 namespace zorvan {
 
-TfrmDay::TfrmDay(QWidget* parent) : QDialog(parent), CurrentYear(QDate::currentDate().year()) {
+TfrmDay::TfrmDay(QWidget* parent)
+    : platform::Dialog(kHelpDays, parent), CurrentYear(QDate::currentDate().year()) {
     setObjectName("frmDay");
     setWindowTitle("Edit day");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     DayLabel = new QLabel("dd.mm.yy", this);
     Day = new QLineEdit(this);
@@ -45,7 +44,6 @@ TfrmDay::TfrmDay(QWidget* parent) : QDialog(parent), CurrentYear(QDate::currentD
 
     connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    keys_ = new platform::KeyUpWatcher(this, [this](QKeyEvent* e, QWidget*) { FormKeyUp(e); });
 
     PlaceControls();
 }
@@ -89,63 +87,12 @@ std::optional<double> TfrmDay::DateValue() const {
 
 bool TfrmDay::FormCloseQuery() {
     if (DateValue()) return true;
-    platform::Message m;
-    m.parent = this;
-    m.text = "Date format is \"dd.mm.yy\".";
-    m.caption = "Day";
-    m.icon = platform::Icon::Error;
-    m.buttons = platform::Buttons::Ok;
-    platform::ShowMessage(m);
+    ShowError("Date format is \"dd.mm.yy\".", "Day");
     return false;
-}
-
-void TfrmDay::done(int result) {
-    // Only Ok is checked: Cancel, Escape and the close box always close.
-    if (result == QDialog::Accepted && !FormCloseQuery()) return;
-    QDialog::done(result);
-}
-
-void TfrmDay::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        escapePressed_ = false;
-        FormShow();
-    }
 }
 
 void TfrmDay::FormShow() {
     Day->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmDay::keyPressEvent(QKeyEvent* event) {
-    // Escape closes on its release; its press must not close the dialog
-    // first, or the release would land in the window below.
-    if (event->key() == Qt::Key_Escape) {
-        if (!event->isAutoRepeat()) escapePressed_ = true;
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TfrmDay::FormKeyUp(QKeyEvent* event) {
-    if (!isVisible()) return;
-    switch (event->key()) {
-    case Qt::Key_F1:
-        ShowHelp(this, kHelpDays);
-        break;
-    case Qt::Key_Escape:
-        // Only an Escape whose press reached the dialog closes it: the press
-        // that closes a control's popup must not close the dialog as well.
-        if (escapePressed_) {
-            escapePressed_ = false;
-            reject();
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace zorvan

@@ -2,21 +2,18 @@
 // The edit-day dialog: the date and the comment of one day. The caller fills
 // both fields, runs exec() and, on QDialog::Accepted, reads them back; the
 // date text is then sure to read as a date.
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
 
-class QKeyEvent;
+#include "platform/dialog.h"
 
-namespace platform {
-class KeyUpWatcher;
-}
+class QKeyEvent;
 
 namespace zorvan {
 
-class TfrmDay : public QDialog {
+class TfrmDay : public platform::Dialog {
     Q_OBJECT
   public:
     explicit TfrmDay(QWidget* parent = nullptr);
@@ -36,22 +33,13 @@ class TfrmDay : public QDialog {
     int CurrentYear;
 
     // True when the dialog may close with Ok; reports an unreadable date.
-    bool FormCloseQuery();
-
-  public slots:
-    void done(int result) override;
+    bool FormCloseQuery() override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FormShow() override;
 
   private:
-    void FormShow();
-    void FormKeyUp(QKeyEvent* event);
     void PlaceControls();
-
-    platform::KeyUpWatcher* keys_ = nullptr;
-    bool escapePressed_ = false;
 };
 
 } // namespace zorvan

@@ -17,11 +17,9 @@
 
 namespace zorvan {
 
-TfrmEditDay::TfrmEditDay(QWidget* parent) : QDialog(parent) {
+TfrmEditDay::TfrmEditDay(QWidget* parent) : platform::Dialog(kHelpRecords, parent) {
     setObjectName("frmEditDay");
     setWindowTitle("Edit record");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     CategoryLabel = new QLabel("Category", this);
     Category = new QComboBox(this);
@@ -57,7 +55,6 @@ TfrmEditDay::TfrmEditDay(QWidget* parent) : QDialog(parent) {
 
     connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    keys_ = new platform::KeyUpWatcher(this, [this](QKeyEvent* e, QWidget*) { FormKeyUp(e); });
 
     PlaceControls();
 }
@@ -126,26 +123,16 @@ int TfrmEditDay::EditRecord(TRecord& record, const TArray& categories) {
     return result;
 }
 
-void TfrmEditDay::ShowError(const QString& text) {
-    platform::Message m;
-    m.parent = this;
-    m.text = text;
-    m.caption = "Day";
-    m.icon = platform::Icon::Error;
-    m.buttons = platform::Buttons::Ok;
-    platform::ShowMessage(m);
-}
-
 bool TfrmEditDay::FormCloseQuery() {
     const int index = Category->currentIndex();
     if (index < 0 || static_cast<size_t>(index) >= names_.size()) {
-        ShowError("Select a category!");
+        ShowError("Select a category!", "Day");
         Category->setFocus(Qt::OtherFocusReason);
         return false;
     }
     for (QLineEdit* edit : {Start, Stop}) {
         if (!ReadTime(edit->text().toStdString())) {
-            ShowError("Time format is hh:mm!");
+            ShowError("Time format is hh:mm!", "Day");
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
             return false;
@@ -154,53 +141,8 @@ bool TfrmEditDay::FormCloseQuery() {
     return true;
 }
 
-void TfrmEditDay::done(int result) {
-    // Only Ok is checked: Cancel, Escape and the close box always close.
-    if (result == QDialog::Accepted && !FormCloseQuery()) return;
-    QDialog::done(result);
-}
-
-void TfrmEditDay::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-        escapePressed_ = false;
-        FormShow();
-    }
-}
-
 void TfrmEditDay::FormShow() {
     Category->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmEditDay::keyPressEvent(QKeyEvent* event) {
-    // Escape closes on its release; its press must not close the dialog
-    // first, or the release would land in the window below.
-    if (event->key() == Qt::Key_Escape) {
-        if (!event->isAutoRepeat()) escapePressed_ = true;
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TfrmEditDay::FormKeyUp(QKeyEvent* event) {
-    if (!isVisible()) return;
-    switch (event->key()) {
-    case Qt::Key_F1:
-        ShowHelp(this, kHelpRecords);
-        break;
-    case Qt::Key_Escape:
-        // Only an Escape whose press reached the dialog closes it: the press
-        // that closes the category list must not close the dialog as well.
-        if (escapePressed_) {
-            escapePressed_ = false;
-            reject();
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace zorvan

@@ -3,7 +3,6 @@
 // of a day. EditRecord fills it from the record, runs it and writes the
 // record back only when the user confirms with valid input.
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,16 +10,11 @@
 #include <vector>
 
 #include "data/util.h"
-
-class QKeyEvent;
-
-namespace platform {
-class KeyUpWatcher;
-}
+#include "platform/dialog.h"
 
 namespace zorvan {
 
-class TfrmEditDay : public QDialog {
+class TfrmEditDay : public platform::Dialog {
     Q_OBJECT
   public:
     explicit TfrmEditDay(QWidget* parent = nullptr);
@@ -45,23 +39,14 @@ class TfrmEditDay : public QDialog {
 
     // True when the dialog may close with Ok; reports the first problem and
     // puts the focus on the field to correct.
-    bool FormCloseQuery();
-
-  public slots:
-    void done(int result) override;
+    bool FormCloseQuery() override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FormShow() override;
 
   private:
-    void FormShow();
-    void FormKeyUp(QKeyEvent* event);
     void PlaceControls();
-    void ShowError(const QString& text);
 
-    platform::KeyUpWatcher* keys_ = nullptr;
-    bool escapePressed_ = false;
     // The category names as stored, one per entry of Category, so that the
     // chosen name is written back byte for byte.
     std::vector<std::string> names_;

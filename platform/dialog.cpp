@@ -1,0 +1,97 @@
+#include "platform/dialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "data/help.h"
+#include "platform/keys.h"
+
+namespace platform {
+
+Dialog::Dialog(int32_t helpContext, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      helpContext_(helpContext) {
+    setModal(true);
+    watcher_ = new KeyUpWatcher(
+        this, [this](QKeyEvent* event, QWidget* target) { FormKeyUp(event, target); });
+}
+
+void Dialog::FormKeyUp(QKeyEvent* event, QWidget* target) {
+    // Releases inside a message box or another dialog opened from here are
+    // theirs, not this dialog's.
+    if (!isVisible() || !target || target->window() != this) return;
+    if (event->key() == Qt::Key_Escape) {
+        if (escapePressed_) {
+            escapePressed_ = false;
+            reject();
+        }
+    } else if (event->key() == Qt::Key_F1) {
+        zorvan::ShowHelp(this, helpContext_);
+    }
+}
+
+void Dialog::done(int result) {
+    if (result == QDialog::Accepted && !FormCloseQuery()) return;
+    QDialog::done(result);
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    escapePressed_ = false;
+    FormShow();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    // Escape cancels when it is released (FormKeyUp), not when it goes down.
+    if (event->key() == Qt::Key_Escape) {
+        if (!event->isAutoRepeat()) escapePressed_ = true;
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+Answer Dialog::Show(const Message& message) {
+    Message m = message;
+    if (!m.parent) m.parent = this;
+    const Answer answer = ShowMessage(m);
+    escapePressed_ = false;
+    return answer;
+}
+
+void Dialog::ShowError(const QString& text, const QString& caption) {
+    Message m;
+    m.text = text;
+    m.caption = caption;
+    m.icon = Icon::Error;
+    Show(m);
+}
+
+bool Dialog::AskDelete(const QString& kind, const QString& name, const QString& caption) {
+    Message m;
+    m.text =
+        QStringLiteral("Delete a ") + kind + QStringLiteral(" \"") + name + QStringLiteral("\"?");
+    m.caption = caption;
+    m.icon = Icon::Question;
+    m.buttons = Buttons::YesNo;
+    m.defaultAnswer = Answer::Yes;
+    return Show(m) != Answer::No;
+}
+
+QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int x, int y) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(x, y, 75, 25);
+    return button;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// The behaviour every modal dialog of the program shares: keys act when they
+// are released (Escape cancels, F1 opens the dialog's help topic), only Ok
+// runs the checks of FormCloseQuery (Cancel, Escape and the close box always
+// close), the dialog opens centred and refills itself in FormShow.
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+#include "platform/messagebox.h"
+
+class QKeyEvent;
+class QPushButton;
+
+namespace platform {
+
+class KeyUpWatcher;
+
+class Dialog : public QDialog {
+    Q_OBJECT
+  public:
+    Dialog(int32_t helpContext, QWidget* parent);
+
+    // Sees every key release in the dialog before the control that has it.
+    virtual void FormKeyUp(QKeyEvent* event, QWidget* target);
+    // Whether Ok may close the dialog; a refusal has already told the user why.
+    virtual bool FormCloseQuery() { return true; }
+
+  public slots:
+    void done(int result) override;
+
+  protected:
+    // Refills the dialog each time it is shown.
+    virtual void FormShow() {}
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Messages of the dialog, with the dialog as their parent.
+    Answer Show(const Message& message);
+    void ShowError(const QString& text, const QString& caption);
+    // "Delete a <kind> "<name>"?" with Yes as the default; true unless No.
+    bool AskDelete(const QString& kind, const QString& name, const QString& caption);
+
+    // A push button of the standard size (75 x 25), placed at (x, y).
+    QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
+
+  private:
+    KeyUpWatcher* watcher_ = nullptr;
+    int32_t helpContext_;
+    // Only an Escape whose press reached this dialog cancels it: the press
+    // that closes a message box or a drop-down list comes up in the dialog,
+    // and must not throw away what the user is correcting.
+    bool escapePressed_ = false;
+};
+
+} // namespace platform
