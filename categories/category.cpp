@@ -138,19 +138,8 @@ void TfrmCategory::ListDblClick() {
 }
 
 void TfrmCategory::ListKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        EditClick();
-        break;
-    case Qt::Key_Insert:
-        AddClick();
-        break;
-    case Qt::Key_Delete:
-        DeleteClick();
-        break;
-    default:
-        break;
-    }
+    platform::RunListKey(
+        event->key(), [this] { EditClick(); }, [this] { AddClick(); }, [this] { DeleteClick(); });
 }
 
 void TfrmCategory::FormKeyUp(QKeyEvent* event, QWidget* target) {

@@ -255,35 +255,14 @@ void TfrmComb::CategoryDblClick() {
 }
 
 void TfrmComb::ListKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        EditClick();
-        break;
-    case Qt::Key_Insert:
-        NewClick();
-        break;
-    case Qt::Key_Delete:
-        DeleteClick();
-        break;
-    default:
-        break;
-    }
+    platform::RunListKey(
+        event->key(), [this] { EditClick(); }, [this] { NewClick(); }, [this] { DeleteClick(); });
 }
 
 void TfrmComb::CategoryKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        EditItemClick();
-        break;
-    case Qt::Key_Insert:
-        AddItemClick();
-        break;
-    case Qt::Key_Delete:
-        DelItemClick();
-        break;
-    default:
-        break;
-    }
+    platform::RunListKey(
+        event->key(), [this] { EditItemClick(); }, [this] { AddItemClick(); },
+        [this] { DelItemClick(); });
 }
 
 void TfrmComb::FormKeyUp(QKeyEvent* event, QWidget* target) {

@@ -391,22 +391,11 @@ void TForm1::DayListDblClick() {
 }
 
 void TForm1::DayListKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        EditDayClick();
-        break;
-    case Qt::Key_Insert:
-        NewDayClick();
-        break;
-    case Qt::Key_Delete:
-        DelDayClick();
-        break;
-    case Qt::Key_F1:
+    if (!platform::RunListKey(
+            event->key(), [this] { EditDayClick(); }, [this] { NewDayClick(); },
+            [this] { DelDayClick(); }) &&
+        event->key() == Qt::Key_F1)
         ShowHelp(this, kHelpDays);
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- record side ----
@@ -564,22 +553,11 @@ void TForm1::ListDblClick() {
 }
 
 void TForm1::ListKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        EditClick();
-        break;
-    case Qt::Key_Insert:
-        AddClick();
-        break;
-    case Qt::Key_Delete:
-        DeleteClick();
-        break;
-    case Qt::Key_F1:
+    if (!platform::RunListKey(
+            event->key(), [this] { EditClick(); }, [this] { AddClick(); },
+            [this] { DeleteClick(); }) &&
+        event->key() == Qt::Key_F1)
         ShowHelp(this, kHelpRecords);
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- frame ----

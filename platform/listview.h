@@ -63,6 +63,26 @@ class ListView : public QTableWidget {
     int pendingScroll_ = -1;
 };
 
+// The keys of every list of the program, acted on when released: Space edits
+// the selected row, Insert adds a row, Delete deletes the selected row.
+// Returns whether the key was one of them.
+template <class Edit, class Add, class Delete>
+bool RunListKey(int key, Edit edit, Add add, Delete remove) {
+    switch (key) {
+    case Qt::Key_Space:
+        edit();
+        return true;
+    case Qt::Key_Insert:
+        add();
+        return true;
+    case Qt::Key_Delete:
+        remove();
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The colour of the light edge of 3-D elements, used for rows and lists that
 // show finished, read-only things.
 QColor Light3DColor();
