@@ -110,7 +110,12 @@ class Writer {
     void WriteUInt32(uint32_t v) { WriteRaw(&v, 4); }
     void WriteFloat(float v) { WriteRaw(&v, 4); }
     void WriteDouble(double v) { WriteRaw(&v, 8); }
-    void WriteText(const std::string& text) { WriteRaw(text.c_str(), text.size() + 1); }
+    // A text is stored up to its zero byte, which ends it in the file. A zero
+    // byte inside a text (pasted, say) would otherwise end it early on
+    // reading and shift every field after it: the text is kept up to there.
+    void WriteText(const std::string& text) {
+        WriteRaw(text.c_str(), std::strlen(text.c_str()) + 1);
+    }
     void WriteRaw(const void* src, size_t n) {
         std::string& target = out_ ? *out_ : buffer_;
         target.append(static_cast<const char*>(src), n);

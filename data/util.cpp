@@ -14,16 +14,6 @@ template <class T> std::unique_ptr<TField> Make(const TClass* argument) {
     return std::make_unique<T>(argument);
 }
 
-// A text is stored up to its zero byte, which ends it in the file. A zero
-// byte inside a text (pasted, say) would otherwise end it early on reading
-// and shift every field after it: the text is kept up to that byte instead.
-void WriteStoredText(Writer* file, const std::string& text) {
-    const size_t end = text.find('\0');
-    if (end == std::string::npos)
-        file->WriteText(text);
-    else
-        file->WriteText(text.substr(0, end));
-}
 } // namespace
 
 const TClass TField::Class = {"TField", &Make<TField>};
@@ -80,7 +70,7 @@ bool TField::Load(Reader* file) {
 
 bool TField::Save(Writer* file) const {
     if (!file) return false;
-    WriteStoredText(file, Name);
+    file->WriteText(Name);
     return true;
 }
 
@@ -112,7 +102,7 @@ bool TCategory::Load(Reader* file) {
 
 bool TCategory::Save(Writer* file) const {
     if (!TField::Save(file)) return false;
-    WriteStoredText(file, Comment);
+    file->WriteText(Comment);
     file->WriteInt32(Weight);
     return true;
 }
@@ -178,7 +168,7 @@ bool TCombined::Save(Writer* file) const {
     if (!TCategoryData::Save(file)) return false;
     file->WriteUInt32(static_cast<uint32_t>(Members.size()));
     for (const std::string& m : Members)
-        WriteStoredText(file, m);
+        file->WriteText(m);
     return true;
 }
 
@@ -216,7 +206,7 @@ bool TRecord::Save(Writer* file) const {
     if (!TField::Save(file)) return false;
     file->WriteInt32(Start);
     file->WriteInt32(Stop);
-    WriteStoredText(file, Comment);
+    file->WriteText(Comment);
     file->WriteInt32(Duration);
     file->WriteInt32(Weight);
     return true;
