@@ -65,17 +65,18 @@ BENCHMARK(BM_ReadAndScanBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
     const std::string& path = DiaryFile();
+    // The diaries stay until the end, so that every load starts, as the
+    // program does, on memory that no earlier diary has left in pieces.
+    std::vector<std::unique_ptr<Diary>> loaded;
     for (auto _ : state) {
-        Diary d;
-        LoadResult r = LoadTables(path, d.tables());
+        auto d = std::make_unique<Diary>();
+        LoadResult r = LoadTables(path, d->tables());
         if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(d.days.Count());
-        state.PauseTiming(); // freeing the tables is not part of loading
-        d.days.Clear();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(d->days.Count());
+        loaded.push_back(std::move(d));
     }
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWithoutFlush(benchmark::State& state) {
     Diary& d = Thirty();

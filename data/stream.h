@@ -28,6 +28,7 @@ class Reader {
     bool EndedEarly() const { return endedEarly_; }
     void MarkEndedEarly() { endedEarly_ = true; }
     size_t Position() const { return pos_; }
+    size_t Remaining() const { return size_ - pos_; }
 
     // A short read leaves value untouched (it keeps what Clear gave it) and
     // counts as the end of the file.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -244,8 +245,10 @@ bool TArray::Load(Reader* file) {
     file->ReadUInt32(count);
     const bool progress = ReportsProgress() && file->progress;
     if (progress) file->progress->Begin(static_cast<int32_t>(count));
-    // Nothing is reserved from the count: a damaged count in a short file
-    // must not allocate, and the loop ends with the bytes.
+    // Room for the items is reserved once, but never for more than the bytes
+    // left could hold (every stream form takes at least 6 bytes): a damaged
+    // count in a short file must not allocate, and the loop ends with the bytes.
+    Items.reserve(std::min<size_t>(count, file->Remaining() / 6));
     for (uint32_t i = 0; i < count; ++i) {
         if (file->AtEnd()) {
             file->MarkEndedEarly();
