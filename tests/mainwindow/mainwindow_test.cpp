@@ -37,17 +37,17 @@ using zorvan::TForm1;
 
 namespace {
 
-struct RecordSpec {
+struct RecordPlan {
     const char* category;
     int start, stop;
     const char* comment;
 };
 
-struct DaySpec {
+struct DayPlan {
     int year, month, day;
     const char* comment;
     bool close = false;
-    std::vector<RecordSpec> records = {};
+    std::vector<RecordPlan> records = {};
 };
 
 std::string ReadBytes(const QString& path) {
@@ -81,7 +81,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     // Writes a diary with the categories Work (50) and Play (-20) and the days given.
-    void WriteDiary(const std::vector<DaySpec>& days) {
+    void WriteDiary(const std::vector<DayPlan>& days) {
         zorvan::TArray categories(&zorvan::TCategory::Class);
         zorvan::TDays dayTable;
         zorvan::TArray compounds(&zorvan::TCombined::Class);
@@ -91,18 +91,18 @@ class MainWindowTest : public ::testing::Test {
             c->Comment = std::string(name) + " time";
             c->Weight = weight;
         }
-        for (const DaySpec& spec : days) {
+        for (const DayPlan& plan : days) {
             auto* day = dayTable.At<zorvan::TTimeArray>(dayTable.Add());
-            day->Date = zorvan::DateToSerial(spec.year, spec.month, spec.day);
-            day->Name = spec.comment;
-            for (const RecordSpec& r : spec.records) {
+            day->Date = zorvan::DateToSerial(plan.year, plan.month, plan.day);
+            day->Name = plan.comment;
+            for (const RecordPlan& r : plan.records) {
                 auto* rec = day->At<zorvan::TRecord>(day->Add());
                 rec->Name = r.category;
                 rec->Start = r.start;
                 rec->Stop = r.stop;
                 rec->Comment = r.comment;
             }
-            if (spec.close) zorvan::CalculateDay(*day, categories);
+            if (plan.close) zorvan::CalculateDay(*day, categories);
         }
         zorvan::SaveOptions options;
         options.SyncToDisk = false;
@@ -216,8 +216,8 @@ class MainWindowTest : public ::testing::Test {
 };
 
 // 14.12.2026 is a Monday.
-const DaySpec kOpenDay{2026, 12, 14, "trip", false, {{"Work", 480, 1050, "desk"}}};
-const DaySpec kClosedDay{2026, 12,   15,
+const DayPlan kOpenDay{2026, 12, 14, "trip", false, {{"Work", 480, 1050, "desk"}}};
+const DayPlan kClosedDay{2026, 12,   15,
                          "",   true, {{"Work", 480, 540, "a"}, {"Play", 540, 570, "b"}}};
 
 } // namespace
@@ -580,7 +580,7 @@ TEST_F(MainWindowTest, DeleteRecordAsksAndSelectsTheNextRow) {
     } cases[] = {{3, 2, 1}, {3, 1, 1}, {3, 0, 0}, {1, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.records << " records, row " << c.row);
-        DaySpec day{2026, 12, 14, ""};
+        DayPlan day{2026, 12, 14, ""};
         for (int i = 0; i < c.records; ++i)
             day.records.push_back({"Work", 60 * i, 60 * i + 30, "r"});
         WriteDiary({day});
