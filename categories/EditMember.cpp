@@ -19,24 +19,7 @@ TfrmEditMember::TfrmEditMember(QWidget* parent) : CategoryDialog(kHelpCompounds,
     Category->setObjectName("Category");
     Category->setEditable(false);
     Category->setMaxVisibleItems(50);
-    label_->setBuddy(Category);
-
-    const int margin = 8;
-    const int clientWidth = 287;
-    const int clientHeight = 66;
-    const int buttonX = clientWidth - margin - 75;
-    const int rowHeight = std::max(21, Category->sizeHint().height());
-    const int labelWidth = label_->sizeHint().width();
-    const int fieldX = margin + labelWidth + 6;
-    const int top = 6;
-    label_->setGeometry(margin, top + 2, labelWidth, rowHeight);
-    Category->setGeometry(fieldX, top + 2, buttonX - margin - fieldX, rowHeight);
-    Ok = MakeButton("Ok", "Ok", buttonX, top);
-    Cancel = MakeButton("Cancel", "Cancel", buttonX, top + 30);
-    Ok->setDefault(true);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(clientWidth, clientHeight);
+    LayOutOneField(label_, Category, 287, 66, Ok, Cancel);
 }
 
 void TfrmEditMember::FormShow() {

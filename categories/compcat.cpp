@@ -17,24 +17,7 @@ TfrmCompCat::TfrmCompCat(QWidget* parent) : CategoryDialog(kHelpCompounds, paren
     label_ = new QLabel("Category", this);
     Name = new QLineEdit(this);
     Name->setObjectName("Name");
-    label_->setBuddy(Name);
-
-    const int margin = 8;
-    const int clientWidth = 287;
-    const int clientHeight = 67;
-    const int buttonX = clientWidth - margin - 75;
-    const int rowHeight = std::max(21, Name->sizeHint().height());
-    const int labelWidth = label_->sizeHint().width();
-    const int fieldX = margin + labelWidth + 6;
-    const int top = 6;
-    label_->setGeometry(margin, top + 2, labelWidth, rowHeight);
-    Name->setGeometry(fieldX, top + 2, buttonX - margin - fieldX, rowHeight);
-    Ok = MakeButton("Ok", "Ok", buttonX, top);
-    Cancel = MakeButton("Cancel", "Cancel", buttonX, top + 30);
-    Ok->setDefault(true);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(clientWidth, clientHeight);
+    LayOutOneField(label_, Name, 287, 67, Ok, Cancel);
 }
 
 TCombined* TfrmCompCat::Compound() const {

@@ -1,7 +1,10 @@
 #include "platform/dialog.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
@@ -92,6 +95,25 @@ QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int
     button->setObjectName(name);
     button->setGeometry(x, y, 75, 25);
     return button;
+}
+
+void Dialog::LayOutOneField(QLabel* label, QWidget* field, int clientWidth, int clientHeight,
+                            QPushButton*& ok, QPushButton*& cancel) {
+    const int margin = 8;
+    const int top = 6;
+    const int buttonX = clientWidth - margin - 75;
+    const int rowHeight = std::max(21, field->sizeHint().height());
+    const int labelWidth = label->sizeHint().width();
+    const int fieldX = margin + labelWidth + 6;
+    label->setBuddy(field);
+    label->setGeometry(margin, top + 2, labelWidth, rowHeight);
+    field->setGeometry(fieldX, top + 2, buttonX - margin - fieldX, rowHeight);
+    ok = MakeButton("Ok", "Ok", buttonX, top);
+    cancel = MakeButton("Cancel", "Cancel", buttonX, top + 30);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(clientWidth, clientHeight);
 }
 
 } // namespace platform

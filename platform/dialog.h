@@ -10,6 +10,7 @@
 #include "platform/messagebox.h"
 
 class QKeyEvent;
+class QLabel;
 class QPushButton;
 
 namespace platform {
@@ -44,6 +45,10 @@ class Dialog : public QDialog {
 
     // A push button of the standard size (75 x 25), placed at (x, y).
     QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
+    // The small one-field dialogs: the label and the field in one row, Ok (the
+    // default button) and Cancel stacked at the right, a fixed client size.
+    void LayOutOneField(QLabel* label, QWidget* field, int clientWidth, int clientHeight,
+                        QPushButton*& ok, QPushButton*& cancel);
 
   private:
     KeyUpWatcher* watcher_ = nullptr;
