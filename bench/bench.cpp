@@ -17,13 +17,6 @@
 namespace zorvan {
 namespace {
 
-struct Diary {
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
-    Tables tables() { return {categories, days, compounds}; }
-};
-
 Diary& Thirty() {
     static Diary* diary = [] {
         auto* d = new Diary;

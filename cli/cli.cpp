@@ -144,14 +144,8 @@ int CurrentYear() {
     return local.tm_year + 1900;
 }
 
-struct Loaded {
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
-};
-
 // Loads the diary; returns 0 or the failure status (with a message on err).
-int Load(const Options& opts, Loaded& diary, std::ostream& err) {
+int Load(const Options& opts, Diary& diary, std::ostream& err) {
     const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
     LoadResult r =
         LoadTables(path, {diary.categories, diary.days, diary.compounds}, nullptr,
@@ -171,7 +165,7 @@ int Load(const Options& opts, Loaded& diary, std::ostream& err) {
     return 1;
 }
 
-int Dump(Loaded& diary, std::ostream& out) {
+int Dump(Diary& diary, std::ostream& out) {
     out << DumpJson(diary.categories, diary.days, diary.compounds) << "\n";
     return 0;
 }
@@ -189,8 +183,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "help: " << help << (::access(help.c_str(), R_OK) == 0 ? "" : " (missing)") << "\n";
         return 0;
     }
-    auto owned = std::make_unique<Loaded>();
-    Loaded& diary = *owned;
+    auto owned = std::make_unique<Diary>();
+    Diary& diary = *owned;
     if (!freeTables) owned.release(); // NOLINT: left to the ending process on purpose
     if (int status = Load(opts, diary, err)) return status;
     if (opts.command == "dump") return Dump(diary, out);

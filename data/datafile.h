@@ -14,6 +14,15 @@ struct Tables {
     TArray& Compounds; // items TCombined
 };
 
+// The three tables held together, for the tools and tests that handle a
+// diary as a whole.
+struct Diary {
+    TArray categories{&TCategory::Class};
+    TDays days;
+    TArray compounds{&TCombined::Class};
+    Tables tables() { return {categories, days, compounds}; }
+};
+
 enum class LoadStatus {
     NoFile,     // there is no data file yet: the tables are empty
     Complete,   // every table was read to its end

@@ -19,13 +19,6 @@
 namespace zorvan {
 namespace {
 
-struct Diary {
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
-    Tables T() { return {categories, days, compounds}; }
-};
-
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(ZORVAN_FIXTURES) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
@@ -64,7 +57,8 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
         const std::string bytes = Fixture(e.file);
         for (LoadDetail detail : {LoadDetail::Everything, LoadDetail::ReportsOnly}) {
             Diary d;
-            LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), d.T(), nullptr, detail);
+            LoadResult r =
+                LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables(), nullptr, detail);
             EXPECT_EQ(r.Status, e.status) << r.Message;
             EXPECT_EQ(r.BytesRead, bytes.size());
             EXPECT_EQ(d.categories.Count(), e.categories);
@@ -76,7 +70,7 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
                 const std::string flagTwo("flag 2\0\0\0\0\0\2", 12);
                 const size_t at = expect.find(flagTwo);
                 if (at != std::string::npos) expect[at + 11] = 1;
-                EXPECT_EQ(SaveTablesToBytes(d.T()), expect);
+                EXPECT_EQ(SaveTablesToBytes(d.tables()), expect);
             }
         }
     }
@@ -85,7 +79,7 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
 TEST(CraftedDiaryTest, TheCutThroughItemKeepsWhatWasRead) {
     Diary d;
     std::string bytes = Fixture("crafted_counts_records.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
     ASSERT_EQ(d.days.Count(), 1);
     const auto* day = d.days.At<TTimeArray>(0);
     EXPECT_EQ(day->Name, "d");
@@ -93,7 +87,7 @@ TEST(CraftedDiaryTest, TheCutThroughItemKeepsWhatWasRead) {
     EXPECT_EQ(day->At<TRecord>(0)->Duration, 60);
 
     bytes = Fixture("crafted_counts_members.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
     ASSERT_EQ(d.compounds.Count(), 1);
     EXPECT_EQ(d.compounds.At<TCombined>(0)->Members, (std::vector<std::string>{"Work", "Rest"}));
 }
@@ -101,7 +95,7 @@ TEST(CraftedDiaryTest, TheCutThroughItemKeepsWhatWasRead) {
 TEST(CraftedDiaryTest, TextsKeepEveryByte) {
     Diary d;
     const std::string bytes = Fixture("crafted_texts.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
     std::string every;
     for (int c = 1; c < 256; ++c)
         every += static_cast<char>(c);
@@ -114,7 +108,7 @@ TEST(CraftedDiaryTest, TextsKeepEveryByte) {
 TEST(CraftedDiaryTest, DatesAreShownAsDatesOrThePlaceholder) {
     Diary d;
     const std::string bytes = Fixture("crafted_dates.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
     int invalid = 0;
     for (int32_t i = 0; i < d.days.Count(); ++i) {
         const double date = d.days.At<TTimeArray>(i)->Date;
@@ -195,7 +189,7 @@ TEST(CraftedDiaryTest, EveryComputationRunsOverEveryCraftedDiary) {
         SCOPED_TRACE(e.file);
         const std::string bytes = Fixture(e.file);
         Diary d;
-        LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+        LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
         ComputeEverything(d);
     }
 }
@@ -203,7 +197,7 @@ TEST(CraftedDiaryTest, EveryComputationRunsOverEveryCraftedDiary) {
 TEST(CraftedDiaryTest, AWeekThatRunsPastTheCalendarShowsThePlaceholder) {
     Diary d;
     const std::string bytes = Fixture("crafted_end_of_calendar.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
     // 31.12.9999 is a Friday; from Monday its week ends in the year 10000.
     std::vector<WeekRow> weeks = BuildWeekList(d.days, 1);
     ASSERT_EQ(weeks.size(), 1u);
@@ -216,7 +210,7 @@ TEST(CraftedDiaryTest, AWeekThatRunsPastTheCalendarShowsThePlaceholder) {
 TEST(CraftedDiaryTest, ExtremeFiguresWrapInsteadOfOverflowing) {
     Diary d;
     const std::string bytes = Fixture("crafted_times.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.T());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
     TTimeArray& day = *d.days.At<TTimeArray>(0);
     const int32_t storedStart = day.At<TRecord>(1)->Start;
     EXPECT_EQ(storedStart, INT32_MIN);
@@ -253,9 +247,9 @@ TEST(CraftedDiaryTest, AZeroByteInsideATextEndsItAndCorruptsNothingAfterIt) {
     compound->Name = withZero;
     compound->Members = {withZero, "after"};
 
-    const std::string bytes = SaveTablesToBytes(d.T());
+    const std::string bytes = SaveTablesToBytes(d.tables());
     Diary back;
-    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back.T());
+    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back.tables());
     ASSERT_EQ(r.Status, LoadStatus::Complete);
     ASSERT_EQ(r.BytesRead, bytes.size());
     const auto* c = back.categories.At<TCategory>(0);

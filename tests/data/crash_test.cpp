@@ -26,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Diary {
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
-    Tables T() { return {categories, days, compounds}; }
-};
-
 // A diary of the given number of days with a dozen records each; the seed
 // makes each generation's bytes differ.
 void Fill(Diary& d, unsigned seed, int dayCount) {
@@ -120,7 +113,7 @@ class CrashTest : public ::testing::Test {
             SaveOptions options;
             options.BackupPath = backup_;
             options.SyncToDisk = true;
-            SaveResult r = SaveTables(data_, d.T(), options);
+            SaveResult r = SaveTables(data_, d.tables(), options);
             ::_exit(r.Ok && !r.BackupFailed ? 0 : 3);
         }
         return pid;
@@ -134,9 +127,9 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
     Fill(gen0, 1, 6000);
     Fill(gen1, 2, 6100);
     Fill(gen2, 3, 6200);
-    const std::string b0 = SaveTablesToBytes(gen0.T());
-    const std::string b1 = SaveTablesToBytes(gen1.T());
-    const std::string b2 = SaveTablesToBytes(gen2.T());
+    const std::string b0 = SaveTablesToBytes(gen0.tables());
+    const std::string b1 = SaveTablesToBytes(gen1.tables());
+    const std::string b2 = SaveTablesToBytes(gen2.tables());
     ASSERT_GT(b2.size(), 3u << 20) << "the diary must be large enough for kills to land inside";
 
     // How long a whole save takes here, so that the kills spread over it.
@@ -214,7 +207,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         // It loads completely, every byte of it (the bytes are those of the
         // old or the new tables, checked above).
         Diary loaded;
-        LoadResult r = LoadTables(data_, loaded.T());
+        LoadResult r = LoadTables(data_, loaded.tables());
         EXPECT_EQ(r.Status, LoadStatus::Complete) << r.Message;
         EXPECT_EQ(r.BytesRead, data.size());
         EXPECT_EQ(loaded.days.Count(), isNew ? gen2.days.Count() : gen1.days.Count());
@@ -242,9 +235,9 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     Diary small, large;
     Fill(small, 7, 50);
     Fill(large, 8, 3000);
-    const std::string before = SaveTablesToBytes(small.T());
+    const std::string before = SaveTablesToBytes(small.tables());
     ASSERT_LT(before.size(), 1u << 20);
-    ASSERT_GT(SaveTablesToBytes(large.T()).size(), 1u << 20);
+    ASSERT_GT(SaveTablesToBytes(large.tables()).size(), 1u << 20);
     Reset(before, "older backup");
 
     int pipeFds[2];
@@ -258,7 +251,7 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         SaveOptions options;
         options.BackupPath = backup_;
-        SaveResult r = SaveTables(data_, large.T(), options);
+        SaveResult r = SaveTables(data_, large.tables(), options);
         const std::string message = r.Message;
         if (::write(pipeFds[1], message.data(), message.size()) < 0) ::_exit(4);
         ::_exit(r.Ok ? 1 : r.BackupFailed ? 2 : 0);

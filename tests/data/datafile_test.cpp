@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Diary {
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
-    Tables tables() { return {categories, days, compounds}; }
-};
-
 std::string Hex(const std::string& bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
