@@ -56,10 +56,26 @@ void BM_ReadAndScanBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndScanBaseline)->Unit(benchmark::kMillisecond);
 
+// Loading, on memory that earlier loads have used, as the baseline reads
+// into memory it has used before.
 void BM_Load(benchmark::State& state) {
     const std::string& path = DiaryFile();
-    // The diaries stay until the end, so that every load starts, as the
-    // program does, on memory that no earlier diary has left in pieces.
+    for (auto _ : state) {
+        Diary d;
+        LoadResult r = LoadTables(path, d.tables());
+        if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(d.days.Count());
+        state.PauseTiming(); // freeing the tables is not part of loading
+        d.days.Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Loading as the program does at start: every load on fresh memory, whose
+// first touch the system pays for.
+void BM_LoadFreshMemory(benchmark::State& state) {
+    const std::string& path = DiaryFile();
     std::vector<std::unique_ptr<Diary>> loaded;
     for (auto _ : state) {
         auto d = std::make_unique<Diary>();
@@ -69,7 +85,7 @@ void BM_Load(benchmark::State& state) {
         loaded.push_back(std::move(d));
     }
 }
-BENCHMARK(BM_Load)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFreshMemory)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWithoutFlush(benchmark::State& state) {
     Diary& d = Thirty();
