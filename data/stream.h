@@ -27,6 +27,13 @@ class Reader {
     // True when the bytes ran out before the stream form did.
     bool EndedEarly() const { return endedEarly_; }
     void MarkEndedEarly() { endedEarly_ = true; }
+    // Whether another item of a counted list may be read: none once the bytes
+    // are used up, which means the file holds less than its count claims.
+    bool MoreItems() {
+        if (!AtEnd()) return true;
+        endedEarly_ = true;
+        return false;
+    }
     size_t Position() const { return pos_; }
     size_t Remaining() const { return size_ - pos_; }
 
