@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/report_diary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,44 +28,8 @@ uint32_t Bits(float f) {
     return b;
 }
 
-struct Item {
-    std::string name;
-    int32_t minutes;
-    int32_t weight;
-};
-
-// A diary built in code: days with ready-made totals (the report reads
-// nothing else) and compounds.
-struct Diary {
-    TDays days;
-    TArray compounds{&TCombined::Class};
-
-    // A day whose totals hold the items; its total minutes are their sum and
-    // its value their weighted mean, unless given.
-    TTimeArray* Day(double date, bool closed, const std::vector<Item>& items = {}) {
-        auto* day = days.At<TTimeArray>(days.Add());
-        day->Date = date;
-        day->Closed = closed;
-        long double sum = 0;
-        for (const Item& item : items) {
-            auto* row = day->Totals->At<TCategoryData>(day->Totals->Add());
-            row->Name = item.name;
-            row->Duration = item.minutes;
-            row->Weight = item.weight;
-            day->Totals->Duration += item.minutes;
-            sum += static_cast<long double>(item.minutes) * item.weight;
-        }
-        if (day->Totals->Duration > 0)
-            day->Totals->Value = static_cast<float>(sum / day->Totals->Duration);
-        return day;
-    }
-
-    void Compound(const std::string& name, const Strings& members) {
-        auto* c = compounds.At<TCombined>(compounds.Add());
-        c->Name = name;
-        c->Members = members;
-    }
-};
+using fixtures::Item;
+using Diary = fixtures::ReportDiary;
 
 const double P = DateToSerial(2006, 1, 2); // a Monday
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/report_diary.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -37,41 +39,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Item {
-    std::string name;
-    int32_t minutes;
-    int32_t weight;
-};
-
-// A diary built in code: closed days carry ready-made totals, which is all
-// the reports read.
-struct Diary {
-    TDays days;
-    TArray compounds{&TCombined::Class};
-
-    void Day(double date, bool closed, const std::vector<Item>& items = {}) {
-        auto* day = days.At<TTimeArray>(days.Add());
-        day->Date = date;
-        day->Closed = closed;
-        long double sum = 0;
-        for (const Item& item : items) {
-            auto* row = day->Totals->At<TCategoryData>(day->Totals->Add());
-            row->Name = item.name;
-            row->Duration = item.minutes;
-            row->Weight = item.weight;
-            day->Totals->Duration += item.minutes;
-            sum += static_cast<long double>(item.minutes) * item.weight;
-        }
-        if (day->Totals->Duration > 0)
-            day->Totals->Value = static_cast<float>(sum / day->Totals->Duration);
-    }
-
-    void Compound(const std::string& name, const Strings& members) {
-        auto* c = compounds.At<TCombined>(compounds.Add());
-        c->Name = name;
-        c->Members = members;
-    }
-};
+using fixtures::Item;
+using Diary = fixtures::ReportDiary;
 
 const double kSun = DateToSerial(2006, 1, 8);
 const double kMon = DateToSerial(2006, 1, 9);
