@@ -15,16 +15,13 @@ std::vector<KeyUpWatcher*>& Watchers() {
     return watchers;
 }
 
-bool HaveApplication() {
-    return dynamic_cast<Application*>(QCoreApplication::instance()) != nullptr;
-}
-
 } // namespace
 
 KeyUpWatcher::KeyUpWatcher(QWidget* window, Handler handler)
     : QObject(window), window_(window), handler_(std::move(handler)) {
+    // Releases arrive through the program's application object.
+    Q_ASSERT(dynamic_cast<Application*>(QCoreApplication::instance()));
     Watchers().push_back(this);
-    if (!HaveApplication()) Watch(window);
 }
 
 KeyUpWatcher::~KeyUpWatcher() {
@@ -42,32 +39,6 @@ void KeyUpWatcher::Deliver(QKeyEvent* event, QWidget* receiver) {
         if (window && w->handler_ && (window == receiver || window->isAncestorOf(receiver)))
             w->handler_(event, receiver);
     }
-}
-
-void KeyUpWatcher::Watch(QObject* object) {
-    object->installEventFilter(this);
-    for (QObject* child : object->children())
-        if (child->isWidgetType()) Watch(child);
-}
-
-bool KeyUpWatcher::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ChildAdded) {
-        QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (child->isWidgetType()) Watch(child);
-    } else if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* target = qobject_cast<QWidget*>(watched);
-        // A release that the focused control does not take travels on to its
-        // parents; the window has seen it already at the control.
-        const bool passedOn = event == lastEvent_ && lastTarget_ && target &&
-                              target != lastTarget_ && target->isAncestorOf(lastTarget_);
-        if (!passedOn && target && !key->isAutoRepeat() && handler_) {
-            lastEvent_ = event;
-            lastTarget_ = target;
-            handler_(key, target);
-        }
-    }
-    return false;
 }
 
 bool IsCtrlTab(const QKeyEvent* event) {

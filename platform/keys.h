@@ -1,6 +1,7 @@
 #pragma once
 // Keys act when they are released. A window that sees keys before its
-// controls installs a KeyUpWatcher: it is told of every key release in the
+// controls installs a KeyUpWatcher (the application object must be a
+// platform::Application): it is told of every key release in the
 // window or any of its controls first, and the focused control's own
 // handling runs afterwards.
 #include <QKeyEvent>
@@ -25,17 +26,9 @@ class KeyUpWatcher : public QObject {
     // receiver sees it: tells each watcher whose window holds the receiver.
     static void Deliver(QKeyEvent* event, QWidget* receiver);
 
-  protected:
-    // Without the program's application object (platform::Application) the
-    // watcher falls back to filtering the window's widgets itself.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
-    void Watch(QObject* object);
     QPointer<QWidget> window_;
     Handler handler_;
-    const QEvent* lastEvent_ = nullptr;
-    QPointer<QWidget> lastTarget_;
 };
 
 // True when the key event is Ctrl+Tab (other modifiers do not matter).
