@@ -28,22 +28,13 @@ TfrmDay::TfrmDay(QWidget* parent)
     Comment = new QLineEdit(this);
     Comment->setObjectName("Comment");
     Comment->setMaxLength(255);
-    Ok = new QPushButton("Ok", this);
-    Ok->setObjectName("Ok");
-    Ok->setDefault(true);
-    Ok->setAutoDefault(false);
-    Cancel = new QPushButton("Cancel", this);
-    Cancel->setObjectName("Cancel");
-    Cancel->setAutoDefault(false);
+    MakeOkCancel(Ok, Cancel);
     DayLabel->setBuddy(Day);
     CommentLabel->setBuddy(Comment);
 
     setTabOrder(Day, Comment);
     setTabOrder(Comment, Ok);
     setTabOrder(Ok, Cancel);
-
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     PlaceControls();
 }

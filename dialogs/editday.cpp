@@ -35,13 +35,7 @@ TfrmEditDay::TfrmEditDay(QWidget* parent) : platform::Dialog(kHelpRecords, paren
     CommentLabel = new QLabel("Comment", this);
     Comment = new QLineEdit(this);
     Comment->setObjectName("Comment");
-    Ok = new QPushButton("Ok", this);
-    Ok->setObjectName("Ok");
-    Ok->setDefault(true);
-    Ok->setAutoDefault(false);
-    Cancel = new QPushButton("Cancel", this);
-    Cancel->setObjectName("Cancel");
-    Cancel->setAutoDefault(false);
+    MakeOkCancel(Ok, Cancel);
     CategoryLabel->setBuddy(Category);
     StartLabel->setBuddy(Start);
     StopLabel->setBuddy(Stop);
@@ -52,9 +46,6 @@ TfrmEditDay::TfrmEditDay(QWidget* parent) : platform::Dialog(kHelpRecords, paren
     setTabOrder(Stop, Comment);
     setTabOrder(Comment, Ok);
     setTabOrder(Ok, Cancel);
-
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     PlaceControls();
 }

@@ -97,6 +97,18 @@ QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int
     return button;
 }
 
+void Dialog::MakeOkCancel(QPushButton*& ok, QPushButton*& cancel) {
+    ok = new QPushButton("Ok", this);
+    ok->setObjectName("Ok");
+    ok->setDefault(true);
+    ok->setAutoDefault(false);
+    cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("Cancel");
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
 void Dialog::LayOutOneField(QLabel* label, QWidget* field, int clientWidth, int clientHeight,
                             QPushButton*& ok, QPushButton*& cancel) {
     const int margin = 8;

@@ -45,6 +45,9 @@ class Dialog : public QDialog {
 
     // A push button of the standard size (75 x 25), placed at (x, y).
     QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
+    // Ok (the default button, also for Enter wherever the focus is) and
+    // Cancel, wired to accept and reject; the caller places them.
+    void MakeOkCancel(QPushButton*& ok, QPushButton*& cancel);
     // The small one-field dialogs: the label and the field in one row, Ok (the
     // default button) and Cancel stacked at the right, a fixed client size.
     void LayOutOneField(QLabel* label, QWidget* field, int clientWidth, int clientHeight,
