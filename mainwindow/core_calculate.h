@@ -1,9 +1,9 @@
 #pragma once
 // Closing a day: durations and weights of its records, its per-category
-// totals, its total minutes and its value. Also the integer and float steps
-// that the reports repeat, so that both compute figures bit for bit alike.
+// totals, its total minutes and its value.
 #include <cstdint>
 
+#include "data/arithmetic.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -11,31 +11,5 @@ namespace zorvan {
 // Fills the day's records' Duration and Weight from their times and the
 // category table as it is now, rebuilds Totals and closes the day.
 void CalculateDay(TTimeArray& day, const TArray& categories);
-
-// Minutes and weights are int32 in the data file, which a damaged file can fill
-// with anything; these wrap like the 32-bit machine arithmetic the figures
-// were always computed with, instead of overflowing.
-inline int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t WrapSub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-inline int32_t WrapMul(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-// value + minutes × weight, rounded once to float. The running sum lives in a
-// float field, so every step rounds; the sum itself is formed in extended
-// precision, which holds it exactly (the float is always a whole number here).
-inline float AddProduct(float value, int32_t minutes, int32_t weight) {
-    return static_cast<float>(static_cast<long double>(value) + WrapMul(minutes, weight));
-}
-
-// The weighted mean: the sum of products divided by the minutes in extended
-// precision and rounded to float. Callers guard against a zero total.
-inline float DivideValue(float sum, int32_t minutes) {
-    return static_cast<float>(static_cast<long double>(sum) / minutes);
-}
 
 } // namespace zorvan

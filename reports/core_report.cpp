@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "data/timetext.h"
-#include "mainwindow/core_calculate.h"
+#include "data/arithmetic.h"
 
 namespace zorvan {
 
