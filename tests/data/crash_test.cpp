@@ -18,8 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/generator.h"
+#include "data/background_save.h"
 #include "data/backups.h"
 #include "data/datafile.h"
+#include "data/store.h"
 
 namespace zorvan {
 namespace {
@@ -100,7 +103,7 @@ class CrashTest : public ::testing::Test {
     // base.bak of the one before.
     void Reset(const std::string& data, const std::string& backup) {
         for (const std::string& n : Names(dir_))
-            fs::remove(dir_ + "/" + n);
+            fs::remove_all(dir_ + "/" + n);
         Write(data_, data);
         Write(backup_, backup);
     }
@@ -272,6 +275,85 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     std::vector<std::string> names = Names(dir_);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"base.bak", "base.dat"}));
+}
+
+// The program while the user works: it opens the diary, then commits one
+// change after another (a new day each), every one saved from a thread of its
+// own as the window does. Killed at any moment, the diary on disk loads whole,
+// holds everything it held when the run began, and base.bak is whole.
+TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
+    Diary thirtyYears;
+    GenerateDiary({}, thirtyYears.categories, thirtyYears.days, thirtyYears.compounds);
+    const std::string found = SaveTablesToBytes(thirtyYears.tables());
+    const std::string before = "the backup of the run before";
+    const int32_t foundDays = thirtyYears.days.Count();
+
+    unsigned seed = 20261215;
+    if (const char* s = std::getenv("ZORVAN_CRASH_SEED"))
+        seed = static_cast<unsigned>(std::atol(s));
+    std::mt19937 rng(seed);
+    const int wantedKills = 12;
+    int kills = 0, survived = 0, mostDaysAdded = 0;
+    for (int round = 0; kills < wantedKills && round < 3 * wantedKills; ++round) {
+        Reset(found, before);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            DiaryStore store(data_);
+            Diary d;
+            if (store.Open(d.tables()).Status != LoadStatus::Complete) ::_exit(3);
+            BackgroundSave saver(store, nullptr);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+            for (int change = 0;; ++change) {
+                auto* day = d.days.At<TTimeArray>(d.days.Add());
+                day->Date = 60000 + change;
+                day->Name = "change " + std::to_string(change);
+                saver.Submit(DiaryStore::Snapshot(d.tables()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool opened = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        const long delay = std::uniform_int_distribution<long>(0, 800000)(rng);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(opened) << "the working process ended with " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++kills;
+        SCOPED_TRACE("kill " + std::to_string(kills) + " after " + std::to_string(delay) +
+                     " us, seed " + std::to_string(seed));
+
+        Diary loaded;
+        const LoadResult r = LoadTables(data_, loaded.tables());
+        EXPECT_EQ(r.Status, LoadStatus::Complete) << r.Message;
+        bool ok = r.Status == LoadStatus::Complete && loaded.days.Count() >= foundDays;
+        EXPECT_GE(loaded.days.Count(), foundDays);
+        // Nothing the run found is lost: the days it began with come first,
+        // byte for byte as they were.
+        if (ok) {
+            mostDaysAdded = std::max<int>(mostDaysAdded, loaded.days.Count() - foundDays);
+            for (int32_t i = loaded.days.Count() - 1; i >= foundDays; --i)
+                loaded.days.Delete(i);
+            ok = SaveTablesToBytes(loaded.tables()) == found;
+            EXPECT_TRUE(ok) << "the days found at the start changed";
+        }
+        const std::string backup = Read(backup_);
+        EXPECT_TRUE(backup == before || backup == found) << "base.bak holds " << backup.size();
+        ok = ok && (backup == before || backup == found);
+        RemoveStaleTemporaries(data_);
+        if (ok) ++survived;
+    }
+    std::cout << "[ crash    ] saves while working on the 30-year diary (" << found.size()
+              << " bytes): survived " << survived << " of " << kills << " kills (up to "
+              << mostDaysAdded << " changes on disk); seed " << seed << "\n";
+    EXPECT_EQ(kills, wantedKills);
+    EXPECT_EQ(survived, kills);
 }
 
 } // namespace
