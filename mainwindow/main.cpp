@@ -141,6 +141,22 @@ void TForm1::SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog) {
 }
 
 void TForm1::CreateControls() {
+    CreateMenu();
+    auto* client = new QWidget(this);
+    client->setObjectName("Client");
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    CreateDaySide(client);
+    CreateRecordSide(client);
+    ConnectControls();
+
+    adjustSize();
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::CreateMenu() {
     // Without a system menu to extend, "About..." and "Help..." live in a menu
     // bar above the client area.
     QMenu* menu = menuBar()->addMenu("&Help");
@@ -153,12 +169,9 @@ void TForm1::CreateControls() {
     QAction* help = menu->addAction("Help...\tF1");
     help->setObjectName("Help");
     connect(help, &QAction::triggered, this, &TForm1::HelpClick);
+}
 
-    auto* client = new QWidget(this);
-    client->setObjectName("Client");
-    client->setFixedSize(kClientWidth, kClientHeight);
-    setCentralWidget(client);
-
+void TForm1::CreateDaySide(QWidget* client) {
     DayList = new platform::ListView(client);
     DayList->setObjectName("DayList");
     DayList->setGeometry(6, 8, 229, 395);
@@ -181,7 +194,9 @@ void TForm1::CreateControls() {
     Categories = MakeButton(client, "Categories", "Categories...", 6, 478);
     Calculate = MakeButton(client, "Calculate", "Calculate!", 84, 478);
     Reports = MakeButton(client, "Reports", "Reports...", 162, 478);
+}
 
+void TForm1::CreateRecordSide(QWidget* client) {
     Selected = new QGroupBox("Selected", client);
     Selected->setObjectName("Selected");
     Selected->setGeometry(244, 2, 487, 499);
@@ -205,7 +220,9 @@ void TForm1::CreateControls() {
     Edit = MakeButton(Selected, "Edit", "Edit", 168, 462);
     Up = MakeButton(Selected, "Up", "Up", 246, 462);
     Down = MakeButton(Selected, "Down", "Down", 324, 462);
+}
 
+void TForm1::ConnectControls() {
     for (QPushButton* b : {DelDay, EditDay, DayUp, DayDown, Calculate, Add, Delete, Edit, Up, Down})
         b->setEnabled(false);
 
@@ -213,7 +230,6 @@ void TForm1::CreateControls() {
                         Reports, List,   Add,    Delete,  Edit,  Up,      Down};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
     connect(NewDay, &QPushButton::clicked, this, &TForm1::NewDayClick);
     connect(DelDay, &QPushButton::clicked, this, &TForm1::DelDayClick);
     connect(EditDay, &QPushButton::clicked, this, &TForm1::EditDayClick);
@@ -241,11 +257,6 @@ void TForm1::CreateControls() {
         else if (Inside(List, target))
             ListKeyUp(event);
     });
-
-    adjustSize();
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TForm1::FormCreate() {

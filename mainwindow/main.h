@@ -135,6 +135,10 @@ class TForm1 : public QMainWindow {
 
   private:
     void CreateControls();
+    void CreateMenu();
+    void CreateDaySide(QWidget* client);
+    void CreateRecordSide(QWidget* client);
+    void ConnectControls();
     void FormCreate();
     void LoadDiary();
     void SetDayRow(int row);
