@@ -27,7 +27,7 @@ TfrmDay::TfrmDay(QWidget* parent)
     CommentLabel = new QLabel("Comment", this);
     Comment = new QLineEdit(this);
     Comment->setObjectName("Comment");
-    Comment->setMaxLength(255);
+    platform::LimitTyping(Comment, kCommentLength);
     MakeOkCancel(Ok, Cancel);
     DayLabel->setBuddy(Day);
     CommentLabel->setBuddy(Comment);
@@ -70,6 +70,11 @@ void TfrmDay::PlaceControls() {
     row(CommentLabel, Comment, top + rowGap);
     const int height = std::max(68, top + rowGap + buttonHeight + 7);
     setFixedSize(width, height);
+}
+
+void TfrmDay::Fill(double date, const QString& comment) {
+    Day->setText(QString::fromStdString(FormatDate(date)));
+    platform::SetFieldText(Comment, comment);
 }
 
 std::optional<double> TfrmDay::DateValue() const {

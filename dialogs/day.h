@@ -1,7 +1,7 @@
 #pragma once
 // The edit-day dialog: the date and the comment of one day. The caller fills
-// both fields, runs exec() and, on QDialog::Accepted, reads them back; the
-// date text is then sure to read as a date.
+// both fields with Fill, runs exec() and, on QDialog::Accepted, reads them
+// back; the date text is then sure to read as a date.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +19,11 @@ class TfrmDay : public platform::Dialog {
     explicit TfrmDay(QWidget* parent = nullptr);
     ~TfrmDay() override;
 
+    // Typing limit of Comment; a longer stored comment is shown whole.
+    static constexpr int kCommentLength = 255;
+
+    // Puts the day's date and comment into the fields.
+    void Fill(double date, const QString& comment);
     // The day serial that the text of Day reads as, or nothing.
     std::optional<double> DateValue() const;
 

@@ -11,9 +11,25 @@
 
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace platform {
+
+// A field that is said to have no length limit still stops typing here (Qt's
+// own default).
+inline constexpr int kNoTypingLimit = 32767;
+
+// What the user types into edit stops at limit characters. A longer text that
+// the program puts in with SetFieldText stays whole: it can be shortened, not
+// lengthened.
+void LimitTyping(QLineEdit* edit, int limit = kNoTypingLimit);
+// Puts text into edit whole, whatever the typing limit (QLineEdit::setText
+// would cut it to the limit). A field without LimitTyping keeps its current
+// limit for typing.
+void SetFieldText(QLineEdit* edit, const QString& text);
+// Selects the whole text of edit, showing its beginning.
+void SelectFromStart(QLineEdit* edit);
 
 class KeyUpWatcher;
 

@@ -458,6 +458,25 @@ TEST_F(MainWindowTest, EditDayChangesDateAndCommentInPlace) {
     EXPECT_EQ(Bytes(), before);
 }
 
+// The comment field stops typing at 255 characters; a longer stored comment
+// is shown whole and kept when the day is confirmed unchanged.
+TEST_F(MainWindowTest, EditDayConfirmedUnchangedKeepsALongComment) {
+    const std::string comment(300, 'c');
+    DayPlan day = kOpenDay;
+    day.comment = comment.c_str();
+    WriteDiary({day});
+    TForm1& w = Open();
+    SelectDay(0);
+    WhileOpen(dayDialog_, [this] {
+        shownComment_ = dayDialog_->Comment->text();
+        QTest::mouseClick(dayDialog_->Ok, Qt::LeftButton);
+    });
+    Click(w.EditDay);
+    ASSERT_TRUE(dialogSeen_);
+    EXPECT_EQ(shownComment_.size(), 300);
+    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Name.size(), 300u);
+}
+
 TEST_F(MainWindowTest, DayUpAndDownMoveTheSelectedDayAndKeepItCurrent) {
     struct Case {
         int row;
