@@ -73,7 +73,7 @@ void TfrmDay::PlaceControls() {
 }
 
 void TfrmDay::Fill(double date, const QString& comment) {
-    Day->setText(QString::fromStdString(FormatDate(date)));
+    Day->setText(QString::fromStdString(DateFieldText(date, CurrentYear)));
     platform::SetFieldText(Comment, comment);
 }
 

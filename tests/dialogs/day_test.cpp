@@ -85,6 +85,22 @@ TEST_F(DayDialogTest, ShowPutsFocusIntoDayAndTabFollowsTheFieldOrder) {
     }
 }
 
+// Confirming a day unchanged keeps its date, also where the two-digit year
+// would fall into another century.
+TEST_F(DayDialogTest, FilledDateReadsBackAsTheSameDay) {
+    for (const zorvan::CivilDate d : {zorvan::CivilDate{1950, 1, 1}, zorvan::CivilDate{2026, 3, 2},
+                                      zorvan::CivilDate{2080, 6, 7}}) {
+        SCOPED_TRACE(d.year);
+        const double serial = zorvan::DateToSerial(d.year, d.month, d.day);
+        dlg.Fill(serial, "note");
+        Open(dlg.Day->text(), "note");
+        QTest::mouseClick(Button("Ok"), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.DateValue(), serial);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 struct DateCase {
     const char* text;
     bool valid;
