@@ -413,6 +413,20 @@ std::optional<double> ReadDate(std::string_view text, int currentYear) {
     return static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochSerial);
 }
 
+std::string DateFieldText(double serial, int currentYear) {
+    const std::string shortForm = FormatDate(serial);
+    const std::optional<CivilDate> date = SerialToDate(serial);
+    if (!date ||
+        ReadDate(shortForm, currentYear) == DateToSerial(date->year, date->month, date->day))
+        return shortForm;
+    // The two-digit year would read as another century.
+    std::string out = shortForm.substr(0, 6);
+    const std::string year = std::to_string(date->year);
+    out.append(4 - year.size(), '0');
+    out += year;
+    return out;
+}
+
 namespace {
 
 int HexDigit(char c) {

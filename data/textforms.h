@@ -61,6 +61,11 @@ std::string FormatDateDay(double serial, const DayNames& names);
 // "dd.mm ddd"
 std::string FormatDayMonth(double serial, const DayNames& names);
 
+// The date as the edit-day dialog shows it for editing: "dd.mm.yy" where
+// ReadDate with currentYear reads that back as the same day, else
+// "dd.mm.yyyy", which ReadDate reads exactly.
+std::string DateFieldText(double serial, int currentYear);
+
 // ---- what the user types ----
 
 // A date typed as day.month[.year][.]; blanks before each number and "." and

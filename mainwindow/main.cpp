@@ -363,9 +363,7 @@ void TForm1::FillDayList() {
 void TForm1::NewDayClick() {
     if (!dayDialog_) return;
     const QDate today = QDate::currentDate();
-    dayDialog_->Day->setText(
-        Utf8(FormatDate(DateToSerial(today.year(), today.month(), today.day()))));
-    dayDialog_->Comment->clear();
+    dayDialog_->Fill(DateToSerial(today.year(), today.month(), today.day()), QString());
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
@@ -391,8 +389,7 @@ void TForm1::EditDayClick() {
     if (!dayDialog_ || !CurrentDayOpen()) return;
     TTimeArray* day = CurrentDay;
     const int32_t row = CurrentDayIndex;
-    dayDialog_->Day->setText(Utf8(FormatDate(day->Date)));
-    dayDialog_->Comment->setText(Text(day->Name));
+    dayDialog_->Fill(day->Date, Text(day->Name));
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;

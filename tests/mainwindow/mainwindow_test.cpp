@@ -112,7 +112,7 @@ class MainWindowTest : public ::testing::Test {
     TForm1& Open() {
         window_ = std::make_unique<TForm1>(dataPath_);
         dayDialog_ = new zorvan::TfrmDay(window_.get());
-        dayDialog_->CurrentYear = 2026;
+        dayDialog_->Today = [] { return QDate(2026, 6, 15); };
         recordDialog_ = new zorvan::TfrmEditDay(window_.get());
         window_->SetDialogs(dayDialog_, recordDialog_);
         window_->show();
@@ -456,6 +456,25 @@ TEST_F(MainWindowTest, EditDayChangesDateAndCommentInPlace) {
     ASSERT_TRUE(dialogSeen_);
     EXPECT_EQ(shownDate_, "02.03.26");
     EXPECT_EQ(Bytes(), before);
+}
+
+// The comment field stops typing at 255 characters; a longer stored comment
+// is shown whole and kept when the day is confirmed unchanged.
+TEST_F(MainWindowTest, EditDayConfirmedUnchangedKeepsALongComment) {
+    const std::string comment(300, 'c');
+    DayPlan day = kOpenDay;
+    day.comment = comment.c_str();
+    WriteDiary({day});
+    TForm1& w = Open();
+    SelectDay(0);
+    WhileOpen(dayDialog_, [this] {
+        shownComment_ = dayDialog_->Comment->text();
+        QTest::mouseClick(dayDialog_->Ok, Qt::LeftButton);
+    });
+    Click(w.EditDay);
+    ASSERT_TRUE(dialogSeen_);
+    EXPECT_EQ(shownComment_.size(), 300);
+    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Name.size(), 300u);
 }
 
 TEST_F(MainWindowTest, DayUpAndDownMoveTheSelectedDayAndKeepItCurrent) {
