@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -29,22 +30,22 @@ struct CommandHelp {
     const char* description;
 };
 const CommandHelp kCommands[] = {
-    {"dump", "dump   [--data FILE]\n", "Prints the diary's three tables as one JSON object.\n"},
-    {"weeks", "weeks  [--data FILE] [--first-day DAY]\n",
+    {"dump", "dump    [--data FILE]\n", "Prints the diary's three tables as one JSON object.\n"},
+    {"weeks", "weeks   [--data FILE] [--first-day DAY]\n",
      "Prints the week list of the reports window, one week a line.\n"},
     {"report",
-     "report [--data FILE] [--first-day DAY] [--mode time|percent]\n"
-     "                         [--format text|tsv|csv] [--all | WEEK ...]\n",
+     "report  [--data FILE] [--first-day DAY] [--mode time|percent]\n"
+     "                          [--format text|tsv|csv] [--all | WEEK ...]\n",
      "Prints the report table of the given weeks, as the reports window shows it.\n"},
     {"chart",
-     "chart  [--data FILE] [--first-day DAY] [--mode time|percent]\n"
-     "                         [--all | WEEK ...] --rows NAME[,NAME ...] --png FILE\n",
+     "chart   [--data FILE] [--first-day DAY] [--mode time|percent]\n"
+     "                          [--all | WEEK ...] --rows NAME[,NAME ...] --png FILE\n",
      "Draws the chart of the given rows of that report into a PNG picture.\n"},
     {"records", "records [--data FILE] [--format csv|tsv]\n",
      "Prints every record of every day: date,start,end,category,comment.\n"},
-    {"import", "import [--data FILE] --from timew|csv [--calculate] [--dry-run] SOURCE\n",
-     "Adds the records of a Timewarrior export (timew export) or of a CSV file\n"
-     "in the form that records prints as new days; SOURCE - reads standard input.\n"
+    {"import", "import  [--data FILE] --from timew|csv [--calculate] [--dry-run] SOURCE\n",
+     "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
+     "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
      "--calculate closes the imported days before today; --dry-run writes nothing.\n"},
     {"paths", "paths\n", "Prints where the diary and the help file are.\n"},
 };
@@ -69,13 +70,20 @@ std::string Usage() {
 std::string Help(const std::string& command) {
     for (const CommandHelp& c : kCommands) {
         if (command == c.name)
-            return std::string("usage: zorvan-cli ") + c.synopsis + c.description + kNotes +
-                   kExitStatus;
+            return std::string("usage: zorvan-cli ") + c.synopsis + "\n" + c.description + "\n" +
+                   kNotes + "\n" + kExitStatus;
     }
-    std::string text =
-        "zorvan-cli: the Zorvan calculator's diary for scripts and checks.\n\n" + Usage() + "\n";
-    for (const CommandHelp& c : kCommands)
-        text += std::string(c.name) + ": " + c.description;
+    std::string text = Usage() + "\nCommands:\n";
+    for (const CommandHelp& c : kCommands) {
+        // Each line of the description in a column of its own.
+        std::string name = c.name;
+        for (const char* line = c.description; *line;) {
+            const char* end = std::strchr(line, '\n');
+            text += "  " + name + std::string(9 - name.size(), ' ') + std::string(line, end) + "\n";
+            name.clear();
+            line = end + 1;
+        }
+    }
     return text + "\n" + kExitStatus + "See man zorvan-cli for more.\n";
 }
 

@@ -22,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
     int status;
     std::string out, err;
 };
 
-Run Cli(std::vector<std::string> args) {
+Outcome Cli(std::vector<std::string> args) {
     std::ostringstream out, err;
     int status = RunCli(args, out, err);
     return {status, out.str(), err.str()};
@@ -52,8 +52,8 @@ std::string Quote(const std::string& s) {
 
 // The real program in a shell: "env" is put before it, "input" is its
 // standard input.
-Run Process(const std::string& env, const std::vector<std::string>& args, const fs::path& input,
-            const fs::path& dir) {
+Outcome Process(const std::string& env, const std::vector<std::string>& args, const fs::path& input,
+                const fs::path& dir) {
     std::string command = env + " " + Quote(std::string(ZORVAN_BIN_DIR) + "/zorvan-cli");
     for (const auto& a : args)
         command += " " + Quote(a);
@@ -113,21 +113,21 @@ TEST_F(ImportCliTest, HelpAndVersionGoToStandardOutput) {
     const std::vector<std::vector<std::string>> helps = {
         {"--help"}, {"-h"}, {"import", "--help"}, {"records", "-h"}, {"report", "--all", "--help"}};
     for (const auto& args : helps) {
-        Run r = Cli(args);
+        Outcome r = Cli(args);
         EXPECT_EQ(r.status, 0) << ::testing::PrintToString(args);
         EXPECT_EQ(r.out.rfind("usage: zorvan-cli ", 0), 0u) << r.out.substr(0, 60);
         EXPECT_NE(r.out.find("Exit status"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }
-    Run general = Cli({"--help"});
+    Outcome general = Cli({"--help"});
     for (const char* command : {"dump", "weeks", "report", "chart", "records", "import", "paths"})
         EXPECT_NE(general.out.find(std::string("zorvan-cli ") + command), std::string::npos);
     // A command's help is that command's.
-    Run import = Cli({"import", "--help"});
+    Outcome import = Cli({"import", "--help"});
     EXPECT_NE(import.out.find("--from timew|csv"), std::string::npos);
     EXPECT_EQ(import.out.find("zorvan-cli chart"), std::string::npos);
 
-    Run version = Cli({"--version"});
+    Outcome version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("zorvan-cli [0-9]+\\.[0-9]+\n")))
         << version.out;
@@ -146,7 +146,7 @@ TEST_F(ImportCliTest, UsageErrorsExitWithTwo) {
         {"records", "--from", "csv"},
     };
     for (const auto& args : cases) {
-        Run r = Cli(args);
+        Outcome r = Cli(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
         EXPECT_EQ(r.out, "");
@@ -158,34 +158,35 @@ TEST_F(ImportCliTest, TimewarriorHistoryBecomesDaysOfANewDiary) {
               R"([{"id":3,"start":"20260101T023000Z","end":"20260101T033000Z","tags":["Work"]},)"
               R"({"id":2,"start":"20260101T183000Z","end":"20260101T190000Z","annotation":"late"},)"
               R"({"id":1,"start":"20260102T080000Z","tags":["Work"]}])");
-    Run r = Cli({"import", "--data", path, "--from", "timew", source});
+    Outcome r = Cli({"import", "--data", path, "--from", "timew", source});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "records: 3\n"
-                     "days: 2\n"
+    EXPECT_EQ(r.out, "records: 2\n"
+                     "days: 1\n"
                      "new categories: 2\n"
                      "skipped intervals (still running): 1\n"
                      "saved: " +
                          path + "\n");
-    Run records = Cli({"records", "--data", path});
+    Outcome records = Cli({"records", "--data", path});
     ASSERT_EQ(records.status, 0) << records.err;
     EXPECT_EQ(records.out, std::string(kHeader) + "2026-01-01,02:30,03:30,Work,\n"
                                                   "2026-01-01,18:30,19:00,(no tags),late\n");
-    Run tsv = Cli({"records", "--data", path, "--format", "tsv"});
+    Outcome tsv = Cli({"records", "--data", path, "--format", "tsv"});
     EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "date\tstart\tend\tcategory\tcomment");
 }
 
 TEST_F(ImportCliTest, StandardInputAndTheProcesssTimeZone) {
     WriteFile(source,
               R"([{"start":"20260101T183000Z","end":"20260101T190000Z","tags":["Sleep"]}])");
-    Run r = Process("TZ=IST-5:30", {"import", "--data", path, "--from", "timew", "-"}, source, dir);
+    Outcome r =
+        Process("TZ=IST-5:30", {"import", "--data", path, "--from", "timew", "-"}, source, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    Run records = Cli({"records", "--data", path});
+    Outcome records = Cli({"records", "--data", path});
     EXPECT_EQ(records.out, std::string(kHeader) + "2026-01-02,00:00,00:30,Sleep,\n");
 }
 
 TEST_F(ImportCliTest, DryRunWritesNothing) {
     WriteFile(source, std::string(kHeader) + "2026-12-14,08:00,09:00,Work,x\n");
-    Run fresh = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
+    Outcome fresh = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
     EXPECT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("records: 1\n"), std::string::npos);
     EXPECT_NE(fresh.out.find("dry run: nothing was written"), std::string::npos);
@@ -193,7 +194,7 @@ TEST_F(ImportCliTest, DryRunWritesNothing) {
 
     SaveDiary();
     const std::string before = ReadFile(path);
-    Run existing = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
+    Outcome existing = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
     EXPECT_EQ(existing.status, 0) << existing.err;
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
@@ -218,14 +219,14 @@ TEST_F(ImportCliTest, RefusalsExitWithThreeAndWriteNothing) {
     };
     for (const auto& c : cases) {
         WriteFile(source, c.text);
-        Run r = Cli({"import", "--data", path, "--from", c.from, source});
+        Outcome r = Cli({"import", "--data", path, "--from", c.from, source});
         EXPECT_EQ(r.status, 3) << c.text;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_FALSE(fs::exists(dir / "base.bak"));
     }
-    Run missing = Cli({"import", "--data", path, "--from", "csv", (dir / "nope.csv").string()});
+    Outcome missing = Cli({"import", "--data", path, "--from", "csv", (dir / "nope.csv").string()});
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.err.find("nope.csv"), std::string::npos);
 }
@@ -239,7 +240,7 @@ TEST_F(ImportCliTest, ADiaryNotReadWholeIsNotImportedInto) {
     for (bool dryRun : {false, true}) {
         std::vector<std::string> args = {"import", "--data", path, "--from", "csv", source};
         if (dryRun) args.push_back("--dry-run");
-        Run r = Cli(args);
+        Outcome r = Cli(args);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(path), bytes);
@@ -253,12 +254,14 @@ TEST_F(ImportCliTest, ADiaryInUseOrInAMissingFolderIsNotWritten) {
     {
         DiaryLock lock; // as the program holds it while it runs
         ASSERT_TRUE(lock.TryLock(path));
-        Run r = Process("", {"import", "--data", path, "--from", "csv", source}, "/dev/null", dir);
+        Outcome r =
+            Process("", {"import", "--data", path, "--from", "csv", source}, "/dev/null", dir);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err, "");
         EXPECT_EQ(ReadFile(path), before);
     }
-    Run r = Cli({"import", "--data", (dir / "no" / "base.dat").string(), "--from", "csv", source});
+    Outcome r =
+        Cli({"import", "--data", (dir / "no" / "base.dat").string(), "--from", "csv", source});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
@@ -270,7 +273,7 @@ TEST_F(ImportCliTest, SavingKeepsTheDiaryAsFoundAndCalculatesThePastDays) {
     WriteFile(source, std::string(kHeader) + "2002-03-04,22:00,01:30,Work,night\n"
                                              "2002-03-04,09:00,10:15,Read,\n"
                                              "9999-12-31,08:00,09:00,Work,\n");
-    Run r = Cli({"import", "--data", path, "--from", "csv", "--calculate", source});
+    Outcome r = Cli({"import", "--data", path, "--from", "csv", "--calculate", source});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("calculated days: 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dir / "base.bak"), before);
