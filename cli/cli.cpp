@@ -235,6 +235,7 @@ int Load(const Options& opts, Diary& diary, std::ostream& err) {
     case LoadStatus::Complete:
         return 0;
     case LoadStatus::EndedEarly:
+    case LoadStatus::ExtraBytes:
         err << "zorvan-cli: warning: " << path << ": " << r.Message
             << "; showing what could be read\n";
         return 0;

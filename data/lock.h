@@ -35,6 +35,7 @@ class DiaryLock {
 
   private:
     int fd_ = -1;
+    std::string lockPath_;
     Failure failure_ = Failure::None;
     std::string error_;
 };
