@@ -80,7 +80,9 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         }
     } else {
         if (!lock.TryLock(path)) {
-            err << "zorvan-cli: " << lock.Message(path) << "; nothing was imported\n";
+            std::string message = lock.Message(path); // a sentence, for the windows
+            if (!message.empty() && message.back() == '.') message.pop_back();
+            err << "zorvan-cli: " << message << "; nothing was imported\n";
             return 1;
         }
         store = std::make_unique<DiaryStore>(path);
