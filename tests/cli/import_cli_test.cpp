@@ -294,5 +294,31 @@ TEST_F(ImportCliTest, SavingKeepsTheDiaryAsFoundAndCalculatesThePastDays) {
     EXPECT_FALSE(diary.days.At<TTimeArray>(2)->Closed);
 }
 
+TEST_F(ImportCliTest, RecordsOfOneDiaryImportedIntoAnEmptyOneComeBackTheSame) {
+    Diary diary;
+    const char* names[] = {"Work", "Caf\xC3\xA9, \"late\"", "Sleep"};
+    const char* comments[] = {"", "two\nlines", "a,b"};
+    for (int d = 0; d < 5; ++d) {
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = DateToSerial(2026, 11, 1 + 2 * d);
+        for (int i = 0; i < 3; ++i) {
+            auto* r = day->At<TRecord>(day->Add());
+            r->Name = names[(d + i) % 3];
+            r->Comment = comments[(d * i) % 3];
+            r->Start = 300 * i + d;
+            r->Stop = (300 * i + 400 + 97 * d) % 1440;
+        }
+    }
+    ASSERT_TRUE(SaveTables(path, diary.tables(), {}).Ok);
+    Outcome first = Cli({"records", "--data", path});
+    ASSERT_EQ(first.status, 0) << first.err;
+    WriteFile(source, first.out);
+    const std::string copy = (dir / "copy.dat").string();
+    Outcome imported = Cli({"import", "--data", copy, "--from", "csv", source});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("records: 15\ndays: 5\nnew categories: 3\n"), std::string::npos);
+    EXPECT_EQ(Cli({"records", "--data", copy}).out, first.out);
+}
+
 } // namespace
 } // namespace zorvan
