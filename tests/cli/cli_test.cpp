@@ -11,6 +11,8 @@
 #include "data/datafile.h"
 #include "data/textforms.h"
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
@@ -29,14 +31,12 @@ CliRun Cli(std::vector<std::string> args) {
 
 class CliTest : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zorvan-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp_.Valid());
+        dir = temp_.Path();
         path = (dir / "base.dat").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     TCategory* Category(const std::string& name, int weight) {
         auto* c = categories.At<TCategory>(categories.Add());

@@ -17,6 +17,8 @@
 #include "data/textforms.h"
 #include "mainwindow/core_calculate.h"
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
@@ -67,12 +69,10 @@ const char* const kHeader = "date,start,end,category,comment\n";
 
 class ImportCliTest : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zorvan-import-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp_.Valid());
+        dir = temp_.Path();
         path = (dir / "base.dat").string();
         source = (dir / "source").string();
         // Timewarrior's times are read in UTC here, whatever the machine's zone.
@@ -81,7 +81,6 @@ class ImportCliTest : public ::testing::Test {
         ::tzset();
     }
     void TearDown() override {
-        fs::remove_all(dir);
         if (savedZone)
             ::setenv("TZ", savedZone->c_str(), 1);
         else

@@ -24,10 +24,14 @@
 #include "data/datafile.h"
 #include "data/store.h"
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // A diary of the given number of days with a dozen records each; the seed
 // makes each generation's bytes differ.
@@ -68,19 +72,6 @@ void Fill(Diary& d, unsigned seed, int dayCount) {
     c->Members = {"Category 1", "Category 2"};
 }
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -90,22 +81,21 @@ std::vector<std::string> Names(const std::string& dir) {
 
 class CrashTest : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        char pattern[] = "/tmp/zorvan-crash-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(temp_.Valid());
+        dir_ = temp_.Path();
         data_ = dir_ + "/base.dat";
         backup_ = dir_ + "/base.bak";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The files as they were before the save: base.dat of one generation,
     // base.bak of the one before.
     void Reset(const std::string& data, const std::string& backup) {
         for (const std::string& n : Names(dir_))
             fs::remove_all(dir_ + "/" + n);
-        Write(data_, data);
-        Write(backup_, backup);
+        WriteFile(data_, data);
+        WriteFile(backup_, backup);
     }
 
     // Starts a process that saves d over base.dat as the program does at
@@ -145,8 +135,8 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
                            std::chrono::steady_clock::now() - begin)
                            .count();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(Read(data_), b2);
-    ASSERT_EQ(Read(backup_), b1);
+    ASSERT_EQ(ReadFile(data_), b2);
+    ASSERT_EQ(ReadFile(backup_), b1);
 
     unsigned seed = 20240611;
     if (const char* s = std::getenv("ZORVAN_CRASH_SEED"))
@@ -190,7 +180,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         ok = ok && temporaries <= 1;
         leftovers += temporaries;
 
-        const std::string data = Read(data_), backup = Read(backup_);
+        const std::string data = ReadFile(data_), backup = ReadFile(backup_);
         const bool isOld = data == b1, isNew = data == b2;
         EXPECT_TRUE(isOld || isNew) << "base.dat holds " << data.size() << " bytes";
         // The backup is whole: the generation before, or the one the save replaces.
@@ -270,8 +260,8 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save said it worked; 2: the backup failed";
     EXPECT_NE(message.find("Saving " + data_ + " failed"), std::string::npos) << message;
-    EXPECT_EQ(Read(data_), before);
-    EXPECT_EQ(Read(backup_), before);
+    EXPECT_EQ(ReadFile(data_), before);
+    EXPECT_EQ(ReadFile(backup_), before);
     std::vector<std::string> names = Names(dir_);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"base.bak", "base.dat"}));
@@ -343,7 +333,7 @@ TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
             ok = SaveTablesToBytes(loaded.tables()) == found;
             EXPECT_TRUE(ok) << "the days found at the start changed";
         }
-        const std::string backup = Read(backup_);
+        const std::string backup = ReadFile(backup_);
         EXPECT_TRUE(backup == before || backup == found) << "base.bak holds " << backup.size();
         ok = ok && (backup == before || backup == found);
         RemoveStaleTemporaries(data_);

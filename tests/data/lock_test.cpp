@@ -13,9 +13,9 @@
 namespace zorvan {
 namespace {
 
-using testing::FileExists;
-using testing::ReadFile;
-using testing::TempDir;
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 // Another process that takes the diary's lock the way the program does and
 // holds it until told to end. It ends with _exit, so it never unlocks: when

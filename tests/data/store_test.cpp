@@ -16,10 +16,10 @@
 namespace zorvan {
 namespace {
 
-using testing::FileExists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 // The bytes of a diary with one category and `days` open days.
 std::string DiaryBytes(int days, const std::string& category = "Work") {

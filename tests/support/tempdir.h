@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace zorvan::testing {
+namespace zorvan::testsupport {
 
 class TempDir {
   public:
@@ -17,8 +17,12 @@ class TempDir {
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {
+        if (path_.empty()) return;
+        // A test may have taken the folder's rights away to make saving fail.
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -49,4 +53,4 @@ inline bool FileExists(const std::string& path) {
     return std::filesystem::exists(path, ignored);
 }
 
-} // namespace zorvan::testing
+} // namespace zorvan::testsupport
