@@ -16,6 +16,7 @@
 #include "data/lock.h"
 #include "data/textforms.h"
 #include "mainwindow/core_calculate.h"
+#include "support/cli_run.h"
 
 #include "support/tempdir.h"
 
@@ -24,26 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using testsupport::Cli;
+using testsupport::CliRun;
 
-Outcome Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 std::string Quote(const std::string& s) {
     std::string out = "'";
@@ -54,8 +40,8 @@ std::string Quote(const std::string& s) {
 
 // The real program in a shell: "env" is put before it, "input" is its
 // standard input.
-Outcome Process(const std::string& env, const std::vector<std::string>& args, const fs::path& input,
-                const fs::path& dir) {
+CliRun Process(const std::string& env, const std::vector<std::string>& args, const fs::path& input,
+               const fs::path& dir) {
     std::string command = env + " " + Quote(std::string(ZORVAN_BIN_DIR) + "/zorvan-cli");
     for (const auto& a : args)
         command += " " + Quote(a);
@@ -112,21 +98,21 @@ TEST_F(ImportCliTest, HelpAndVersionGoToStandardOutput) {
     const std::vector<std::vector<std::string>> helps = {
         {"--help"}, {"-h"}, {"import", "--help"}, {"records", "-h"}, {"report", "--all", "--help"}};
     for (const auto& args : helps) {
-        Outcome r = Cli(args);
+        CliRun r = Cli(args);
         EXPECT_EQ(r.status, 0) << ::testing::PrintToString(args);
         EXPECT_EQ(r.out.rfind("usage: zorvan-cli ", 0), 0u) << r.out.substr(0, 60);
         EXPECT_NE(r.out.find("Exit status"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }
-    Outcome general = Cli({"--help"});
+    CliRun general = Cli({"--help"});
     for (const char* command : {"dump", "weeks", "report", "chart", "records", "import", "paths"})
         EXPECT_NE(general.out.find(std::string("zorvan-cli ") + command), std::string::npos);
     // A command's help is that command's.
-    Outcome import = Cli({"import", "--help"});
+    CliRun import = Cli({"import", "--help"});
     EXPECT_NE(import.out.find("--from timew|csv"), std::string::npos);
     EXPECT_EQ(import.out.find("zorvan-cli chart"), std::string::npos);
 
-    Outcome version = Cli({"--version"});
+    CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("zorvan-cli [0-9]+\\.[0-9]+\n")))
         << version.out;
@@ -145,7 +131,7 @@ TEST_F(ImportCliTest, UsageErrorsExitWithTwo) {
         {"records", "--from", "csv"},
     };
     for (const auto& args : cases) {
-        Outcome r = Cli(args);
+        CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
         EXPECT_EQ(r.out, "");
@@ -157,7 +143,7 @@ TEST_F(ImportCliTest, TimewarriorHistoryBecomesDaysOfANewDiary) {
               R"([{"id":3,"start":"20260101T023000Z","end":"20260101T033000Z","tags":["Work"]},)"
               R"({"id":2,"start":"20260101T183000Z","end":"20260101T190000Z","annotation":"late"},)"
               R"({"id":1,"start":"20260102T080000Z","tags":["Work"]}])");
-    Outcome r = Cli({"import", "--data", path, "--from", "timew", source});
+    CliRun r = Cli({"import", "--data", path, "--from", "timew", source});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "records: 2\n"
                      "days: 1\n"
@@ -165,27 +151,27 @@ TEST_F(ImportCliTest, TimewarriorHistoryBecomesDaysOfANewDiary) {
                      "skipped intervals (still running): 1\n"
                      "saved: " +
                          path + "\n");
-    Outcome records = Cli({"records", "--data", path});
+    CliRun records = Cli({"records", "--data", path});
     ASSERT_EQ(records.status, 0) << records.err;
     EXPECT_EQ(records.out, std::string(kHeader) + "2026-01-01,02:30,03:30,Work,\n"
                                                   "2026-01-01,18:30,19:00,(no tags),late\n");
-    Outcome tsv = Cli({"records", "--data", path, "--format", "tsv"});
+    CliRun tsv = Cli({"records", "--data", path, "--format", "tsv"});
     EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "date\tstart\tend\tcategory\tcomment");
 }
 
 TEST_F(ImportCliTest, StandardInputAndTheProcesssTimeZone) {
     WriteFile(source,
               R"([{"start":"20260101T183000Z","end":"20260101T190000Z","tags":["Sleep"]}])");
-    Outcome r =
+    CliRun r =
         Process("TZ=IST-5:30", {"import", "--data", path, "--from", "timew", "-"}, source, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    Outcome records = Cli({"records", "--data", path});
+    CliRun records = Cli({"records", "--data", path});
     EXPECT_EQ(records.out, std::string(kHeader) + "2026-01-02,00:00,00:30,Sleep,\n");
 }
 
 TEST_F(ImportCliTest, DryRunWritesNothing) {
     WriteFile(source, std::string(kHeader) + "2026-12-14,08:00,09:00,Work,x\n");
-    Outcome fresh = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
+    CliRun fresh = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
     EXPECT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("records: 1\n"), std::string::npos);
     EXPECT_NE(fresh.out.find("dry run: nothing was written"), std::string::npos);
@@ -193,7 +179,7 @@ TEST_F(ImportCliTest, DryRunWritesNothing) {
 
     SaveDiary();
     const std::string before = ReadFile(path);
-    Outcome existing = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
+    CliRun existing = Cli({"import", "--data", path, "--from", "csv", "--dry-run", source});
     EXPECT_EQ(existing.status, 0) << existing.err;
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
@@ -218,14 +204,14 @@ TEST_F(ImportCliTest, RefusalsExitWithThreeAndWriteNothing) {
     };
     for (const auto& c : cases) {
         WriteFile(source, c.text);
-        Outcome r = Cli({"import", "--data", path, "--from", c.from, source});
+        CliRun r = Cli({"import", "--data", path, "--from", c.from, source});
         EXPECT_EQ(r.status, 3) << c.text;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_FALSE(fs::exists(dir / "base.bak"));
     }
-    Outcome missing = Cli({"import", "--data", path, "--from", "csv", (dir / "nope.csv").string()});
+    CliRun missing = Cli({"import", "--data", path, "--from", "csv", (dir / "nope.csv").string()});
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.err.find("nope.csv"), std::string::npos);
 }
@@ -239,7 +225,7 @@ TEST_F(ImportCliTest, ADiaryNotReadWholeIsNotImportedInto) {
     for (bool dryRun : {false, true}) {
         std::vector<std::string> args = {"import", "--data", path, "--from", "csv", source};
         if (dryRun) args.push_back("--dry-run");
-        Outcome r = Cli(args);
+        CliRun r = Cli(args);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(path), bytes);
@@ -253,13 +239,13 @@ TEST_F(ImportCliTest, ADiaryInUseOrInAMissingFolderIsNotWritten) {
     {
         DiaryLock lock; // as the program holds it while it runs
         ASSERT_TRUE(lock.TryLock(path));
-        Outcome r =
+        CliRun r =
             Process("", {"import", "--data", path, "--from", "csv", source}, "/dev/null", dir);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err, "");
         EXPECT_EQ(ReadFile(path), before);
     }
-    Outcome r =
+    CliRun r =
         Cli({"import", "--data", (dir / "no" / "base.dat").string(), "--from", "csv", source});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_FALSE(fs::exists(dir / "no"));
@@ -272,7 +258,7 @@ TEST_F(ImportCliTest, SavingKeepsTheDiaryAsFoundAndCalculatesThePastDays) {
     WriteFile(source, std::string(kHeader) + "2002-03-04,22:00,01:30,Work,night\n"
                                              "2002-03-04,09:00,10:15,Read,\n"
                                              "9999-12-31,08:00,09:00,Work,\n");
-    Outcome r = Cli({"import", "--data", path, "--from", "csv", "--calculate", source});
+    CliRun r = Cli({"import", "--data", path, "--from", "csv", "--calculate", source});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("calculated days: 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dir / "base.bak"), before);
@@ -309,11 +295,11 @@ TEST_F(ImportCliTest, RecordsOfOneDiaryImportedIntoAnEmptyOneComeBackTheSame) {
         }
     }
     ASSERT_TRUE(SaveTables(path, diary.tables(), {}).Ok);
-    Outcome first = Cli({"records", "--data", path});
+    CliRun first = Cli({"records", "--data", path});
     ASSERT_EQ(first.status, 0) << first.err;
     WriteFile(source, first.out);
     const std::string copy = (dir / "copy.dat").string();
-    Outcome imported = Cli({"import", "--data", copy, "--from", "csv", source});
+    CliRun imported = Cli({"import", "--data", copy, "--from", "csv", source});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.out.find("records: 15\ndays: 5\nnew categories: 3\n"), std::string::npos);
     EXPECT_EQ(Cli({"records", "--data", copy}).out, first.out);
