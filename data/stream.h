@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zorvan {
 
@@ -20,6 +21,9 @@ class ProgressSink {
 class Reader {
   public:
     Reader(const char* data, size_t size) : data_(data), size_(size) {}
+    // A reader that starts at pos, for reading a part of the bytes again.
+    Reader(const char* data, size_t size, size_t pos)
+        : data_(data), size_(size), pos_(pos < size ? pos : size) {}
 
     // True once every byte has been consumed or a read came up short. From
     // then on no array creates a further item.
@@ -57,6 +61,13 @@ class Reader {
     void ReadText(std::string& text) {
         const size_t end = TextEnd();
         text.assign(data_ + pos_, end - pos_);
+        Advance(end);
+    }
+
+    // The same, as a view into the bytes: nothing is copied.
+    void ReadText(std::string_view& text) {
+        const size_t end = TextEnd();
+        text = std::string_view(data_ + pos_, end - pos_);
         Advance(end);
     }
 
