@@ -130,6 +130,11 @@ void DiaryIndex::Member(std::string_view name) {
 void DiaryIndex::Index(const TDays& days) {
     Clear();
     days_.reserve(static_cast<size_t>(days.Count()));
+    size_t itemCount = 0;
+    for (const auto& entry : days.Items)
+        itemCount += static_cast<const TTimeArray&>(*entry).Totals->Items.size();
+    items_.reserve(itemCount);
+    comments_.reserve(itemCount);
     for (const auto& entry : days.Items) {
         const auto& source = static_cast<const TTimeArray&>(*entry);
         IndexedDay day;
