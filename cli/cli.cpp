@@ -15,6 +15,7 @@
 #include "cli/import.h"
 #include "cli/output.h"
 #include "data/datafile.h"
+#include "data/diaryindex.h"
 #include "data/encoding.h"
 #include "data/paths.h"
 #include "data/textforms.h"
@@ -224,13 +225,8 @@ int CurrentYear() {
     return local.tm_year + 1900;
 }
 
-// Loads the diary; returns 0 or the failure status (with a message on err).
-int Load(const Options& opts, Diary& diary, std::ostream& err) {
-    const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
-    LoadResult r =
-        LoadTables(path, {diary.categories, diary.days, diary.compounds}, nullptr,
-                   opts.command == "dump" || opts.command == "records" ? LoadDetail::Everything
-                                                                       : LoadDetail::ReportsOnly);
+// Tells how reading the diary went; returns 0 or the failure status.
+int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) {
     switch (r.Status) {
     case LoadStatus::Complete:
         return 0;
@@ -247,15 +243,9 @@ int Load(const Options& opts, Diary& diary, std::ostream& err) {
     return 1;
 }
 
-int Dump(Diary& diary, std::ostream& out) {
-    out << DumpJson(diary.categories, diary.days, diary.compounds) << "\n";
-    return 0;
-}
-
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool freeTables) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     // Help and version come first, wherever they stand, as users of other
     // tools expect.
     for (const std::string& arg : args) {
@@ -278,7 +268,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         request.calculate = opts.calculate;
         request.dryRun = opts.dryRun;
         request.source = opts.sources[0];
-        return RunImport(request, out, err, freeTables);
+        return RunImport(request, out, err);
     }
     if (opts.command == "paths") {
         // Where the program keeps the diary and finds its help, as it would now.
@@ -287,12 +277,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "help: " << help << (::access(help.c_str(), R_OK) == 0 ? "" : " (missing)") << "\n";
         return 0;
     }
-    auto owned = std::make_unique<Diary>();
-    Diary& diary = *owned;
-    if (!freeTables) owned.release(); // NOLINT: left to the ending process on purpose
-    if (int status = Load(opts, diary, err)) return status;
-    if (opts.command == "dump") return Dump(diary, out);
-    if (opts.command == "records") return PrintRecords(diary.days, opts.format, out);
+    const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
+    if (opts.command == "dump") return ReadStatus(path, DumpJson(path, out), err);
+    if (opts.command == "records") {
+        // Records need the whole object model: the reading for reports
+        // passes over them.
+        Diary whole;
+        if (int status = ReadStatus(path, LoadTables(path, whole.tables()), err)) return status;
+        return PrintRecords(whole.days, opts.format, out);
+    }
+    DiaryIndex diary;
+    if (int status = ReadStatus(path, diary.ReadFile(path), err)) return status;
     ReportRequest request;
     request.firstDay = opts.firstDay;
     request.percent = opts.percent;
@@ -302,10 +297,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     request.rows = opts.rows;
     request.format = opts.format;
     request.png = opts.png;
-    if (opts.command == "weeks") return PrintWeeks(diary.days, request, out);
-    if (opts.command == "report")
-        return PrintReport(diary.days, diary.compounds, request, out, err);
-    return WriteChart(diary.days, diary.compounds, request, err);
+    if (opts.command == "weeks") return PrintWeeks(diary, request, out);
+    if (opts.command == "report") return PrintReport(diary, request, out, err);
+    return WriteChart(diary, request, err);
 }
 
 } // namespace zorvan

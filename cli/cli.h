@@ -10,9 +10,6 @@ namespace zorvan {
 // Runs one command line (without the program name); returns the exit status:
 // 0 success, 1 the data file cannot be read or written (or is locked), 2 a
 // usage error or a bad date, 3 an import source refused (nothing written).
-// With freeTables false the loaded tables are left for the ending process to
-// drop, which spares zorvan-cli the walk over every object of a long diary.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool freeTables = true);
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace zorvan

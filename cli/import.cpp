@@ -47,7 +47,7 @@ bool Readable(LoadStatus status) {
 
 } // namespace
 
-int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err, bool freeTables) {
+int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     const std::string& path = request.dataPath;
     const std::string sourceName = request.source == "-" ? "standard input" : request.source;
 
@@ -68,7 +68,6 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
 
     auto owned = std::make_unique<Diary>();
     Diary* diary = owned.get();
-    if (!freeTables) owned.release(); // NOLINT: left to the ending process on purpose
     DiaryLock lock;
     std::unique_ptr<DiaryStore> store;
     if (request.dryRun) {

@@ -18,10 +18,7 @@ struct ImportRequest {
 
 // Returns the exit status: 0 imported, 1 the diary cannot be read, locked or
 // written, 3 the source was refused. Nothing is written unless it returns 0.
-// With freeTables false the diary is left for the ending process to drop, as
-// RunCli does.
-int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err,
-              bool freeTables = true);
+int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 // Every record of the diary as CSV ("csv") or tab-separated text ("tsv").
 int PrintRecords(const TDays& days, const std::string& format, std::ostream& out);

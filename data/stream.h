@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zorvan {
 
@@ -21,6 +22,10 @@ class Reader {
   public:
     Reader(const char* data, size_t size)
         : data_(data), size_(size), budget_(kBudgetPerByte * size + kBudgetBase) {}
+    // A reader that starts at pos, for reading a part of the bytes again.
+    Reader(const char* data, size_t size, size_t pos)
+        : data_(data), size_(size), pos_(pos < size ? pos : size),
+          budget_(kBudgetPerByte * size + kBudgetBase) {}
 
     // What the objects read from a file may take: a multiple of its size
     // that a real diary never comes near (it needs about five times its size).
@@ -79,6 +84,13 @@ class Reader {
     void ReadText(std::string& text) {
         const size_t end = TextEnd();
         text.assign(data_ + pos_, end - pos_);
+        Advance(end);
+    }
+
+    // The same, as a view into the bytes: nothing is copied.
+    void ReadText(std::string_view& text) {
+        const size_t end = TextEnd();
+        text = std::string_view(data_ + pos_, end - pos_);
         Advance(end);
     }
 

@@ -25,30 +25,51 @@ int64_t WeekOf(int64_t a, int k) {
     return q;
 }
 
+// The earliest and latest serial of the closed days that a calendar can show.
+class ClosedSpan {
+  public:
+    void Add(bool closed, double date) {
+        if (!closed || !SerialToDate(date)) return;
+        const auto serial = static_cast<int64_t>(std::trunc(date));
+        if (!first_ || serial < *first_) first_ = serial;
+        if (!last_ || serial > *last_) last_ = serial;
+    }
+
+    std::vector<WeekRow> Weeks(int firstWeekday) const {
+        const int k = ((firstWeekday % 7) + 7) % 7;
+        std::vector<WeekRow> rows;
+        if (!first_) return rows;
+        const int64_t q1 = WeekOf(*first_, k);
+        int64_t q2 = WeekOf(*last_, k);
+        if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
+        rows.reserve(static_cast<size_t>(q2 - q1 + 1));
+        for (int64_t q = q1; q <= q2; ++q) {
+            const auto s = static_cast<double>(7 * q + k + 1);
+            rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
+        }
+        return rows;
+    }
+
+  private:
+    std::optional<int64_t> first_, last_;
+};
+
 } // namespace
 
 std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
-    const int k = ((firstWeekday % 7) + 7) % 7;
-    std::optional<int64_t> first, last;
-    for (int32_t i = 0; i < days.Count(); ++i) {
-        const auto* day = days.At<TTimeArray>(i);
-        if (!day->Closed || !SerialToDate(day->Date)) continue;
-        const auto serial = static_cast<int64_t>(std::trunc(day->Date));
-        if (!first || serial < *first) first = serial;
-        if (!last || serial > *last) last = serial;
+    ClosedSpan span;
+    for (const auto& item : days.Items) {
+        const auto& day = static_cast<const TTimeArray&>(*item);
+        span.Add(day.Closed, day.Date);
     }
+    return span.Weeks(firstWeekday);
+}
 
-    std::vector<WeekRow> rows;
-    if (!first) return rows;
-    const int64_t q1 = WeekOf(*first, k);
-    int64_t q2 = WeekOf(*last, k);
-    if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
-    rows.reserve(static_cast<size_t>(q2 - q1 + 1));
-    for (int64_t q = q1; q <= q2; ++q) {
-        const auto s = static_cast<double>(7 * q + k + 1);
-        rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
-    }
-    return rows;
+std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday) {
+    ClosedSpan span;
+    for (const IndexedDay& day : diary.Days())
+        span.Add(day.Closed, day.Date);
+    return span.Weeks(firstWeekday);
 }
 
 } // namespace zorvan

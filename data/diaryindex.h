@@ -1,0 +1,120 @@
+#pragma once
+// The diary as the reports read it: the days (date, closed flag, totals) in
+// one flat list, their totals items in another, each name interned once.
+// Nothing is built per record or per totals item: a reading of the file
+// passes over the records, and an index of the tables in memory views their
+// texts.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/datafile.h"
+#include "data/diaryscan.h"
+#include "data/util.h"
+
+namespace zorvan {
+
+// Numbers for names: ids 0, 1, 2, ... in the order the names were first
+// added. It is looked up once per totals item, hundreds of thousands of times
+// for a long diary, so it is a flat table kept at most half full, which
+// answers with about one comparison. The viewed texts must outlive the table.
+class NameTable {
+  public:
+    NameTable() : slots_(16, -1), mask_(15) {}
+
+    size_t Size() const { return names_.size(); }
+    std::string_view Name(int32_t id) const { return names_[static_cast<size_t>(id)]; }
+
+    // The name's id, -1 when it was never added.
+    int32_t Find(std::string_view name) const;
+    // The name's id, and whether the name was new.
+    std::pair<int32_t, bool> Add(std::string_view name);
+    // Bytes held, for the bound on what a reading may allocate.
+    size_t AllocatedBytes() const {
+        return names_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(int32_t);
+    }
+
+  private:
+    static size_t Hash(std::string_view name);
+    void Grow();
+
+    std::vector<std::string_view> names_; // by id
+    std::vector<int32_t> slots_;          // ids by hash, -1 where free
+    size_t mask_;
+};
+
+// An item of a day's totals.
+struct IndexedItem {
+    int32_t NameId = 0; // in the index's name table
+    int32_t Weight = 0;
+    int32_t Duration = 0;
+};
+
+struct IndexedDay {
+    double Date = 0.0;
+    bool Closed = false;
+    int32_t Duration = 0; // the totals' minutes
+    float Value = 0.0f;   // the totals' value
+    uint32_t ItemCount = 0;
+    size_t FirstItem = 0; // in Items()
+};
+
+// What the reports read of a diary: every day with its totals, the totals'
+// names interned, and the compound table.
+class DiaryIndex : private DiaryHandler {
+  public:
+    // Reads the file at path (see ScanDiaryFile).
+    LoadResult ReadFile(const std::string& path);
+    // Reads bytes in the stream form (see ScanDiaryBytes).
+    LoadResult ReadBytes(const char* data, size_t size, size_t chunk = 0);
+    // Indexes a day table in memory; its texts must outlive the index and
+    // the days must not change meanwhile.
+    void Index(const TDays& days);
+
+    const std::vector<IndexedDay>& Days() const { return days_; }
+    const std::vector<IndexedItem>& Items() const { return items_; }
+    const IndexedItem* ItemsOf(const IndexedDay& day) const {
+        return items_.data() + day.FirstItem;
+    }
+    const NameTable& Names() const { return names_; }
+    // The comment of the item at a position of Items(): only where the index
+    // views tables in memory; a reading of the file passes over them, as no
+    // report shows them.
+    std::string_view ItemComment(size_t item) const {
+        return item < comments_.size() ? comments_[item] : std::string_view();
+    }
+    // The compounds as the file holds them (none for an index of tables).
+    const TArray& Compounds() const { return compounds_; }
+
+    // Bytes the days, the items and the names take.
+    size_t AllocatedBytes() const;
+
+  private:
+    void Clear();
+    // Where interned names of a reading live: the scan's views last only as
+    // long as one item.
+    std::string_view Keep(std::string_view name);
+
+    void Begin(size_t size) override;
+    void DayDate(bool closed, double date) override;
+    void TotalsItem(const CategoryFields& item) override;
+    void EndDay(int32_t minutes, float value) override;
+    void BeginCompound(const CategoryFields& compound) override;
+    void Member(std::string_view name) override;
+
+    std::vector<IndexedDay> days_;
+    std::vector<IndexedItem> items_;
+    std::vector<std::string_view> comments_; // per item, for an index of tables
+    NameTable names_;
+    std::vector<std::unique_ptr<char[]>> nameBlocks_;
+    size_t blockUsed_ = 0;
+    size_t blockSize_ = 0;
+    size_t nameBytes_ = 0;
+    TArray compounds_{&TCombined::Class};
+};
+
+} // namespace zorvan
