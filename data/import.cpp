@@ -526,22 +526,6 @@ std::optional<int32_t> ReadClock(std::string_view text) {
     return ReadTime(text);
 }
 
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string TsvField(std::string s) {
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
-}
-
 // The key of a day's date as the day list shows it.
 std::optional<int64_t> DateKey(double serial) {
     std::optional<CivilDate> date = SerialToDate(serial);
