@@ -260,9 +260,10 @@ void TForm1::ConnectControls() {
 }
 
 void TForm1::FormCreate() {
-    CategoryTable = std::make_unique<TArray>(&TCategory::Class);
-    DayTable = std::make_unique<TDays>();
-    CompoundTable = std::make_unique<TArray>(&TCombined::Class);
+    Tables = std::make_unique<Diary>();
+    CategoryTable = &Tables->categories;
+    DayTable = &Tables->days;
+    CompoundTable = &Tables->compounds;
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
@@ -275,7 +276,7 @@ void TForm1::LoadDiary() {
     OpenResult result;
     {
         std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
-        result = Store->Open({*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+        result = Store->Open(*Tables, progress.get());
     }
     if (!result.Damaged()) return;
 
@@ -321,8 +322,7 @@ void TForm1::DiaryChanged() {
 void TForm1::SaveInBackground() {
     // The snapshot is taken here, on the window's thread, where the tables
     // are not changing; writing it is the saving thread's work.
-    lastSnapshot_ =
-        saver_->Submit(DiaryStore::Snapshot({*CategoryTable, *DayTable, *CompoundTable}));
+    lastSnapshot_ = saver_->Submit(DiaryStore::Snapshot(*Tables));
 }
 
 void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
@@ -639,7 +639,7 @@ bool TForm1::FormClose() {
         SaveOutcome result;
         {
             std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForSaving();
-            result = Store->Save({*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+            result = Store->Save(*Tables, progress.get());
         }
         if (result.Ok) {
             saveFailing_ = false;

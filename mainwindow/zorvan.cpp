@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     };
     comb->OnCommit = [&form] { form.DiaryChanged(); };
     form.OnReports = [&form, report] {
-        report->OpenFrom(&form, form.DayTable.get(), form.CompoundTable.get());
+        report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
 

@@ -82,17 +82,15 @@ class MainWindowTest : public ::testing::Test {
 
     // Writes a diary with the categories Work (50) and Play (-20) and the days given.
     void WriteDiary(const std::vector<DayPlan>& days) {
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (auto [name, weight] : {std::pair<const char*, int>{"Work", 50}, {"Play", -20}}) {
-            auto* c = categories.At<zorvan::TCategory>(categories.Add());
+            auto* c = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
             c->Name = name;
             c->Comment = std::string(name) + " time";
             c->Weight = weight;
         }
         for (const DayPlan& plan : days) {
-            auto* day = dayTable.At<zorvan::TTimeArray>(dayTable.Add());
+            auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
             day->Date = zorvan::DateToSerial(plan.year, plan.month, plan.day);
             day->Name = plan.comment;
             for (const RecordPlan& r : plan.records) {
@@ -102,11 +100,11 @@ class MainWindowTest : public ::testing::Test {
                 rec->Stop = r.stop;
                 rec->Comment = r.comment;
             }
-            if (plan.close) zorvan::CalculateDay(*day, categories);
+            if (plan.close) zorvan::CalculateDay(*day, diary.categories);
         }
         zorvan::SaveOptions options;
         options.SyncToDisk = false;
-        ASSERT_TRUE(zorvan::SaveTables(dataPath_, {categories, dayTable, compounds}, options).Ok);
+        ASSERT_TRUE(zorvan::SaveTables(dataPath_, diary, options).Ok);
     }
 
     TForm1& Open() {
@@ -122,7 +120,7 @@ class MainWindowTest : public ::testing::Test {
 
     std::string Bytes() {
         TForm1& w = *window_;
-        return zorvan::SaveTablesToBytes({*w.CategoryTable, *w.DayTable, *w.CompoundTable});
+        return zorvan::SaveTablesToBytes(*w.Tables);
     }
 
     // Runs `then` inside the modal loop of dialog once it is open; returns
@@ -994,8 +992,7 @@ TEST_F(MainWindowTest, EveryCommittedChangeReachesTheDiskWithoutClosing) {
         EXPECT_TRUE(DiskCatchesUp(dataPath_, bytes, kMostMs));
         // Loads whole, as it would after a kill right now.
         zorvan::Diary loaded;
-        EXPECT_EQ(zorvan::LoadTables(dataPath_, loaded.tables()).Status,
-                  zorvan::LoadStatus::Complete);
+        EXPECT_EQ(zorvan::LoadTables(dataPath_, loaded).Status, zorvan::LoadStatus::Complete);
     }
     // base.bak is the diary as this run found it, not the state a click ago.
     EXPECT_EQ(ReadBytes(dir_.path() + "/base.bak"), found);
