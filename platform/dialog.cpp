@@ -91,6 +91,17 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Enter presses the button that has the focus, as everywhere on this
+    // platform; only while no button has it does the default button, Ok,
+    // answer it. Cancel with the focus must never write anything.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            if (button->isEnabled()) button->click();
+            event->accept();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -132,10 +143,8 @@ void Dialog::MakeOkCancel(QPushButton*& ok, QPushButton*& cancel) {
     ok = new QPushButton("Ok", this);
     ok->setObjectName("Ok");
     ok->setDefault(true);
-    ok->setAutoDefault(false);
     cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("Cancel");
-    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

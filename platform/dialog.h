@@ -1,6 +1,7 @@
 #pragma once
 // The behaviour every modal dialog of the program shares: keys act when they
-// are released (Escape cancels, F1 opens the dialog's help topic), only Ok
+// are released (Escape cancels, F1 opens the dialog's help topic), Enter
+// presses the focused button or else the default button Ok, only Ok
 // runs the checks of FormCloseQuery (Cancel, Escape and the close box always
 // close), the dialog opens centred and refills itself in FormShow.
 #include <QDialog>
@@ -61,8 +62,8 @@ class Dialog : public QDialog {
 
     // A push button of the standard size (75 x 25), placed at (x, y).
     QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
-    // Ok (the default button, also for Enter wherever the focus is) and
-    // Cancel, wired to accept and reject; the caller places them.
+    // Ok (the default button: Enter presses it while no button has the
+    // focus) and Cancel, wired to accept and reject; the caller places them.
     void MakeOkCancel(QPushButton*& ok, QPushButton*& cancel);
     // The small one-field dialogs: the label and the field in one row, Ok (the
     // default button) and Cancel stacked at the right, a fixed client size.

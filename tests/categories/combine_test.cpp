@@ -373,8 +373,8 @@ TEST_P(CompCatTest, ChecksTheName) {
         EXPECT_EQ(names.windowTitle(), "Compound category");
         EXPECT_EQ(Edit(&names, "Name")->text(), "Alpha");
         Type(Edit(&names, "Name"), c.name);
-        Button(&names, "Cancel")->setFocus();
-        QTest::keyClick(Edit(&names, "Name"), Qt::Key_Return);
+        // Ok takes the focus; a refusal gives it back to the name.
+        Click(Button(&names, "Ok"));
         if (*c.message) {
             ASSERT_EQ(messages.shown.size(), 1u);
             EXPECT_EQ(messages.shown[0].text, c.message);
