@@ -16,8 +16,7 @@
 
 namespace zorvan {
 
-TfrmDay::TfrmDay(QWidget* parent)
-    : platform::Dialog(kHelpDays, parent), CurrentYear(QDate::currentDate().year()) {
+TfrmDay::TfrmDay(QWidget* parent) : platform::Dialog(kHelpDays, parent) {
     setObjectName("frmDay");
     setWindowTitle("Edit day");
 
@@ -73,12 +72,12 @@ void TfrmDay::PlaceControls() {
 }
 
 void TfrmDay::Fill(double date, const QString& comment) {
-    Day->setText(QString::fromStdString(DateFieldText(date, CurrentYear)));
+    Day->setText(QString::fromStdString(DateFieldText(date, Today().year())));
     platform::SetFieldText(Comment, comment);
 }
 
 std::optional<double> TfrmDay::DateValue() const {
-    return ReadDate(Day->text().toStdString(), CurrentYear);
+    return ReadDate(Day->text().toStdString(), Today().year());
 }
 
 bool TfrmDay::FormCloseQuery() {

@@ -2,9 +2,11 @@
 // The edit-day dialog: the date and the comment of one day. The caller fills
 // both fields with Fill, runs exec() and, on QDialog::Accepted, reads them
 // back; the date text is then sure to read as a date.
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <optional>
 
 #include "platform/dialog.h"
@@ -34,8 +36,10 @@ class TfrmDay : public platform::Dialog {
     QLabel* DayLabel = nullptr;
     QLabel* CommentLabel = nullptr;
 
-    // Two-digit and missing years are read relative to this year.
-    int CurrentYear;
+    // Today's date, asked each time a date is read or shown, so that a
+    // program left open over New Year reads "14.12" in the new year. Tests
+    // set another clock.
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
     // True when the dialog may close with Ok; reports an unreadable date.
     bool FormCloseQuery() override;

@@ -112,7 +112,7 @@ class MainWindowTest : public ::testing::Test {
     TForm1& Open() {
         window_ = std::make_unique<TForm1>(dataPath_);
         dayDialog_ = new zorvan::TfrmDay(window_.get());
-        dayDialog_->CurrentYear = 2026;
+        dayDialog_->Today = [] { return QDate(2026, 6, 15); };
         recordDialog_ = new zorvan::TfrmEditDay(window_.get());
         window_->SetDialogs(dayDialog_, recordDialog_);
         window_->show();
