@@ -232,9 +232,12 @@ void TForm1::CreateControls() {
     connect(List, &platform::ListView::DoubleClicked, this, &TForm1::ListDblClick);
 
     // The window sees every key release first; the focused list's own keys
-    // come after it.
+    // come after it. F1 in a list asks for the list's topic alone: asking for
+    // the window's topic first would only be replaced at once, and a help
+    // file that cannot be opened would be reported twice.
     keys_ = new platform::KeyUpWatcher(this, [this](QKeyEvent* event, QWidget* target) {
-        FormKeyUp(event);
+        const bool inList = Inside(DayList, target) || Inside(List, target);
+        if (!(inList && event->key() == Qt::Key_F1)) FormKeyUp(event);
         if (Inside(DayList, target))
             DayListKeyUp(event);
         else if (Inside(List, target))

@@ -29,6 +29,7 @@
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
+#include "platform/helpviewer.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 
@@ -774,8 +775,7 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfWhereItIsReleased) {
     struct Case {
         QWidget* target;
         std::vector<int32_t> topics;
-    } cases[] = {
-        {&w, {4}}, {w.NewDay, {4}}, {w.DayList, {4, 5}}, {w.List, {4, 7}}, {w.Reports, {4}}};
+    } cases[] = {{&w, {4}}, {w.NewDay, {4}}, {w.DayList, {5}}, {w.List, {7}}, {w.Reports, {4}}};
     for (const Case& c : cases) {
         help_.clear();
         QTest::keyRelease(c.target, Qt::Key_F1);
@@ -786,6 +786,24 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfWhereItIsReleased) {
     help_.clear();
     QTest::keyPress(w.DayList, Qt::Key_F1); // a press alone opens nothing
     EXPECT_TRUE(help_.empty());
+}
+
+// One F1, one request: with the help file missing, the user is told once.
+TEST_F(MainWindowTest, F1InAListReportsAMissingHelpFileOnce) {
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    platform::SetHelpFilePath(dir_.filePath("missing.hlp"));
+    platform::InstallHelpViewer();
+    for (QWidget* target : {static_cast<QWidget*>(w.DayList), static_cast<QWidget*>(w.List),
+                            static_cast<QWidget*>(w.NewDay)}) {
+        messages_.clear();
+        QTest::keyPress(target, Qt::Key_F1);
+        QTest::keyRelease(target, Qt::Key_F1);
+        ASSERT_EQ(messages_.size(), 1u) << target->objectName().toStdString();
+        EXPECT_TRUE(messages_[0].text.contains("missing.hlp"));
+    }
+    delete platform::HelpWindow();
+    platform::SetHelpFilePath(QString());
 }
 
 TEST_F(MainWindowTest, CtrlTabOpensReportsOnlyWhileTheyAreVisible) {
