@@ -24,6 +24,7 @@
 #include "categories/combine.h"
 #include "data/help.h"
 #include "data/locale.h"
+#include "platform/accessible.h"
 #include "platform/deferred.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
@@ -168,6 +169,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
         b->setCheckable(true);
         b->setAutoDefault(false);
         modeGroup_->addButton(b);
+        platform::AnnounceAsRadioButton(b);
     }
     Time_->setChecked(true);
 
@@ -216,8 +218,11 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
 
     connect(DayOfWeek_, &QComboBox::currentIndexChanged, this, [this] { DayOfWeekChange(); });
     connect(DayList_, &platform::ListView::Changed, this, [this] { DayListChange(); });
-    connect(Time_, &QPushButton::clicked, this, [this] { TimeClick(); });
-    connect(Percentage_, &QPushButton::clicked, this, [this] { TimeClick(); });
+    // Whatever switches the mode (a click, a key, a screen reader's toggle)
+    // recomputes the table.
+    connect(modeGroup_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+        if (on) TimeClick();
+    });
     connect(Report_, &platform::ListView::Changed, this, [this] { ReportChange(); });
     connect(Report_, &platform::ListView::DoubleClicked, this, [this] { ReportDblClick(); });
     connect(comb_, &QPushButton::clicked, this, [this] { combClick(); });
