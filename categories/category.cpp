@@ -18,6 +18,7 @@ TfrmCategory::TfrmCategory(TfrmEditCat* editor, QWidget* parent)
     const int margin = 8;
     List = new platform::ListView(this);
     List->setObjectName("List");
+    List->setAccessibleName("Categories");
     List->AddColumn("Category", 80);
     List->AddColumn("Comment", 202);
     List->AddColumn("Weight", 50);

@@ -40,6 +40,7 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     const int bottomY = clientHeight - margin - 25;
     List = new platform::ListView(this);
     List->setObjectName("List");
+    List->setAccessibleName("Compound categories");
     List->AddColumn("Compound category", 124);
     List->setGeometry(margin, margin, listWidth, bottomY - 6 - margin);
 
@@ -63,6 +64,7 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     const int itemButtonX = Selected->width() - inner - 75;
     Category = new platform::ListView(Selected);
     Category->setObjectName("Category");
+    Category->setAccessibleName("Category items");
     Category->AddColumn("Category", 124);
     Category->setGeometry(inner, groupTop, itemButtonX - inner - inner,
                           Selected->height() - groupTop - inner);

@@ -160,6 +160,7 @@ void TForm1::CreateControls() {
 
     DayList = new platform::ListView(client);
     DayList->setObjectName("DayList");
+    DayList->setAccessibleName("Days");
     DayList->setGeometry(6, 8, 229, 395);
     // The widths are those of the classic layout; where the platform font
     // needs more room for a date or a time, the comment column gives it.
@@ -187,6 +188,7 @@ void TForm1::CreateControls() {
 
     List = new platform::ListView(Selected);
     List->setObjectName("List");
+    List->setAccessibleName("Records");
     List->setGeometry(12, 16, 463, 437);
     const int timeWidth = FitWidth(List, 80, {"00:00 .. 00:00", "Categories:"});
     const int categoryWidth = FitWidth(List, 80, {"Category"});

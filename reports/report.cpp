@@ -139,6 +139,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
 
     DayList_ = new platform::ListView(this, true);
     DayList_->setObjectName(QStringLiteral("DayList"));
+    DayList_->setAccessibleName(QStringLiteral("Weeks"));
     DayList_->setGeometry(8, 10, 133, 397);
     DayList_->AddColumn(QStringLiteral("Week"), kWeekColumnWidth);
 
@@ -189,6 +190,10 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
 
     Image1_ = new QLabel(Selected_);
     Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setAccessibleName(QStringLiteral("Chart"));
+    Image1_->setAccessibleDescription(
+        QStringLiteral("Line chart of the selected rows of the report table, one point per "
+                       "column, with the scale at the left and the row names at the right"));
     Image1_->setGeometry(8, 254, 605, 303);
     Image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -196,6 +201,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     // The table lies over the top of the group box, not inside it.
     Report_ = new platform::ListView(this, true);
     Report_->setObjectName(QStringLiteral("Report"));
+    Report_->setAccessibleName(QStringLiteral("Report table"));
     Report_->setGeometry(156, 20, 605, 233);
     Report_->setContextMenuPolicy(Qt::CustomContextMenu);
     Report_->raise();

@@ -108,5 +108,48 @@ TEST_F(ReportAccessibility, TheToggleActionSwitchesTheReport) {
     EXPECT_EQ(FirstCell(), "01:00");
 }
 
+// A screen reader tells the lists apart by their names.
+TEST(Accessibility, EveryListHasItsOwnName) {
+    QTemporaryDir dir;
+    TForm1 main((dir.path() + "/base.dat").toStdString());
+    TfrmEditCat editor;
+    TfrmCategory categories(&editor);
+    TfrmCompCat names;
+    TfrmEditMember members;
+    TfrmComb compounds(&names, &members);
+    TfrmReport reports(&compounds);
+    const struct {
+        QWidget* window;
+        const char* list;
+    } lists[] = {
+        {&main, "DayList"},   {&main, "List"},          {&categories, "List"},
+        {&compounds, "List"}, {&compounds, "Category"}, {&reports, "DayList"},
+        {&reports, "Report"},
+    };
+    std::set<QString> seen;
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.list);
+        auto* list = c.window->findChild<platform::ListView*>(c.list);
+        ASSERT_NE(list, nullptr);
+        QAccessibleInterface* iface = Accessible(list);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Table);
+        const QString name = iface->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_TRUE(seen.insert(name).second) << name.toStdString() << " twice";
+    }
+}
+
+TEST(Accessibility, TheChartIsDescribed) {
+    TfrmComb compounds(nullptr, nullptr);
+    TfrmReport reports(&compounds);
+    auto* chart = reports.findChild<QLabel*>("Image1");
+    ASSERT_NE(chart, nullptr);
+    QAccessibleInterface* iface = Accessible(chart);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+}
+
 } // namespace
 } // namespace zorvan
