@@ -104,32 +104,38 @@ int TfrmEditDay::EditRecord(TRecord& record, const TArray& categories) {
     Stop->setText(QString::fromStdString(ClockText(record.Stop)));
     platform::SetFieldText(Comment, platform::Decode(record.Comment));
 
+    checked_.reset();
     const int result = exec();
-    if (result != QDialog::Accepted) return result;
+    if (result != QDialog::Accepted || !checked_) return QDialog::Rejected;
 
-    const int index = Category->currentIndex();
-    record.Name = names_[static_cast<size_t>(index)];
-    record.Start = *ReadTime(Start->text().toStdString());
-    record.Stop = *ReadTime(Stop->text().toStdString());
+    record.Name = checked_->name;
+    record.Start = checked_->start;
+    record.Stop = checked_->stop;
     record.Comment = platform::Encode(Comment->text(), record.Comment);
     return result;
 }
 
 bool TfrmEditDay::FormCloseQuery() {
+    checked_.reset();
     const int index = Category->currentIndex();
     if (index < 0 || static_cast<size_t>(index) >= names_.size()) {
         ShowError("Select a category!", "Day");
         Category->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    for (QLineEdit* edit : {Start, Stop}) {
-        if (!ReadTime(edit->text().toStdString())) {
+    Checked checked{names_[static_cast<size_t>(index)]};
+    for (auto [edit, minutes] :
+         {std::pair{Start, &checked.start}, std::pair{Stop, &checked.stop}}) {
+        const std::optional<int32_t> time = ReadTime(edit->text().toStdString());
+        if (!time) {
             ShowError("Time format is hh:mm!", "Day");
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
             return false;
         }
+        *minutes = *time;
     }
+    checked_ = std::move(checked);
     return true;
 }
 
