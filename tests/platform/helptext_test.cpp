@@ -22,12 +22,13 @@ TEST(ShippedHelp, HasEveryTopicTheWindowsAskFor) {
     for (int context : {zorvan::kHelpContents, zorvan::kHelpMainWindow, zorvan::kHelpDays,
                         zorvan::kHelpCategories, zorvan::kHelpRecords, zorvan::kHelpReports,
                         zorvan::kHelpCompounds})
-        EXPECT_EQ(help.count(context), 1u) << "topic " << context;
+        EXPECT_TRUE(help.count(context) == 1 && !help.at(context).Title.isEmpty())
+            << "topic " << context;
 }
 
 TEST(ShippedHelp, LinksLeadToTopicsThatExist) {
     const platform::HelpFile help = ShippedHelp();
-    static const QRegularExpression link(R"(\[\[(\d+))");
+    static const QRegularExpression link(R"(\]\(topic:(\d+)\))");
     for (const auto& [context, topic] : help) {
         auto it = link.globalMatch(topic.Body);
         while (it.hasNext()) {
