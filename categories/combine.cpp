@@ -78,9 +78,9 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     EditItem = itemButton("EditItem", "Edit item", 1);
     DelItem = itemButton("DelItem", "Delete item", 2);
 
-    Ok = MakeButton("Ok", "Ok", clientWidth - margin - 75 - 8 - 75, bottomY);
-    Cancel = MakeButton("Cancel", "Cancel", clientWidth - margin - 75, bottomY);
-    Ok->setDefault(true);
+    MakeOkCancel(Ok, Cancel);
+    Ok->move(clientWidth - margin - 75 - 8 - 75, bottomY);
+    Cancel->move(clientWidth - margin - 75, bottomY);
 
     connect(List, &platform::ListView::Changed, this, &TfrmComb::ListSelectionMoved);
     connect(List, &platform::ListView::DoubleClicked, this, &TfrmComb::ListDblClick);
@@ -92,8 +92,6 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     connect(AddItem, &QPushButton::clicked, this, &TfrmComb::AddItemClick);
     connect(EditItem, &QPushButton::clicked, this, &TfrmComb::EditItemClick);
     connect(DelItem, &QPushButton::clicked, this, &TfrmComb::DelItemClick);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(clientWidth, clientHeight);
     ListChange();

@@ -73,11 +73,9 @@ TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, pare
         labels[i]->setBuddy(fields[i]);
         fields[i]->setGeometry(fieldX, y, fieldWidth, rowHeight);
     }
-    Ok = MakeButton("Ok", "Ok", buttonX, firstRow);
-    Cancel = MakeButton("Cancel", "Cancel", buttonX, firstRow + kButtonHeight + 6);
-    Ok->setDefault(true);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    MakeOkCancel(Ok, Cancel);
+    Ok->move(buttonX, firstRow);
+    Cancel->move(buttonX, firstRow + kButtonHeight + 6);
     setTabOrder(Name, Comment);
     setTabOrder(Comment, Weight);
     setTabOrder(Weight, Ok);

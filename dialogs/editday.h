@@ -47,8 +47,6 @@ class TfrmEditDay : public platform::Dialog {
     void FormShow() override;
 
   private:
-    void PlaceControls();
-
     // The category names as stored, one per entry of Category, so that the
     // chosen name is written back byte for byte.
     std::vector<std::string> names_;
