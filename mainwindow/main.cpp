@@ -61,25 +61,8 @@ bool Inside(const QWidget* control, const QWidget* target) {
     return control && target && (target == control || control->isAncestorOf(target));
 }
 
-platform::Answer Ask(QWidget* parent, const QString& text, const QString& caption) {
-    platform::Message m;
-    m.parent = parent;
-    m.text = text;
-    m.caption = caption;
-    m.icon = platform::Icon::Question;
-    m.buttons = platform::Buttons::YesNo;
-    m.defaultAnswer = platform::Answer::Yes;
-    return platform::ShowMessage(m);
-}
-
 void Warn(QWidget* parent, const QString& text) {
-    platform::Message m;
-    m.parent = parent;
-    m.text = text;
-    m.caption = kProgramTitle;
-    m.icon = platform::Icon::Warning;
-    m.buttons = platform::Buttons::Ok;
-    platform::ShowMessage(m);
+    platform::ShowWarning(parent, text, kProgramTitle);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
@@ -344,8 +327,7 @@ void TForm1::NewDayClick() {
 
 void TForm1::DelDayClick() {
     if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
-    const QString text = "Delete a day \"" + DayList->Text(CurrentDayIndex, 0) + "\"?";
-    if (Ask(this, text, "Day") == platform::Answer::No) return;
+    if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
     DayTable->Delete(CurrentDayIndex);
     FillDayList();
 }
@@ -502,8 +484,7 @@ void TForm1::EditClick() {
 void TForm1::DeleteClick() {
     const int row = List->SelectedRow();
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
-    const QString text = "Delete a record \"" + List->Text(row, 0) + "\"?";
-    if (Ask(this, text, "Day") == platform::Answer::No) return;
+    if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
     CurrentDay->Delete(row);
     List->RemoveRow(row);
     if (List->rowCount() > 0)
@@ -534,8 +515,8 @@ void TForm1::DownClick() {
 
 void TForm1::CalculateClick() {
     if (!CurrentDayOpen()) return;
-    if (Ask(this, "Calculating day result will disable all editing. Continue?", "Calculate") ==
-        platform::Answer::No)
+    if (platform::AskYesNo(this, "Calculating day result will disable all editing. Continue?",
+                           "Calculate") == platform::Answer::No)
         return;
     const int32_t row = CurrentDayIndex;
     CalculateDay(*CurrentDay, *CategoryTable);

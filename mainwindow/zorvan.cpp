@@ -70,11 +70,8 @@ int main(int argc, char** argv) {
     const std::string dataPath = zorvan::DefaultDataPath();
     platform::DiaryLock lock;
     if (!lock.TryLock(QString::fromStdString(dataPath))) {
-        platform::Message m;
-        m.text = lock.Message(QString::fromStdString(dataPath));
-        m.caption = zorvan::kProgramTitle;
-        m.icon = platform::Icon::Error;
-        platform::ShowMessage(m);
+        platform::ShowError(nullptr, lock.Message(QString::fromStdString(dataPath)),
+                            zorvan::kProgramTitle);
         return 1;
     }
 

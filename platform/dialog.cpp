@@ -106,31 +106,16 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-Answer Dialog::Show(const Message& message) {
-    Message m = message;
-    if (!m.parent) m.parent = this;
-    const Answer answer = ShowMessage(m);
-    escapePressed_ = false;
-    return answer;
-}
-
 void Dialog::ShowError(const QString& text, const QString& caption) {
-    Message m;
-    m.text = text;
-    m.caption = caption;
-    m.icon = Icon::Error;
-    Show(m);
+    platform::ShowError(this, text, caption);
+    // The Escape that closed the box must not cancel the dialog.
+    escapePressed_ = false;
 }
 
 bool Dialog::AskDelete(const QString& kind, const QString& name, const QString& caption) {
-    Message m;
-    m.text =
-        QStringLiteral("Delete a ") + kind + QStringLiteral(" \"") + name + QStringLiteral("\"?");
-    m.caption = caption;
-    m.icon = Icon::Question;
-    m.buttons = Buttons::YesNo;
-    m.defaultAnswer = Answer::Yes;
-    return Show(m) != Answer::No;
+    const bool yes = platform::AskDelete(this, kind, name, caption);
+    escapePressed_ = false;
+    return yes;
 }
 
 void Dialog::LayOutFields(std::initializer_list<FieldRow> rows, const FieldLayout& layout,

@@ -55,10 +55,8 @@ class Dialog : public QDialog {
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Messages of the dialog, with the dialog as their parent.
-    Answer Show(const Message& message);
+    // The message shorthands with the dialog as their parent.
     void ShowError(const QString& text, const QString& caption);
-    // "Delete a <kind> "<name>"?" with Yes as the default; true unless No.
     bool AskDelete(const QString& kind, const QString& name, const QString& caption);
 
     // A push button of the standard size (75 x 25), placed at (x, y).

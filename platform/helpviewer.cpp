@@ -98,12 +98,7 @@ class HelpViewerWindow : public QWidget {
         Open(previous, false);
     }
     void Tell(const QString& text) {
-        Message m;
-        m.parent = isVisible() ? this : QApplication::activeWindow();
-        m.text = text;
-        m.caption = "Help";
-        m.icon = Icon::Error;
-        ShowMessage(m);
+        ShowError(isVisible() ? this : QApplication::activeWindow(), text, "Help");
     }
 
     QTextBrowser* browser_ = nullptr;

@@ -115,7 +115,7 @@ TEST(NameComparison, AnUnchangedNameKeepsItsBytes) {
     WhenOpen(&dialog, [&] { Click(Button(&dialog, "Ok")); });
     EXPECT_EQ(dialog.EditCategory(&table, 0), QDialog::Accepted);
     EXPECT_EQ(table.Get(0)->Name, kOldCafe);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// What the category dialog tests share: a message handler that records and
-// answers, a help recorder, and ways to reach and drive the dialogs' controls.
+// What the category dialog tests share: the stand-in that records and
+// answers messages, a help recorder, and ways to reach and drive the dialogs' controls.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,30 +20,9 @@
 
 namespace cattest {
 
-// Records every message; answers from a queue, else Yes to questions and Ok.
-struct Messages {
-    std::vector<platform::Message> shown;
-    std::deque<platform::Answer> answers;
-    Messages() {
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            shown.push_back(m);
-            if (!answers.empty()) {
-                platform::Answer a = answers.front();
-                answers.pop_front();
-                return a;
-            }
-            return m.buttons == platform::Buttons::YesNo ? platform::Answer::Yes
-                                                         : platform::Answer::Ok;
-        });
-    }
-    ~Messages() { platform::SetMessageHandler({}); }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto& m : shown)
-            out.push_back(m.text.toStdString());
-        return out;
-    }
-};
+// Records every message and answers it: from Answers, else with the
+// message's default button (Yes to the delete questions, Ok to errors).
+using Messages = platform::StandIn;
 
 struct HelpLog {
     std::vector<std::pair<const void*, int32_t>> requests;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,13 +64,8 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         zorvan::TfrmPrg::LoadWaitMs = 0;
         dataPath_ = (dir_.path() + "/base.dat").toStdString();
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages_.push_back(m);
-            if (answers_.empty()) return Answer::No;
-            Answer a = answers_.front();
-            answers_.erase(answers_.begin());
-            return a;
-        });
+        // A question nobody answered gets No.
+        user_.Otherwise = Answer::No;
         zorvan::SetHelpHandler([this](const void* window, int32_t context) {
             help_.push_back({window, context});
         });
@@ -77,7 +73,6 @@ class MainWindowTest : public ::testing::Test {
 
     void TearDown() override {
         window_.reset();
-        platform::SetMessageHandler(nullptr);
         zorvan::SetHelpHandler(nullptr);
     }
 
@@ -209,8 +204,9 @@ class MainWindowTest : public ::testing::Test {
     std::unique_ptr<TForm1> window_;
     zorvan::TfrmDay* dayDialog_ = nullptr;
     zorvan::TfrmEditDay* recordDialog_ = nullptr;
-    std::vector<platform::Message> messages_;
-    std::vector<Answer> answers_;
+    platform::StandIn user_;
+    std::vector<platform::Message>& messages_ = user_.Shown;
+    std::deque<Answer>& answers_ = user_.Answers;
     std::vector<std::pair<const void*, int32_t>> help_;
     bool dialogSeen_ = false;
     QString shownDate_, shownComment_, shownStart_, shownStop_;
@@ -924,11 +920,8 @@ TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {
     window_.reset();
     Open();
     messages_.clear();
-    platform::SetMessageHandler([this](const platform::Message& m) {
-        messages_.push_back(m);
-        QDir(dir_.path()).mkdir("missing");
-        return Answer::Retry;
-    });
+    user_.WhileShown = [this](const platform::Message&) { QDir(dir_.path()).mkdir("missing"); };
+    answers_ = {Answer::Retry};
     EXPECT_TRUE(window_->close());
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dataPath_)));

@@ -26,10 +26,6 @@ using platform::HelpWindow;
 class HelpViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages.push_back(m);
-            return platform::Answer::Ok;
-        });
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("zorvan.hlp");
         Write("notes before the first topic\n"
@@ -45,7 +41,6 @@ class HelpViewerTest : public ::testing::Test {
     void TearDown() override {
         delete HelpWindow();
         platform::SetHelpFilePath(QString());
-        platform::SetMessageHandler({});
         zorvan::SetHelpHandler({});
     }
     void Write(const QByteArray& bytes) {
@@ -58,7 +53,8 @@ class HelpViewerTest : public ::testing::Test {
 
     QTemporaryDir dir;
     QString path;
-    std::vector<platform::Message> messages;
+    platform::StandIn user;
+    std::vector<platform::Message>& messages = user.Shown;
     int owner = 0, otherOwner = 0;
 };
 
