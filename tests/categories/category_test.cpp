@@ -3,9 +3,9 @@
 #include "categories/category.h"
 
 #include "mainwindow/core_calculate.h"
-#include "support.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 

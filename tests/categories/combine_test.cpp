@@ -5,11 +5,11 @@
 
 #include "categories/EditMember.h"
 #include "categories/compcat.h"
-#include "support.h"
+#include "support/dialogs.h"
 
 #include <QGroupBox>
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategoryData;
 using zorvan::TCombined;

@@ -2,9 +2,9 @@
 // the typing limits, and that only a passing Ok writes the category.
 #include "categories/editcat.h"
 
-#include "support.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 

@@ -5,9 +5,9 @@
 #include "categories/compcat.h"
 #include "categories/editcat.h"
 
-#include "support.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 using zorvan::TCategoryData;

@@ -13,13 +13,13 @@
 #include "categories/combine.h"
 #include "categories/compcat.h"
 #include "categories/editcat.h"
-#include "categories/support.h"
 #include "data/textforms.h"
 #include "data/util.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 using zorvan::TCategoryData;

@@ -1,6 +1,7 @@
 #pragma once
-// What the category dialog tests share: the stand-in that records and
-// answers messages, a help recorder, and ways to reach and drive the dialogs' controls.
+// What the dialog tests share: the stand-in that records and answers
+// messages, a help recorder, a way to act inside a dialog's modal loop, and
+// ways to reach and drive the dialogs' controls.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -18,7 +19,7 @@
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 
-namespace cattest {
+namespace dialogtest {
 
 // Records every message and answers it: from Answers, else with the
 // message's default button (Yes to the delete questions, Ok to errors).
@@ -110,4 +111,4 @@ inline std::vector<std::string> ColumnTexts(platform::ListView* list, int column
     return out;
 }
 
-} // namespace cattest
+} // namespace dialogtest
