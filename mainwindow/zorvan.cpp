@@ -73,11 +73,8 @@ int main(int argc, char** argv) {
     const std::string dataPath = zorvan::DefaultDataPath();
     zorvan::DiaryLock lock;
     if (!lock.TryLock(dataPath)) {
-        platform::Message m;
-        m.text = QString::fromStdString(lock.Message(dataPath));
-        m.caption = zorvan::kProgramTitle;
-        m.icon = platform::Icon::Error;
-        platform::ShowMessage(m);
+        platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),
+                            zorvan::kProgramTitle);
         return 1;
     }
 
