@@ -53,9 +53,8 @@ std::string Stamp(int64_t minutes) {
     const auto date = zorvan::SerialToDate(static_cast<double>(minutes / 1440));
     if (!date) return "19000101T000000Z";
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d00Z", date->year, date->month,
-                  date->day, static_cast<int>(minutes % 1440 / 60),
-                  static_cast<int>(minutes % 60));
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d00Z", date->year, date->month, date->day,
+                  static_cast<int>(minutes % 1440 / 60), static_cast<int>(minutes % 60));
     return text;
 }
 

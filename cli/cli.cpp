@@ -175,8 +175,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
     if (opts.command == "dump") return ReadStatus(path, DumpJson(path, out), err);
-    DiaryIndex diary;
-    if (int status = ReadStatus(path, diary.ReadFile(path), err)) return status;
     ReportRequest request;
     request.firstDay = opts.firstDay;
     request.percent = opts.percent;
@@ -186,6 +184,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     request.rows = opts.rows;
     request.format = opts.format;
     request.png = opts.png;
+    DiaryIndex diary;
+    KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
+    if (int status = ReadStatus(path, diary.ReadFile(path), err)) return status;
     if (opts.command == "weeks") return PrintWeeks(diary, request, out);
     if (opts.command == "report") return PrintReport(diary, request, out, err);
     return WriteChart(diary, request, err);
