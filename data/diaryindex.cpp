@@ -97,6 +97,7 @@ void DiaryIndex::Clear() {
 }
 
 void DiaryIndex::KeepOnly(int64_t first, int64_t last) {
+    keepAll_ = false;
     keepFirst_ = static_cast<double>(first);
     keepEnd_ = static_cast<double>(last) + 1;
 }
@@ -180,7 +181,7 @@ void DiaryIndex::StartDay(bool closed, double date) {
         dayCounts_ = FirstOfDate(dayDate_) && closed;
     }
     dayItems_ = 0;
-    dayKept_ = date >= keepFirst_ && date < keepEnd_;
+    dayKept_ = keepAll_ || (date >= keepFirst_ && date < keepEnd_);
     if (!dayKept_) return;
     IndexedDay day;
     day.Closed = closed;

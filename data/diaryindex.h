@@ -146,8 +146,9 @@ class DiaryIndex : private DiaryHandler {
     size_t nameBytes_ = 0;
     TArray compounds_{&TCombined::Class};
 
-    double keepFirst_ = -1.0 / 0.0;
-    double keepEnd_ = 1.0 / 0.0; // the first serial past the kept span
+    bool keepAll_ = true;
+    double keepFirst_ = 0;
+    double keepEnd_ = 0; // the first serial past the kept span
     bool dayKept_ = false;
     // The day being read counts for the report categories, at this date.
     bool dayCounts_ = false;
