@@ -10,6 +10,8 @@
 #include "bench/generator.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
+#include "data/paths.h"
+#include "data/store.h"
 #include "mainwindow/core_calculate.h"
 #include "reports/core_chart.h"
 #include "reports/core_report.h"
@@ -124,6 +126,27 @@ void BM_SaveWithoutFlush(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_SaveWithoutFlush)->Unit(benchmark::kMillisecond);
+
+// A save while the user works, on the window's thread: all it does there is
+// take the snapshot. This is how long the window cannot answer per save.
+void BM_AutosaveWindowThread(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DiaryStore::Snapshot(Thirty().tables()));
+}
+BENCHMARK(BM_AutosaveWindowThread)->Unit(benchmark::kMillisecond);
+
+// The same save on the saving thread: the copies, the write and the flush to
+// the disk, which the window does not wait for.
+void BM_AutosaveSavingThread(benchmark::State& state) {
+    const std::string bytes = DiaryStore::Snapshot(Thirty().tables());
+    DiaryStore store("/tmp/zorvan-bench-save-" + std::to_string(::getpid()) + "/base.dat");
+    ::mkdir(SplitPath(store.DataPath()).Dir.c_str(), 0700);
+    for (auto _ : state) {
+        const SaveOutcome saved = store.Write(bytes);
+        if (!saved.Ok) state.SkipWithError(saved.Message.c_str());
+    }
+}
+BENCHMARK(BM_AutosaveSavingThread)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_CalculateEveryDay(benchmark::State& state) {
     Diary& d = Thirty();

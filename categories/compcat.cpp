@@ -17,6 +17,7 @@ TfrmCompCat::TfrmCompCat(QWidget* parent) : CategoryDialog(kHelpCompounds, paren
     label_ = new QLabel("Category", this);
     Name = new QLineEdit(this);
     Name->setObjectName("Name");
+    platform::LimitTyping(Name);
     LayOutOneField(label_, Name, 287, 67, Ok, Cancel);
 }
 
@@ -26,8 +27,8 @@ TCombined* TfrmCompCat::Compound() const {
 
 void TfrmCompCat::FormShow() {
     const TCombined* compound = Compound();
-    Name->setText(compound ? platform::Decode(compound->Name) : QString());
-    SelectFromStart(Name);
+    platform::SetFieldText(Name, compound ? platform::Decode(compound->Name) : QString());
+    platform::SelectFromStart(Name);
     Name->setFocus();
 }
 

@@ -21,31 +21,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 } // namespace
 
-// ---- text fields ----
-
-void SetLimitedText(QLineEdit* edit, const QString& text, int limit) {
-    // setMaxLength cuts the text in the field, so widen it first.
-    edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
-    edit->setText(text);
-}
-
-void LimitTyping(QLineEdit* edit, int limit) {
-    edit->setMaxLength(limit);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, limit] {
-        if (edit->maxLength() > limit)
-            edit->setMaxLength(std::max(limit, static_cast<int>(edit->text().size())));
-    });
-}
-
-void SelectFromStart(QLineEdit* edit) {
-    // Selected so that typing replaces it, with the caret at the front so
-    // that a text wider than the field shows its beginning.
-    const int length = static_cast<int>(edit->text().size());
-    edit->setSelection(length, -length);
-}
-
-// ---- TfrmEditCat ----
-
 TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, parent) {
     setObjectName("frmEditCat");
     setWindowTitle("Edit category");
@@ -59,9 +34,9 @@ TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, pare
     Comment->setObjectName("Comment");
     Weight = new QLineEdit(this);
     Weight->setObjectName("Weight");
-    LimitTyping(Name, kNameLength);
-    LimitTyping(Comment, kCommentLength);
-    LimitTyping(Weight, kWeightLength);
+    platform::LimitTyping(Name, kNameLength);
+    platform::LimitTyping(Comment, kCommentLength);
+    platform::LimitTyping(Weight, kWeightLength);
 
     // Fields at the left with their labels, Ok and Cancel at the right. The
     // label column is as wide as the widest label in the current font, and
@@ -112,10 +87,10 @@ int TfrmEditCat::EditCategory(TArray* table, int32_t index) {
 void TfrmEditCat::FormShow() {
     const TCategory* category = Category();
     if (!category) return;
-    SetLimitedText(Name, platform::Decode(category->Name), kNameLength);
-    SetLimitedText(Comment, platform::Decode(category->Comment), kCommentLength);
-    SetLimitedText(Weight, QString::number(category->Weight), kWeightLength);
-    SelectFromStart(Name);
+    platform::SetFieldText(Name, platform::Decode(category->Name));
+    platform::SetFieldText(Comment, platform::Decode(category->Comment));
+    platform::SetFieldText(Weight, QString::number(category->Weight));
+    platform::SelectFromStart(Name);
     Name->setFocus();
 }
 

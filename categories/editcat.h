@@ -59,15 +59,6 @@ class TfrmEditCat : public CategoryDialog {
 // The program's title, which captions the conversion error of a number field.
 using platform::kApplicationTitle;
 
-// Puts text into edit whole, while typing stays bounded by limit: a longer
-// stored text can be shortened but not lengthened.
-void SetLimitedText(QLineEdit* edit, const QString& text, int limit);
-// Selects the whole text of edit, showing its beginning.
-void SelectFromStart(QLineEdit* edit);
-// Keeps the typing limit of edit at limit once the text has shrunk below a
-// longer stored text; call once when the field is created.
-void LimitTyping(QLineEdit* edit, int limit);
-
 } // namespace zorvan
 
 // The windows are reachable without the namespace as well.

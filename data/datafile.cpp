@@ -1,13 +1,15 @@
 #include "data/datafile.h"
 
+#include "data/paths.h"
+
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace zorvan {
 
@@ -15,13 +17,6 @@ namespace {
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 void ClearTables(Tables t) {
@@ -66,9 +61,12 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+// The new file takes the old one's permissions, but its owner can always read
+// and write it: a diary made unreadable by mistake must not be replaced by
+// one that is again unreadable, and lost at the next start.
 mode_t NewFileMode(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::stat(path.c_str(), &st) == 0) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -109,7 +107,7 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
         ::unlink(tempPath.c_str());
         return false;
     }
-    if (sync) SyncDirectory(DirectoryOf(target));
+    if (sync) SyncDirectory(SplitPath(target).Dir);
     return true;
 }
 
@@ -127,11 +125,22 @@ LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables, Pro
     LoadResult result;
     result.FileSize = size;
     result.BytesRead = reader.Position();
-    if (reader.EndedEarly()) {
+    if (reader.OverBudget()) {
+        result.Status = LoadStatus::EndedEarly;
+        result.Message = "the file claims far more contents than its " + std::to_string(size) +
+                         " bytes can hold";
+    } else if (reader.EndedEarly()) {
         result.Status = LoadStatus::EndedEarly;
         result.Message = size == 0 ? "the file is empty"
                                    : "the file ends after " + std::to_string(size) +
                                          " bytes, before all of its contents";
+    } else if (reader.Position() < size) {
+        // Saving would drop them silently; whatever they are, the user hears
+        // of them and the file as found is kept.
+        result.Status = LoadStatus::ExtraBytes;
+        result.Message = std::to_string(size - reader.Position()) +
+                         " bytes follow the end of its contents, which this program never "
+                         "writes";
     } else {
         result.Status = LoadStatus::Complete;
     }
@@ -159,20 +168,16 @@ LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* prog
         result.Message = "it is not a regular file";
         return result;
     }
+    // The file is read, not mapped: a mapped file that shrinks under the
+    // reader (another tool, a failing disk) kills the process with SIGBUS,
+    // where a read simply comes up short and the file counts as damaged.
     const size_t fileSize = static_cast<size_t>(st.st_size);
-    if (fileSize > 0) {
-        // Mapping the file with its pages already in place is the cheapest way
-        // to see it whole; parsing then runs from memory.
-        void* map = ::mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (map != MAP_FAILED) {
-            LoadResult r = LoadTablesFromBytes(static_cast<const char*>(map), fileSize, tables,
-                                               progress, detail);
-            ::munmap(map, fileSize);
-            return r;
-        }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[fileSize + 1]);
+    if (!buffer) {
+        result.Status = LoadStatus::CannotOpen;
+        result.Message = "it is too large to be read into memory";
+        return result;
     }
-    // Where mapping is not possible, the file is read into memory at once.
-    std::unique_ptr<char[]> buffer(new char[fileSize + 1]);
     size_t size = 0;
     while (size < fileSize + 1) {
         ssize_t n = ::read(file.fd, buffer.get() + size, fileSize + 1 - size);
@@ -229,6 +234,27 @@ bool CopyFileAtomically(const std::string& source, const std::string& target, st
         return false;
     }
     return true;
+}
+
+SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync) {
+    SaveResult result;
+    std::string tempPath;
+    int err = 0;
+    int fd = CreateTemporary(path, tempPath, &err);
+    if (fd >= 0 && !WriteAll(fd, bytes.data(), bytes.size(), &err)) {
+        // If writing the temporary file failed, the real file must not be replaced.
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        fd = -1;
+    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err)) {
+        fd = -1;
+    }
+    if (fd < 0) {
+        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
+        return result;
+    }
+    result.Ok = true;
+    return result;
 }
 
 SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,

@@ -1,6 +1,6 @@
 #pragma once
-// The data file: the three tables one after the other, loaded once at start
-// and saved once at close.
+// The data file: the three tables one after the other, in their exact byte
+// layout. data/store.h decides when and where it is read and written.
 #include <string>
 
 #include "data/util.h"
@@ -27,12 +27,14 @@ enum class LoadStatus {
     NoFile,     // there is no data file yet: the tables are empty
     Complete,   // every table was read to its end
     CannotOpen, // the file exists but could not be read: the tables are empty
-    EndedEarly, // the file holds less than its counts claim: the prefix was read
+    EndedEarly, // the file holds less than its counts claim (or claims more than
+                // it could hold): what came before the damaged place was read
+    ExtraBytes, // every table was read, but bytes this program never writes follow
 };
 
 struct LoadResult {
     LoadStatus Status = LoadStatus::NoFile;
-    std::string Message; // the reason, for CannotOpen and EndedEarly
+    std::string Message; // the reason, for CannotOpen, EndedEarly and ExtraBytes
     size_t BytesRead = 0;
     size_t FileSize = 0;
 };
@@ -67,6 +69,12 @@ struct SaveResult {
     bool BackupFailed = false; // the backup could not be made (the save went on)
     std::string BackupMessage;
 };
+
+// Puts bytes on disk as the file at path, whole or not at all: they go to a
+// temporary file beside it, which is flushed (when sync) and renamed over it.
+// The file keeps the old file's permissions, and at least its owner may read
+// and write it. Message says why it failed.
+SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true);
 
 // Writes the tables to path so that a crash or a full disk at any moment
 // leaves either the old file or the complete new one: the bytes go to a

@@ -413,6 +413,20 @@ std::optional<double> ReadDate(std::string_view text, int currentYear) {
     return static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochSerial);
 }
 
+std::string DateFieldText(double serial, int currentYear) {
+    const std::string shortForm = FormatDate(serial);
+    const std::optional<CivilDate> date = SerialToDate(serial);
+    if (!date ||
+        ReadDate(shortForm, currentYear) == DateToSerial(date->year, date->month, date->day))
+        return shortForm;
+    // The two-digit year would read as another century.
+    std::string out = shortForm.substr(0, 6);
+    const std::string year = std::to_string(date->year);
+    out.append(4 - year.size(), '0');
+    out += year;
+    return out;
+}
+
 namespace {
 
 int HexDigit(char c) {
@@ -478,6 +492,23 @@ std::optional<int32_t> ReadTime(std::string_view text) {
         return std::nullopt;
     }
     return *hours * 60 + *minutes;
+}
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string TsvField(std::string_view text) {
+    std::string field(text);
+    for (char& c : field)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return field;
 }
 
 } // namespace zorvan

@@ -16,8 +16,7 @@
 
 namespace zorvan {
 
-TfrmDay::TfrmDay(QWidget* parent)
-    : platform::Dialog(kHelpDays, parent), CurrentYear(QDate::currentDate().year()) {
+TfrmDay::TfrmDay(QWidget* parent) : platform::Dialog(kHelpDays, parent) {
     setObjectName("frmDay");
     setWindowTitle("Edit day");
 
@@ -27,7 +26,7 @@ TfrmDay::TfrmDay(QWidget* parent)
     CommentLabel = new QLabel("Comment", this);
     Comment = new QLineEdit(this);
     Comment->setObjectName("Comment");
-    Comment->setMaxLength(255);
+    platform::LimitTyping(Comment, kCommentLength);
     MakeOkCancel(Ok, Cancel);
     DayLabel->setBuddy(Day);
     CommentLabel->setBuddy(Comment);
@@ -72,8 +71,13 @@ void TfrmDay::PlaceControls() {
     setFixedSize(width, height);
 }
 
+void TfrmDay::Fill(double date, const QString& comment) {
+    Day->setText(QString::fromStdString(DateFieldText(date, Today().year())));
+    platform::SetFieldText(Comment, comment);
+}
+
 std::optional<double> TfrmDay::DateValue() const {
-    return ReadDate(Day->text().toStdString(), CurrentYear);
+    return ReadDate(Day->text().toStdString(), Today().year());
 }
 
 bool TfrmDay::FormCloseQuery() {

@@ -35,6 +35,7 @@ TfrmEditDay::TfrmEditDay(QWidget* parent) : platform::Dialog(kHelpRecords, paren
     CommentLabel = new QLabel("Comment", this);
     Comment = new QLineEdit(this);
     Comment->setObjectName("Comment");
+    platform::LimitTyping(Comment);
     MakeOkCancel(Ok, Cancel);
     CategoryLabel->setBuddy(Category);
     StartLabel->setBuddy(Start);
@@ -101,7 +102,7 @@ int TfrmEditDay::EditRecord(TRecord& record, const TArray& categories) {
     Category->setCurrentIndex(selected);
     Start->setText(QString::fromStdString(ClockText(record.Start)));
     Stop->setText(QString::fromStdString(ClockText(record.Stop)));
-    Comment->setText(platform::Decode(record.Comment));
+    platform::SetFieldText(Comment, platform::Decode(record.Comment));
 
     const int result = exec();
     if (result != QDialog::Accepted) return result;

@@ -1,10 +1,7 @@
 #include "mainwindow/main.h"
 
-#include "data/backups.h"
-
 #include <QCloseEvent>
 #include <QDate>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,11 +11,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include "data/background_save.h"
 #include "data/datafile.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "data/paths.h"
+#include "data/store.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
@@ -44,17 +44,6 @@ QString Text(const std::string& bytes) {
 
 QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// The folder part of a path, with its trailing "/"; empty for a bare name.
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool Inside(const QWidget* control, const QWidget* target) {
@@ -108,10 +97,8 @@ int FitWidth(const QWidget* list, int width, std::initializer_list<QString> samp
 
 } // namespace
 
-TForm1::TForm1() : TForm1(DefaultDataPath()) {}
-
 TForm1::TForm1(const std::string& dataPath, QWidget* parent)
-    : QMainWindow(parent), DataPath(dataPath) {
+    : QMainWindow(parent), DataPath(dataPath), Store(std::make_unique<DiaryStore>(dataPath)) {
     setObjectName("Form1");
     setWindowTitle(kMainWindowTitle);
     // A fixed frame: minimise and close, but no maximise and no resizing.
@@ -119,11 +106,25 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     dayNames_ = LocaleDayNames();
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveDelayMs);
+    connect(saveTimer_, &QTimer::timeout, this, &TForm1::SaveInBackground);
+    // The outcome comes from the saving thread; it is looked at here, on the
+    // window's own, and never after the window is gone.
+    saver_ = std::make_unique<BackgroundSave>(
+        *Store, [this](const SaveOutcome& outcome, uint64_t snapshot) {
+            QMetaObject::invokeMethod(
+                this, [this, outcome, snapshot] { SaveFinished(outcome, snapshot); },
+                Qt::QueuedConnection);
+        });
     CreateControls();
     FormCreate();
 }
 
 TForm1::~TForm1() {
+    // A snapshot still on its way is written before anything else goes.
+    saver_.reset();
     // The lists must not call back into a half-destroyed window.
     DayList->disconnect(this);
     List->disconnect(this);
@@ -140,6 +141,22 @@ void TForm1::SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog) {
 }
 
 void TForm1::CreateControls() {
+    CreateMenu();
+    auto* client = new QWidget(this);
+    client->setObjectName("Client");
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    CreateDaySide(client);
+    CreateRecordSide(client);
+    ConnectControls();
+
+    adjustSize();
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::CreateMenu() {
     // Without a system menu to extend, "About..." and "Help..." live in a menu
     // bar above the client area.
     QMenu* menu = menuBar()->addMenu("&Help");
@@ -152,12 +169,9 @@ void TForm1::CreateControls() {
     QAction* help = menu->addAction("Help...\tF1");
     help->setObjectName("Help");
     connect(help, &QAction::triggered, this, &TForm1::HelpClick);
+}
 
-    auto* client = new QWidget(this);
-    client->setObjectName("Client");
-    client->setFixedSize(kClientWidth, kClientHeight);
-    setCentralWidget(client);
-
+void TForm1::CreateDaySide(QWidget* client) {
     DayList = new platform::ListView(client);
     DayList->setObjectName("DayList");
     DayList->setGeometry(6, 8, 229, 395);
@@ -180,7 +194,9 @@ void TForm1::CreateControls() {
     Categories = MakeButton(client, "Categories", "Categories...", 6, 478);
     Calculate = MakeButton(client, "Calculate", "Calculate!", 84, 478);
     Reports = MakeButton(client, "Reports", "Reports...", 162, 478);
+}
 
+void TForm1::CreateRecordSide(QWidget* client) {
     Selected = new QGroupBox("Selected", client);
     Selected->setObjectName("Selected");
     Selected->setGeometry(244, 2, 487, 499);
@@ -204,7 +220,9 @@ void TForm1::CreateControls() {
     Edit = MakeButton(Selected, "Edit", "Edit", 168, 462);
     Up = MakeButton(Selected, "Up", "Up", 246, 462);
     Down = MakeButton(Selected, "Down", "Down", 324, 462);
+}
 
+void TForm1::ConnectControls() {
     for (QPushButton* b : {DelDay, EditDay, DayUp, DayDown, Calculate, Add, Delete, Edit, Up, Down})
         b->setEnabled(false);
 
@@ -212,7 +230,6 @@ void TForm1::CreateControls() {
                         Reports, List,   Add,    Delete,  Edit,  Up,      Down};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
     connect(NewDay, &QPushButton::clicked, this, &TForm1::NewDayClick);
     connect(DelDay, &QPushButton::clicked, this, &TForm1::DelDayClick);
     connect(EditDay, &QPushButton::clicked, this, &TForm1::EditDayClick);
@@ -240,11 +257,6 @@ void TForm1::CreateControls() {
         else if (Inside(List, target))
             ListKeyUp(event);
     });
-
-    adjustSize();
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TForm1::FormCreate() {
@@ -260,40 +272,66 @@ void TForm1::FormCreate() {
 
 void TForm1::LoadDiary() {
     if (!QFileInfo::exists(QString::fromStdString(DataPath))) return;
-    LoadResult result;
+    OpenResult result;
     {
         std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
-        result = LoadTables(DataPath, {*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+        result = Store->Open({*CategoryTable, *DayTable, *CompoundTable}, progress.get());
     }
-    if (result.Status != LoadStatus::CannotOpen && result.Status != LoadStatus::EndedEarly) return;
-
-    // Keep the file as it was found before anything can write over it, so
-    // that whatever it still holds can be recovered by hand.
-    const std::string copy =
-        DirectoryOf(DataPath) + "base.damaged-" +
-        QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() + ".dat";
-    std::string copyError;
-    const bool copied = CopyFileAtomically(DataPath, copy, &copyError);
+    if (!result.Damaged()) return;
 
     QString text;
-    if (result.Status == LoadStatus::CannotOpen)
+    switch (result.Status) {
+    case LoadStatus::CannotOpen:
         text = QString("The diary file \"%1\" could not be read: %2.\n\n"
                        "The program starts with an empty diary.")
                    .arg(Utf8(DataPath), Utf8(result.Message));
-    else
+        break;
+    case LoadStatus::ExtraBytes:
+        text = QString("The diary file \"%1\" is damaged: %2.\n\n"
+                       "Everything before them has been loaded; they will not be saved "
+                       "with the diary.")
+                   .arg(Utf8(DataPath), Utf8(result.Message));
+        break;
+    default:
         text = QString("The diary file \"%1\" is damaged: %2.\n\n"
                        "Everything before the damaged place has been loaded; "
                        "what came after it is missing.")
                    .arg(Utf8(DataPath), Utf8(result.Message));
-    if (copied)
+        break;
+    }
+    if (!result.DamagedCopyPath.empty())
         text += QString("\n\nThe file as it was found has been copied to \"%1\".")
-                    .arg(Utf8(FileNameOf(copy)));
+                    .arg(Utf8(SplitPath(result.DamagedCopyPath).File));
     else
-        text += QString("\n\nThe file could not be copied to \"%1\": %2. "
-                        "Make a copy yourself before you close the program, "
-                        "which saves the diary over it.")
-                    .arg(Utf8(FileNameOf(copy)), Utf8(copyError));
+        text += QString("\n\nThe file could not be copied aside: %1. "
+                        "Make a copy yourself before you change anything: the diary is "
+                        "saved over it after every change.")
+                    .arg(Utf8(result.CopyError));
     Warn(this, text);
+}
+
+// ---- saving ----
+
+void TForm1::DiaryChanged() {
+    // Not restarted by further changes: nothing the user confirmed waits
+    // longer than the delay and one write.
+    if (!saveTimer_->isActive()) saveTimer_->start();
+}
+
+void TForm1::SaveInBackground() {
+    // The snapshot is taken here, on the window's thread, where the tables
+    // are not changing; writing it is the saving thread's work.
+    lastSnapshot_ =
+        saver_->Submit(DiaryStore::Snapshot({*CategoryTable, *DayTable, *CompoundTable}));
+}
+
+void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
+    // An older snapshot's result says nothing about the diary as it is now.
+    if (snapshot != lastSnapshot_) return;
+    saveFailing_ = !outcome.Ok;
+    // A failing disk must not put up a box at every change: the title tells,
+    // every later change tries again, and the close asks what to do.
+    setWindowTitle(saveFailing_ ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
 }
 
 // ---- day list ----
@@ -325,15 +363,14 @@ void TForm1::FillDayList() {
 void TForm1::NewDayClick() {
     if (!dayDialog_) return;
     const QDate today = QDate::currentDate();
-    dayDialog_->Day->setText(
-        Utf8(FormatDate(DateToSerial(today.year(), today.month(), today.day()))));
-    dayDialog_->Comment->clear();
+    dayDialog_->Fill(DateToSerial(today.year(), today.month(), today.day()), QString());
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
     auto* day = DayTable->At<TTimeArray>(DayTable->Add());
     day->Date = *date;
     day->Name = platform::Encode(dayDialog_->Comment->text());
+    DiaryChanged();
     FillDayList();
     DayList->setFocus();
     DayList->SelectOnly(DayList->rowCount() - 1);
@@ -344,6 +381,7 @@ void TForm1::DelDayClick() {
     const QString text = "Delete a day \"" + DayList->Text(CurrentDayIndex, 0) + "\"?";
     if (Ask(this, text, "Day") == platform::Answer::No) return;
     DayTable->Delete(CurrentDayIndex);
+    DiaryChanged();
     FillDayList();
 }
 
@@ -351,13 +389,13 @@ void TForm1::EditDayClick() {
     if (!dayDialog_ || !CurrentDayOpen()) return;
     TTimeArray* day = CurrentDay;
     const int32_t row = CurrentDayIndex;
-    dayDialog_->Day->setText(Utf8(FormatDate(day->Date)));
-    dayDialog_->Comment->setText(Text(day->Name));
+    dayDialog_->Fill(day->Date, Text(day->Name));
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
     day->Date = *date;
     day->Name = platform::Encode(dayDialog_->Comment->text(), day->Name);
+    DiaryChanged();
     // The new row texts rebuild the record side, so its heading follows.
     SetDayRow(row);
 }
@@ -369,6 +407,7 @@ void TForm1::MoveDay(int delta) {
     DayList->BeginUpdate();
     Ready = false;
     DayTable->Exchange(row, other);
+    DiaryChanged();
     DayList->ExchangeRows(row, other);
     // Closed and open days may have changed places: their colours follow.
     SetDayRow(row);
@@ -485,6 +524,7 @@ void TForm1::AddClick() {
         day->Delete(index);
         return;
     }
+    DiaryChanged();
     const int row = List->AddRow(RecordTexts(*record));
     List->SelectOnly(row);
 }
@@ -494,6 +534,7 @@ void TForm1::EditClick() {
     if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
     TRecord* record = CurrentDay->At<TRecord>(row);
     if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) return;
+    DiaryChanged();
     List->SetRowTexts(row, RecordTexts(*record));
 }
 
@@ -503,6 +544,7 @@ void TForm1::DeleteClick() {
     const QString text = "Delete a record \"" + List->Text(row, 0) + "\"?";
     if (Ask(this, text, "Day") == platform::Answer::No) return;
     CurrentDay->Delete(row);
+    DiaryChanged();
     List->RemoveRow(row);
     if (List->rowCount() > 0)
         List->SelectOnly(std::min(row, List->rowCount() - 1));
@@ -518,6 +560,7 @@ void TForm1::MoveRecord(int delta) {
         other >= CurrentDay->Count())
         return;
     CurrentDay->Exchange(row, other);
+    DiaryChanged();
     List->ExchangeRows(row, other);
     List->SelectOnly(other);
 }
@@ -537,6 +580,7 @@ void TForm1::CalculateClick() {
         return;
     const int32_t row = CurrentDayIndex;
     CalculateDay(*CurrentDay, *CategoryTable);
+    DiaryChanged();
     {
         const QSignalBlocker block(DayList);
         SetDayRow(row);
@@ -587,30 +631,23 @@ void TForm1::FormKeyUp(QKeyEvent* event) {
 }
 
 bool TForm1::FormClose() {
-    SaveOptions options;
-    options.BackupPath = DirectoryOf(DataPath) + "base.bak";
-    // base.bak holds only the run before; a copy per day of saving lets a
-    // single bad run (a diary emptied by mistake) be undone later as well.
-    RemoveStaleTemporaries(DataPath);
-    const QDate today = QDate::currentDate();
-    const DailyBackupResult daily =
-        KeepDailyBackup(DataPath, today.year(), today.month(), today.day());
-    if (!daily.Ok)
-        Warn(this, QString("The daily copy of the diary could not be made; the diary itself "
-                           "will be saved as usual.\n\n%1")
-                       .arg(Utf8(daily.Message)));
+    // The close writes the diary as it is now, after anything still on its
+    // way, so the two saves never overlap.
+    saveTimer_->stop();
+    saver_->Wait();
     for (;;) {
-        SaveResult result;
+        SaveOutcome result;
         {
             std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForSaving();
-            result = SaveTables(DataPath, {*CategoryTable, *DayTable, *CompoundTable}, options,
-                                progress.get());
+            result = Store->Save({*CategoryTable, *DayTable, *CompoundTable}, progress.get());
         }
         if (result.Ok) {
-            if (result.BackupFailed)
-                Warn(this, QString("The diary has been saved to \"%1\", but the previous "
-                                   "file could not be kept.\n\n%2.")
-                               .arg(Utf8(DataPath), Utf8(result.BackupMessage)));
+            saveFailing_ = false;
+            setWindowTitle(kMainWindowTitle);
+            for (const std::string& warning : result.Warnings)
+                Warn(this, QString("The diary has been saved to \"%1\", but a copy of it "
+                                   "could not be kept.\n\n%2.")
+                               .arg(Utf8(DataPath), Utf8(warning)));
             return true;
         }
         platform::Message m;
@@ -622,8 +659,8 @@ bool TForm1::FormClose() {
         m.retryText = "Try Again";
         m.discardText = "Close Without Saving";
         m.text = QString("The diary could not be saved.\n\n%1.\n\n"
-                         "If you close without saving, every change since the program "
-                         "was started is lost. Cancel keeps the program open.")
+                         "If you close without saving, every change since the diary was "
+                         "last saved is lost. Cancel keeps the program open.")
                      .arg(Utf8(result.Message));
         switch (platform::ShowMessage(m)) {
         case platform::Answer::Retry:

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -12,6 +13,36 @@
 #include "platform/keys.h"
 
 namespace platform {
+
+namespace {
+const char* const kTypingLimit = "typingLimit";
+} // namespace
+
+void LimitTyping(QLineEdit* edit, int limit) {
+    edit->setProperty(kTypingLimit, limit);
+    edit->setMaxLength(limit);
+    // Once the user has shortened a longer stored text, the limit follows it
+    // down until it is back at the typing limit.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, limit] {
+        if (edit->maxLength() > limit)
+            edit->setMaxLength(std::max(limit, static_cast<int>(edit->text().size())));
+    });
+}
+
+void SetFieldText(QLineEdit* edit, const QString& text) {
+    if (!edit->property(kTypingLimit).isValid()) LimitTyping(edit, edit->maxLength());
+    const int limit = edit->property(kTypingLimit).toInt();
+    // setText cuts the text to the field's maximum length, so widen it first.
+    edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+    edit->setText(text);
+}
+
+void SelectFromStart(QLineEdit* edit) {
+    // Selected so that typing replaces it, with the caret at the front so
+    // that a text wider than the field shows its beginning.
+    const int length = static_cast<int>(edit->text().size());
+    edit->setSelection(length, -length);
+}
 
 Dialog::Dialog(int32_t helpContext, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -60,6 +91,17 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Enter presses the button that has the focus, as everywhere on this
+    // platform; only while no button has it does the default button, Ok,
+    // answer it. Cancel with the focus must never write anything.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            if (button->isEnabled()) button->click();
+            event->accept();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -101,10 +143,8 @@ void Dialog::MakeOkCancel(QPushButton*& ok, QPushButton*& cancel) {
     ok = new QPushButton("Ok", this);
     ok->setObjectName("Ok");
     ok->setDefault(true);
-    ok->setAutoDefault(false);
     cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("Cancel");
-    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The behaviour every modal dialog of the program shares: keys act when they
-// are released (Escape cancels, F1 opens the dialog's help topic), only Ok
+// are released (Escape cancels, F1 opens the dialog's help topic), Enter
+// presses the focused button or else the default button Ok, only Ok
 // runs the checks of FormCloseQuery (Cancel, Escape and the close box always
 // close), the dialog opens centred and refills itself in FormShow.
 #include <QDialog>
@@ -11,9 +12,25 @@
 
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace platform {
+
+// A field that is said to have no length limit still stops typing here (Qt's
+// own default).
+inline constexpr int kNoTypingLimit = 32767;
+
+// What the user types into edit stops at limit characters. A longer text that
+// the program puts in with SetFieldText stays whole: it can be shortened, not
+// lengthened.
+void LimitTyping(QLineEdit* edit, int limit = kNoTypingLimit);
+// Puts text into edit whole, whatever the typing limit (QLineEdit::setText
+// would cut it to the limit). A field without LimitTyping keeps its current
+// limit for typing.
+void SetFieldText(QLineEdit* edit, const QString& text);
+// Selects the whole text of edit, showing its beginning.
+void SelectFromStart(QLineEdit* edit);
 
 class KeyUpWatcher;
 
@@ -45,8 +62,8 @@ class Dialog : public QDialog {
 
     // A push button of the standard size (75 x 25), placed at (x, y).
     QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
-    // Ok (the default button, also for Enter wherever the focus is) and
-    // Cancel, wired to accept and reject; the caller places them.
+    // Ok (the default button: Enter presses it while no button has the
+    // focus) and Cancel, wired to accept and reject; the caller places them.
     void MakeOkCancel(QPushButton*& ok, QPushButton*& cancel);
     // The small one-field dialogs: the label and the field in one row, Ok (the
     // default button) and Cancel stacked at the right, a fixed client size.

@@ -20,6 +20,8 @@ Answer ShowMessage(const Message& m) {
     if (Handler()) return Handler()(m);
     QMessageBox box(m.parent);
     box.setWindowTitle(m.caption);
+    // Texts hold names the user typed; "<b>Work</b>" is a name, not markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(m.text);
     switch (m.icon) {
     case Icon::None:

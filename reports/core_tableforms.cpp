@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/encoding.h"
+#include "data/textforms.h"
 
 namespace zorvan {
 
@@ -16,16 +17,6 @@ size_t DisplayWidth(const std::string& utf8) {
     return n;
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 void AppendTabLine(std::string& out, const std::vector<std::string>& cells) {
     for (size_t c = 0; c < cells.size(); ++c) {
         if (c) out += '\t';
@@ -37,10 +28,7 @@ void AppendTabLine(std::string& out, const std::vector<std::string>& cells) {
 } // namespace
 
 std::string OneLineText(std::string_view bytes) {
-    std::string text = DecodeToUtf8(bytes);
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
+    return TsvField(DecodeToUtf8(bytes));
 }
 
 std::string TabSeparatedText(const TextTable& table, const std::vector<int>& rows) {

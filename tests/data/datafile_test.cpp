@@ -13,6 +13,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
@@ -29,15 +31,8 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Fills a small diary that uses every kind of field.
 void FillSample(Diary& d) {
@@ -346,19 +341,12 @@ TEST(DataFile, TheDayTableReportsItsProgress) {
 
 class DataFileOnDisk : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zorvan-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp_.Valid());
+        dir = temp_.Path();
         data = (dir / "base.dat").string();
         backup = (dir / "base.bak").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
     std::vector<std::string> Entries() {
         std::vector<std::string> out;

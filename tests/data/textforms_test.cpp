@@ -415,6 +415,27 @@ TEST(ReadDate, ReadsBackWhatFormatDateWrites) {
     }
 }
 
+// The text that the edit-day dialog shows for a stored date: the short form
+// where it reads back as the same day, else the year in full.
+TEST(DateFieldText, ReadsBackAsTheSameDay) {
+    const struct {
+        int year, month, day;
+        const char* text;
+    } cases[] = {
+        {2026, 12, 14, "14.12.26"},   {1976, 1, 1, "01.01.76"},   {2075, 12, 31, "31.12.75"},
+        {1975, 12, 31, "31.12.1975"}, {2076, 1, 1, "01.01.2076"}, {1950, 1, 1, "01.01.1950"},
+        {1899, 12, 30, "30.12.1899"}, {999, 3, 4, "04.03.0999"},  {1, 1, 1, "01.01.0001"},
+        {9999, 12, 31, "31.12.9999"},
+    };
+    for (const auto& c : cases) {
+        const double serial = DateToSerial(c.year, c.month, c.day);
+        EXPECT_EQ(DateFieldText(serial, 2026), c.text);
+        EXPECT_EQ(ReadDate(DateFieldText(serial, 2026), 2026), serial) << c.text;
+    }
+    // A date no calendar can show stays as FormatDate shows it.
+    EXPECT_EQ(DateFieldText(1e300, 2026), FormatDate(1e300));
+}
+
 TEST(ReadTime, FieldRules) {
     const struct {
         const char* text;

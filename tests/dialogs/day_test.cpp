@@ -31,7 +31,7 @@ class DayDialogTest : public ::testing::Test {
             helpWindows.push_back(window);
             helpTopics.push_back(context);
         });
-        dlg.CurrentYear = 2026;
+        dlg.Today = [] { return QDate(2026, 6, 15); };
     }
     void TearDown() override {
         platform::SetMessageHandler({});
@@ -83,6 +83,22 @@ TEST_F(DayDialogTest, ShowPutsFocusIntoDayAndTabFollowsTheFieldOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
     }
+}
+
+// Confirming a day unchanged keeps its date, also where the two-digit year
+// would fall into another century.
+TEST_F(DayDialogTest, FilledDateReadsBackAsTheSameDay) {
+    for (const zorvan::CivilDate d : {zorvan::CivilDate{1950, 1, 1}, zorvan::CivilDate{2026, 3, 2},
+                                      zorvan::CivilDate{2080, 6, 7}}) {
+        SCOPED_TRACE(d.year);
+        const double serial = zorvan::DateToSerial(d.year, d.month, d.day);
+        dlg.Fill(serial, "note");
+        Open(dlg.Day->text(), "note");
+        QTest::mouseClick(Button("Ok"), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.DateValue(), serial);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 struct DateCase {
@@ -212,8 +228,26 @@ TEST_F(DayDialogTest, ExecReturnsAcceptedOnlyAfterAValidDate) {
     EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(2026, 2, 28));
 }
 
+// A program left open over New Year reads the new year.
+TEST_F(DayDialogTest, TheCurrentYearIsReadWhenTheDateIsChecked) {
+    QDate today(2026, 12, 31);
+    dlg.Today = [&today] { return today; };
+    Open("14.12");
+    QTest::mouseClick(Button("Ok"), Qt::LeftButton);
+    EXPECT_EQ(dlg.DateValue(), zorvan::DateToSerial(2026, 12, 14));
+    today = QDate(2027, 1, 1);
+    Open("14.12");
+    QTest::mouseClick(Button("Ok"), Qt::LeftButton);
+    EXPECT_EQ(dlg.DateValue(), zorvan::DateToSerial(2027, 12, 14));
+    // Two-digit years follow the same clock.
+    today = QDate(2077, 1, 1);
+    Open("14.12.26");
+    QTest::mouseClick(Button("Ok"), Qt::LeftButton);
+    EXPECT_EQ(dlg.DateValue(), zorvan::DateToSerial(2126, 12, 14));
+}
+
 TEST_F(DayDialogTest, MissingYearIsTheCurrentYear) {
-    dlg.CurrentYear = 1999;
+    dlg.Today = [] { return QDate(1999, 6, 15); };
     dlg.Day->setText("5.6");
     EXPECT_EQ(*dlg.DateValue(), zorvan::DateToSerial(1999, 6, 5));
     dlg.Day->setText("5.6.48");

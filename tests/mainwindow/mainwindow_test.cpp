@@ -112,7 +112,7 @@ class MainWindowTest : public ::testing::Test {
     TForm1& Open() {
         window_ = std::make_unique<TForm1>(dataPath_);
         dayDialog_ = new zorvan::TfrmDay(window_.get());
-        dayDialog_->CurrentYear = 2026;
+        dayDialog_->Today = [] { return QDate(2026, 6, 15); };
         recordDialog_ = new zorvan::TfrmEditDay(window_.get());
         window_->SetDialogs(dayDialog_, recordDialog_);
         window_->show();
@@ -456,6 +456,25 @@ TEST_F(MainWindowTest, EditDayChangesDateAndCommentInPlace) {
     ASSERT_TRUE(dialogSeen_);
     EXPECT_EQ(shownDate_, "02.03.26");
     EXPECT_EQ(Bytes(), before);
+}
+
+// The comment field stops typing at 255 characters; a longer stored comment
+// is shown whole and kept when the day is confirmed unchanged.
+TEST_F(MainWindowTest, EditDayConfirmedUnchangedKeepsALongComment) {
+    const std::string comment(300, 'c');
+    DayPlan day = kOpenDay;
+    day.comment = comment.c_str();
+    WriteDiary({day});
+    TForm1& w = Open();
+    SelectDay(0);
+    WhileOpen(dayDialog_, [this] {
+        shownComment_ = dayDialog_->Comment->text();
+        QTest::mouseClick(dayDialog_->Ok, Qt::LeftButton);
+    });
+    Click(w.EditDay);
+    ASSERT_TRUE(dialogSeen_);
+    EXPECT_EQ(shownComment_.size(), 300);
+    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Name.size(), 300u);
 }
 
 TEST_F(MainWindowTest, DayUpAndDownMoveTheSelectedDayAndKeepItCurrent) {
@@ -895,4 +914,117 @@ TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {
     EXPECT_TRUE(window_->close());
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dataPath_)));
+}
+
+namespace {
+
+// Waits, with the event loop running, until base.dat holds what the window
+// holds; a kill at that moment would lose nothing.
+bool DiskCatchesUp(const std::string& dataPath, const std::function<std::string()>& bytes,
+                   int timeoutMs) {
+    return QTest::qWaitFor([&] { return ReadBytes(QString::fromStdString(dataPath)) == bytes(); },
+                           timeoutMs);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryCommittedChangeReachesTheDiskWithoutClosing) {
+    WriteDiary({kOpenDay});
+    const std::string found = ReadBytes(QString::fromStdString(dataPath_));
+    TForm1& w = Open();
+    const auto bytes = [this] { return Bytes(); };
+    // The longest a confirmed change may wait for the disk.
+    const int kMostMs = 2000;
+
+    struct Step {
+        const char* change;
+        std::function<void()> commit;
+    } steps[] = {
+        {"new day",
+         [&] {
+             AnswerDay("20.12.26", "new", true);
+             Click(w.NewDay);
+         }},
+        {"edit day",
+         [&] {
+             AnswerDay("21.12.26", "moved", true);
+             Click(w.EditDay);
+         }},
+        {"add record",
+         [&] {
+             AnswerRecord(1, "08:00", "09:30", true);
+             Click(w.Add);
+         }},
+        {"add another record",
+         [&] {
+             AnswerRecord(0, "09:30", "10:00", true);
+             Click(w.Add);
+         }},
+        {"edit record",
+         [&] {
+             SelectRecord(0);
+             AnswerRecord(0, "07:00", "09:30", true);
+             Click(w.Edit);
+         }},
+        {"record down", [&] { Click(w.Down); }},
+        {"delete record",
+         [&] {
+             answers_ = {Answer::Yes};
+             Click(w.Delete);
+         }},
+        {"day up", [&] { Click(w.DayUp); }},
+        {"day down", [&] { Click(w.DayDown); }},
+        {"calculate",
+         [&] {
+             answers_ = {Answer::Yes};
+             Click(w.Calculate);
+         }},
+        {"delete day",
+         [&] {
+             SelectDay(0);
+             answers_ = {Answer::Yes};
+             Click(w.DelDay);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        const std::string before = Bytes();
+        step.commit();
+        ASSERT_NE(Bytes(), before) << "the step changed nothing";
+        EXPECT_TRUE(DiskCatchesUp(dataPath_, bytes, kMostMs));
+        // Loads whole, as it would after a kill right now.
+        zorvan::Diary loaded;
+        EXPECT_EQ(zorvan::LoadTables(dataPath_, loaded.tables()).Status,
+                  zorvan::LoadStatus::Complete);
+    }
+    // base.bak is the diary as this run found it, not the state a click ago.
+    EXPECT_EQ(ReadBytes(dir_.path() + "/base.bak"), found);
+    EXPECT_FALSE(w.SaveFailing());
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
+    for (const platform::Message& m : messages_) // only the questions the steps answered
+        EXPECT_EQ(m.icon, platform::Icon::Question) << m.text.toStdString();
+}
+
+TEST_F(MainWindowTest, AFailingSaveWhileWorkingShowsInTheTitleUntilASaveSucceeds) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("diary"));
+    dataPath_ = (dir_.path() + "/diary/base.dat").toStdString();
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    // The folder goes away under the program, as a removed stick would.
+    ASSERT_TRUE(QDir(dir_.path()).rename("diary", "elsewhere"));
+    AnswerDay("20.12.26", "new", true);
+    Click(w.NewDay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.SaveFailing(); }, 3000));
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta (not saved)");
+    EXPECT_TRUE(messages_.empty()) << "no box at a change";
+
+    // Every later change tries again; once the folder is back, it succeeds.
+    ASSERT_TRUE(QDir(dir_.path()).rename("elsewhere", "diary"));
+    AnswerDay("21.12.26", "newer", true);
+    Click(w.NewDay);
+    EXPECT_TRUE(DiskCatchesUp(
+        dataPath_, [this] { return Bytes(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.SaveFailing(); }, 3000));
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
+    EXPECT_TRUE(messages_.empty());
 }

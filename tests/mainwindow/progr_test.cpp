@@ -87,7 +87,6 @@ TEST_F(ProgressTest, LoadingStepsThroughEveryDay) {
         zorvan::TDays dayTable;
         zorvan::TArray compounds(&zorvan::TCombined::Class);
         Recorder window(true);
-        window.ReleaseOnEnd = false;
         zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), {categories, dayTable, compounds},
                                     &window);
         // Shown also for an empty day table, with an empty bar.
@@ -112,26 +111,11 @@ TEST_F(ProgressTest, SavingShowsNothingForAnEmptyDayTable) {
         for (int i = 0; i < days; ++i)
             dayTable.Add();
         Recorder window(false);
-        window.ReleaseOnEnd = false;
         zorvan::SaveTablesToBytes({categories, dayTable, compounds}, &window);
         EXPECT_EQ(window.shownAtBegin, days > 0);
         EXPECT_EQ(window.steps.size(), static_cast<size_t>(days));
         EXPECT_FALSE(window.isVisible());
     }
-}
-
-TEST_F(ProgressTest, EndReleasesTheWindowOnceBackInTheEventLoop) {
-    QPointer<TfrmPrg> window = new TfrmPrg(true);
-    window->Begin(2);
-    EXPECT_TRUE(window->isVisible());
-    window->Step(1);
-    window->Step(2);
-    EXPECT_EQ(window->prg->value(), 2);
-    window->End();
-    EXPECT_FALSE(window->isVisible());
-    ASSERT_FALSE(window.isNull());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(ProgressTest, OwnedWindowCanBeUsedAgainAfterEnd) {
@@ -151,7 +135,6 @@ TEST_F(ProgressTest, OwnedWindowCanBeUsedAgainAfterEnd) {
 
 TEST_F(ProgressTest, DamagedCountsLeaveAnEmptyBar) {
     TfrmPrg window;
-    window.ReleaseOnEnd = false;
     window.Begin(-5);
     EXPECT_EQ(window.prg->maximum(), 0);
     window.Step(7);
@@ -161,7 +144,6 @@ TEST_F(ProgressTest, DamagedCountsLeaveAnEmptyBar) {
 
 TEST_F(ProgressTest, PressesDoNothingWhileProgressIsShown) {
     TfrmPrg window;
-    window.ReleaseOnEnd = false;
     window.Begin(4);
     QTest::mouseClick(window.Image1, Qt::LeftButton);
     QTest::mouseClick(window.prg, Qt::RightButton);
