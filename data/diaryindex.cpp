@@ -96,6 +96,10 @@ void DiaryIndex::Clear() {
     seen_.clear();
 }
 
+void DiaryIndex::GatherReportCategories(bool gather) {
+    gatherCategories_ = gather;
+}
+
 void DiaryIndex::KeepOnly(int64_t first, int64_t last) {
     keepAll_ = false;
     keepFirst_ = static_cast<double>(first);
@@ -178,7 +182,7 @@ void DiaryIndex::StartDay(bool closed, double date) {
     dayCounts_ = false;
     if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date)) {
         dayDate_ = static_cast<int32_t>(date);
-        dayCounts_ = FirstOfDate(dayDate_) && closed;
+        dayCounts_ = gatherCategories_ && FirstOfDate(dayDate_) && closed;
     }
     dayItems_ = 0;
     dayKept_ = keepAll_ || (date >= keepFirst_ && date < keepEnd_);
@@ -224,6 +228,7 @@ void DiaryIndex::DayDate(bool closed, double date) {
 }
 
 void DiaryIndex::TotalsItem(const CategoryFields& fields) {
+    if (!dayKept_ && !dayCounts_) return;
     int32_t id = names_.Find(fields.Name);
     if (id < 0) id = names_.Add(Keep(fields.Name)).first;
     AddItem(id, fields.Weight, fields.Duration, std::string_view());
@@ -262,14 +267,17 @@ void DiaryIndex::Member(std::string_view name) {
 
 void DiaryIndex::Index(const TDays& days) {
     Clear();
-    days_.reserve(static_cast<size_t>(days.Count()));
-    size_t itemCount = 0;
-    for (const auto& entry : days.Items)
-        itemCount += static_cast<const TTimeArray&>(*entry).Totals->Items.size();
-    items_.reserve(itemCount);
+    if (keepAll_) {
+        days_.reserve(static_cast<size_t>(days.Count()));
+        size_t itemCount = 0;
+        for (const auto& entry : days.Items)
+            itemCount += static_cast<const TTimeArray&>(*entry).Totals->Items.size();
+        items_.reserve(itemCount);
+    }
     for (const auto& entry : days.Items) {
         const auto& day = static_cast<const TTimeArray&>(*entry);
         StartDay(day.Closed, day.Date);
+        if (!dayKept_ && !dayCounts_) continue;
         for (const auto& totalsItem : day.Totals->Items) {
             const auto& item = static_cast<const TCategoryData&>(*totalsItem);
             AddItem(names_.Add(item.Name).first, item.Weight, item.Duration, item.Comment);

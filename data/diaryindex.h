@@ -95,6 +95,9 @@ class DiaryIndex : private DiaryHandler {
     // a report over those weeks; the closed span and the report categories
     // still go by every day. Set before reading.
     void KeepOnly(int64_t first, int64_t last);
+    // Whether the report categories are gathered (they are unless told
+    // otherwise). Set before reading.
+    void GatherReportCategories(bool gather);
 
     // Reads the file at path (see ScanDiaryFile).
     LoadResult ReadFile(const std::string& path);
@@ -147,6 +150,7 @@ class DiaryIndex : private DiaryHandler {
     TArray compounds_{&TCombined::Class};
 
     bool keepAll_ = true;
+    bool gatherCategories_ = true;
     double keepFirst_ = 0;
     double keepEnd_ = 0; // the first serial past the kept span
     bool dayKept_ = false;

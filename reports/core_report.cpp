@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "data/arithmetic.h"
@@ -165,6 +166,7 @@ std::string DayCountText(int32_t count) {
 
 void ReportModel::CollectReportCategories(const TDays& days) {
     DiaryIndex diary;
+    diary.KeepOnly(1, 0); // the categories are gathered as the days go by
     diary.Index(days);
     CollectReportCategories(diary);
 }
@@ -207,7 +209,21 @@ void ReportModel::SetColumnCount(int32_t columnCount) {
 void ReportModel::ComputeTable(const TDays& days, const TArray& compounds,
                                const std::vector<double>& selectedWeekStarts, ReportMode mode,
                                const DayNames& names) {
+    // Only the days of the selected weeks are looked at; the categories are
+    // those ReportCategories holds.
     DiaryIndex diary;
+    diary.GatherReportCategories(false);
+    std::optional<int64_t> first, last;
+    for (double start : selectedWeekStarts) {
+        if (!SerialToDate(start)) continue;
+        const auto serial = static_cast<int64_t>(std::trunc(start));
+        if (!first || serial < *first) first = serial;
+        if (!last || serial > *last) last = serial;
+    }
+    if (first)
+        diary.KeepOnly(*first, *last + 6);
+    else
+        diary.KeepOnly(1, 0);
     diary.Index(days);
     ComputeTable(diary, compounds, selectedWeekStarts, mode, names);
 }
