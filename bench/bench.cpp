@@ -9,6 +9,7 @@
 
 #include "bench/generator.h"
 #include "data/datafile.h"
+#include "data/diaryindex.h"
 #include "data/paths.h"
 #include "data/store.h"
 #include "mainwindow/core_calculate.h"
@@ -88,6 +89,30 @@ void BM_LoadFreshMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadFreshMemory)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The reports' reading: one pass over the file through a small buffer, the
+// days and their totals indexed, nothing built per record.
+void BM_ReadIndex(benchmark::State& state) {
+    const std::string& path = DiaryFile();
+    for (auto _ : state) {
+        DiaryIndex index;
+        LoadResult r = index.ReadFile(path);
+        if (r.Status != LoadStatus::Complete) state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(index.Days().size());
+    }
+}
+BENCHMARK(BM_ReadIndex)->Unit(benchmark::kMillisecond);
+
+// What the reports window does before each table: the tables in memory indexed.
+void BM_IndexTables(benchmark::State& state) {
+    Diary& d = Thirty();
+    for (auto _ : state) {
+        DiaryIndex index;
+        index.Index(d.days);
+        benchmark::DoNotOptimize(index.Items().size());
+    }
+}
+BENCHMARK(BM_IndexTables)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWithoutFlush(benchmark::State& state) {
     Diary& d = Thirty();

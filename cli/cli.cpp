@@ -286,8 +286,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (int status = ReadStatus(path, LoadTables(path, whole), err)) return status;
         return PrintRecords(whole.days, opts.format, out);
     }
-    DiaryIndex diary;
-    if (int status = ReadStatus(path, diary.ReadFile(path), err)) return status;
     ReportRequest request;
     request.firstDay = opts.firstDay;
     request.percent = opts.percent;
@@ -297,6 +295,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     request.rows = opts.rows;
     request.format = opts.format;
     request.png = opts.png;
+    DiaryIndex diary;
+    KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
+    if (int status = ReadStatus(path, diary.ReadFile(path), err)) return status;
     if (opts.command == "weeks") return PrintWeeks(diary, request, out);
     if (opts.command == "report") return PrintReport(diary, request, out, err);
     return WriteChart(diary, request, err);

@@ -25,6 +25,10 @@ struct ReportRequest {
     std::string png;
 };
 
+// Tells the reading which days' totals the request needs: none for the week
+// list, the named weeks for a report of them, every day for all weeks.
+void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryIndex& diary);
+
 int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out);
 int PrintReport(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out,
                 std::ostream& err);

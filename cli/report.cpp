@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <cmath>
+#include <optional>
 #include <set>
 
 #include "cli/chart_module.h"
@@ -55,6 +57,29 @@ int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportMod
 }
 
 } // namespace
+
+void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryIndex& diary) {
+    if (weekList) {
+        diary.KeepOnly(1, 0);
+        return;
+    }
+    if (request.all) return;
+    // The weeks are those of the named dates whatever the diary holds; whether
+    // the week list has them is checked once it is read.
+    std::optional<int64_t> first, last;
+    for (const std::string& text : request.weeks) {
+        const std::optional<double> date = ReadDate(text, request.currentYear);
+        if (!date) continue;
+        const int64_t start =
+            WeekStartOf(static_cast<int64_t>(std::trunc(*date)), request.firstDay);
+        if (!first || start < *first) first = start;
+        if (!last || start + 6 > *last) last = start + 6;
+    }
+    if (first)
+        diary.KeepOnly(*first, *last);
+    else
+        diary.KeepOnly(1, 0);
+}
 
 int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out) {
     for (const WeekRow& w : BuildWeekList(diary, request.firstDay))

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,10 +64,41 @@ struct IndexedDay {
     size_t FirstItem = 0; // in Items()
 };
 
-// What the reports read of a diary: every day with its totals, the totals'
-// names interned, and the compound table.
+// The first and last serial of the closed days whose dates a calendar can
+// show: the span of the reports' week list.
+class ClosedSpan {
+  public:
+    void Add(bool closed, double date);
+    std::optional<int64_t> First() const { return first_; }
+    std::optional<int64_t> Last() const { return last_; }
+
+  private:
+    std::optional<int64_t> first_, last_;
+};
+
+// A category as the reports list it: where it first occurs among the closed
+// days, going by date (of each date only the first day of the day table, as
+// finding a day by its date gives it), with its figures on the latest date.
+struct ReportCategory {
+    int32_t NameId = 0;
+    int32_t Weight = 0;
+    int32_t Duration = 0;
+    std::string_view Comment;
+};
+
+// What the reports read of a diary: the days with their totals, the totals'
+// names interned, the span of the closed days, the categories the reports
+// list, and the compound table.
 class DiaryIndex : private DiaryHandler {
   public:
+    // Keeps only the days whose dates lie from first to last (serials), for
+    // a report over those weeks; the closed span and the report categories
+    // still go by every day. Set before reading.
+    void KeepOnly(int64_t first, int64_t last);
+    // Whether the report categories are gathered (they are unless told
+    // otherwise). Set before reading.
+    void GatherReportCategories(bool gather);
+
     // Reads the file at path (see ScanDiaryFile).
     LoadResult ReadFile(const std::string& path);
     // Reads bytes in the stream form (see ScanDiaryBytes).
@@ -81,14 +113,11 @@ class DiaryIndex : private DiaryHandler {
         return items_.data() + day.FirstItem;
     }
     const NameTable& Names() const { return names_; }
-    // The comment of the item at a position of Items(): only where the index
-    // views tables in memory; a reading of the file passes over them, as no
-    // report shows them.
-    std::string_view ItemComment(size_t item) const {
-        return item < comments_.size() ? comments_[item] : std::string_view();
-    }
     // The compounds as the file holds them (none for an index of tables).
     const TArray& Compounds() const { return compounds_; }
+    const ClosedSpan& Closed() const { return closed_; }
+    // In the order the reports list them.
+    std::vector<ReportCategory> ReportCategories() const;
 
     // Bytes the days, the items and the names take.
     size_t AllocatedBytes() const;
@@ -99,6 +128,11 @@ class DiaryIndex : private DiaryHandler {
     // long as one item.
     std::string_view Keep(std::string_view name);
 
+    // The steps of indexing a day, whether from the file or from memory.
+    void StartDay(bool closed, double date);
+    void AddItem(int32_t nameId, int32_t weight, int32_t duration, std::string_view comment);
+    void FinishDay(int32_t minutes, float value);
+
     void Begin(size_t size) override;
     void DayDate(bool closed, double date) override;
     void TotalsItem(const CategoryFields& item) override;
@@ -108,13 +142,41 @@ class DiaryIndex : private DiaryHandler {
 
     std::vector<IndexedDay> days_;
     std::vector<IndexedItem> items_;
-    std::vector<std::string_view> comments_; // per item, for an index of tables
     NameTable names_;
     std::vector<std::unique_ptr<char[]>> nameBlocks_;
     size_t blockUsed_ = 0;
     size_t blockSize_ = 0;
     size_t nameBytes_ = 0;
     TArray compounds_{&TCombined::Class};
+
+    bool keepAll_ = true;
+    bool gatherCategories_ = true;
+    double keepFirst_ = 0;
+    double keepEnd_ = 0; // the first serial past the kept span
+    bool dayKept_ = false;
+    // The day being read counts for the report categories, at this date.
+    bool dayCounts_ = false;
+    int32_t dayDate_ = 0;
+    uint32_t dayItems_ = 0;
+
+    ClosedSpan closed_;
+    // Dates of days already seen, for the first day of each date: a set kept
+    // at most half full, a value below any date where free.
+    std::vector<int64_t> seenDates_;
+    size_t seenCount_ = 0;
+    std::vector<int32_t> risingDates_;
+    bool datesOutOfOrder_ = false;
+    bool FirstOfDate(int32_t date);
+    bool AddSeenDate(int32_t date); // false when it was there
+    // Per name id: where the name first occurs and its latest occurrence.
+    struct NameSeen {
+        bool Counted = false;
+        int32_t FirstDate = 0;
+        uint32_t FirstPosition = 0;
+        int32_t LatestDate = 0;
+        ReportCategory Latest;
+    };
+    std::vector<NameSeen> seen_;
 };
 
 } // namespace zorvan

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zorvan {
 
 DiaryHandler::~DiaryHandler() = default;
@@ -71,7 +75,7 @@ struct Span {
 class ChunkReader {
   public:
     explicit ChunkReader(ByteSource& source)
-        : source_(source), buffer_(new char[kFirstCapacity]), capacity_(kFirstCapacity) {}
+        : source_(source), buffer_(NewBuffer(kFirstCapacity)), capacity_(kFirstCapacity) {}
 
     // The bytes from here on stay in the buffer until the next Keep, so that
     // every text of an item can be viewed once the item is read.
@@ -121,6 +125,15 @@ class ChunkReader {
 
   private:
     static constexpr size_t kFirstCapacity = size_t(1) << 18;
+    // Room behind the bytes, so that sixteen of them can be compared at once
+    // from any position before the end.
+    static constexpr size_t kSlack = 16;
+
+    static char* NewBuffer(size_t capacity) {
+        char* buffer = new char[capacity + kSlack];
+        std::memset(buffer + capacity, 0, kSlack);
+        return buffer;
+    }
 
     // Bytes available from the position on, after reading more until there
     // are n of them or the bytes have ended.
@@ -135,7 +148,21 @@ class ChunkReader {
         size_t from = pos_;
         for (;;) {
             const char* start = buffer_.get() + (from - base_);
-            if (const void* zero = std::memchr(start, 0, end_ - from))
+            const size_t held = end_ - from;
+#ifdef __SSE2__
+            // Most texts are short: one comparison of sixteen bytes finds
+            // their end (bytes past the held ones do not count).
+            if (held > 0) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+                const auto zeros = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+                if (zeros != 0) {
+                    const auto at = static_cast<size_t>(__builtin_ctz(zeros));
+                    if (at < held) return from + at;
+                }
+            }
+#endif
+            if (const void* zero = std::memchr(start, 0, held))
                 return from + static_cast<size_t>(static_cast<const char*>(zero) - start);
             from = end_;
             if (ended_) return end_;
@@ -166,7 +193,7 @@ class ChunkReader {
             base_ = keep_;
         }
         if (end_ - base_ == capacity_) {
-            std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+            std::unique_ptr<char[]> larger(NewBuffer(2 * capacity_));
             std::memcpy(larger.get(), buffer_.get(), capacity_);
             buffer_ = std::move(larger);
             capacity_ *= 2;

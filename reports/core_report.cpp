@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "data/arithmetic.h"
@@ -161,62 +162,23 @@ std::string DayCountText(int32_t count) {
     return " (" + std::to_string(count) + (count % 10 == 1 ? " day)" : " days)");
 }
 
-// The days in the order of their dates, only the first day of each date (the
-// one IndexOfDate finds), and only whole-number dates, which are the only
-// ones it can find. Going by the days rather than by every serial from the
-// first to the last date keeps a damaged date far away from the others from
-// making a loop run for ages.
-std::vector<const IndexedDay*> FirstDayOfEachDate(const DiaryIndex& diary) {
-    std::vector<std::pair<int32_t, size_t>> byDate; // serial, day position
-    const std::vector<IndexedDay>& days = diary.Days();
-    byDate.reserve(days.size());
-    for (size_t i = 0; i < days.size(); ++i) {
-        const double date = days[i].Date;
-        if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date))
-            byDate.emplace_back(static_cast<int32_t>(date), i);
-    }
-    if (!std::is_sorted(byDate.begin(), byDate.end())) std::sort(byDate.begin(), byDate.end());
-    std::vector<const IndexedDay*> first;
-    first.reserve(byDate.size());
-    for (size_t e = 0; e < byDate.size(); ++e)
-        if (e == 0 || byDate[e].first != byDate[e - 1].first)
-            first.push_back(&days[byDate[e].second]);
-    return first;
-}
-
 } // namespace
 
 void ReportModel::CollectReportCategories(const TDays& days) {
     DiaryIndex diary;
+    diary.KeepOnly(1, 0); // the categories are gathered as the days go by
     diary.Index(days);
     CollectReportCategories(diary);
 }
 
 void ReportModel::CollectReportCategories(const DiaryIndex& diary) {
     ReportCategories.Clear();
-    // An item ends up as a copy of its occurrence on the latest date, so it is
-    // enough to remember that occurrence and copy it once at the end.
-    std::vector<int32_t> rowOfName(diary.Names().Size(), -1);
-    std::vector<size_t> latest; // item positions
-    for (const IndexedDay* day : FirstDayOfEachDate(diary)) {
-        if (!day->Closed) continue;
-        for (size_t k = day->FirstItem; k < day->FirstItem + day->ItemCount; ++k) {
-            int32_t& row = rowOfName[static_cast<size_t>(diary.Items()[k].NameId)];
-            if (row < 0) {
-                row = static_cast<int32_t>(latest.size());
-                latest.push_back(k);
-            } else {
-                latest[static_cast<size_t>(row)] = k;
-            }
-        }
-    }
-    for (size_t k : latest) {
-        const IndexedItem& item = diary.Items()[k];
+    for (const ReportCategory& found : diary.ReportCategories()) {
         auto* category = ReportCategories.At<TCategoryData>(ReportCategories.Add());
-        category->Name = diary.Names().Name(item.NameId);
-        category->Comment = diary.ItemComment(k);
-        category->Weight = item.Weight;
-        category->Duration = item.Duration;
+        category->Name = diary.Names().Name(found.NameId);
+        category->Comment = found.Comment;
+        category->Weight = found.Weight;
+        category->Duration = found.Duration;
     }
 }
 
@@ -247,7 +209,21 @@ void ReportModel::SetColumnCount(int32_t columnCount) {
 void ReportModel::ComputeTable(const TDays& days, const TArray& compounds,
                                const std::vector<double>& selectedWeekStarts, ReportMode mode,
                                const DayNames& names) {
+    // Only the days of the selected weeks are looked at; the categories are
+    // those ReportCategories holds.
     DiaryIndex diary;
+    diary.GatherReportCategories(false);
+    std::optional<int64_t> first, last;
+    for (double start : selectedWeekStarts) {
+        if (!SerialToDate(start)) continue;
+        const auto serial = static_cast<int64_t>(std::trunc(start));
+        if (!first || serial < *first) first = serial;
+        if (!last || serial > *last) last = serial;
+    }
+    if (first)
+        diary.KeepOnly(*first, *last + 6);
+    else
+        diary.KeepOnly(1, 0);
     diary.Index(days);
     ComputeTable(diary, compounds, selectedWeekStarts, mode, names);
 }

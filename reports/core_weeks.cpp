@@ -1,7 +1,6 @@
 #include "reports/core_weeks.h"
 
 #include <cmath>
-#include <optional>
 
 #include "data/textforms.h"
 
@@ -25,34 +24,20 @@ int64_t WeekOf(int64_t a, int k) {
     return q;
 }
 
-// The earliest and latest serial of the closed days that a calendar can show.
-class ClosedSpan {
-  public:
-    void Add(bool closed, double date) {
-        if (!closed || !SerialToDate(date)) return;
-        const auto serial = static_cast<int64_t>(std::trunc(date));
-        if (!first_ || serial < *first_) first_ = serial;
-        if (!last_ || serial > *last_) last_ = serial;
+std::vector<WeekRow> WeekRows(const ClosedSpan& span, int firstWeekday) {
+    const int k = ((firstWeekday % 7) + 7) % 7;
+    std::vector<WeekRow> rows;
+    if (!span.First()) return rows;
+    const int64_t q1 = WeekOf(*span.First(), k);
+    int64_t q2 = WeekOf(*span.Last(), k);
+    if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
+    rows.reserve(static_cast<size_t>(q2 - q1 + 1));
+    for (int64_t q = q1; q <= q2; ++q) {
+        const auto s = static_cast<double>(7 * q + k + 1);
+        rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
     }
-
-    std::vector<WeekRow> Weeks(int firstWeekday) const {
-        const int k = ((firstWeekday % 7) + 7) % 7;
-        std::vector<WeekRow> rows;
-        if (!first_) return rows;
-        const int64_t q1 = WeekOf(*first_, k);
-        int64_t q2 = WeekOf(*last_, k);
-        if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
-        rows.reserve(static_cast<size_t>(q2 - q1 + 1));
-        for (int64_t q = q1; q <= q2; ++q) {
-            const auto s = static_cast<double>(7 * q + k + 1);
-            rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
-        }
-        return rows;
-    }
-
-  private:
-    std::optional<int64_t> first_, last_;
-};
+    return rows;
+}
 
 } // namespace
 
@@ -62,14 +47,16 @@ std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
         const auto& day = static_cast<const TTimeArray&>(*item);
         span.Add(day.Closed, day.Date);
     }
-    return span.Weeks(firstWeekday);
+    return WeekRows(span, firstWeekday);
 }
 
 std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday) {
-    ClosedSpan span;
-    for (const IndexedDay& day : diary.Days())
-        span.Add(day.Closed, day.Date);
-    return span.Weeks(firstWeekday);
+    return WeekRows(diary.Closed(), firstWeekday);
+}
+
+int64_t WeekStartOf(int64_t serial, int firstWeekday) {
+    const int k = ((firstWeekday % 7) + 7) % 7;
+    return 7 * WeekOf(serial, k) + k + 1;
 }
 
 } // namespace zorvan

@@ -25,4 +25,7 @@ constexpr int64_t kMaxWeekRows = 100000;
 std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday);
 std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday);
 
+// The serial of the first day of the week that holds serial.
+int64_t WeekStartOf(int64_t serial, int firstWeekday);
+
 } // namespace zorvan
