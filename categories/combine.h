@@ -77,5 +77,3 @@ class TfrmComb : public CategoryDialog {
 };
 
 } // namespace zorvan
-
-using zorvan::TfrmComb;

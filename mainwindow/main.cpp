@@ -24,6 +24,7 @@
 #include "dialogs/editday.h"
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/progr.h"
+#include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
@@ -56,17 +57,8 @@ void Warn(QWidget* parent, const QString& text) {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(left, top, 75, 25);
+    QPushButton* button = platform::MakeButton(parent, name, caption, left, top);
     button->setAutoDefault(false);
-    // The button keeps its place and size; a caption that the platform font
-    // makes too wide for it gets a slightly smaller font instead of being cut.
-    QFont font = button->font();
-    const int room = 75 - 8;
-    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    if (font != button->font()) button->setFont(font);
     return button;
 }
 
