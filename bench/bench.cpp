@@ -34,7 +34,7 @@ const std::string& DiaryFile() {
         std::string p = "/tmp/zorvan-bench-" + std::to_string(::getpid()) + ".dat";
         SaveOptions options;
         options.SyncToDisk = false;
-        SaveTables(p, Thirty().tables(), options);
+        SaveTables(p, Thirty(), options);
         return p;
     }();
     return path;
@@ -65,7 +65,7 @@ void BM_Load(benchmark::State& state) {
     const std::string& path = DiaryFile();
     for (auto _ : state) {
         Diary d;
-        LoadResult r = LoadTables(path, d.tables());
+        LoadResult r = LoadTables(path, d);
         if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(d.days.Count());
         state.PauseTiming(); // freeing the tables is not part of loading
@@ -82,7 +82,7 @@ void BM_LoadFreshMemory(benchmark::State& state) {
     std::vector<std::unique_ptr<Diary>> loaded;
     for (auto _ : state) {
         auto d = std::make_unique<Diary>();
-        LoadResult r = LoadTables(path, d->tables());
+        LoadResult r = LoadTables(path, *d);
         if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(d->days.Count());
         loaded.push_back(std::move(d));
@@ -120,7 +120,7 @@ void BM_SaveWithoutFlush(benchmark::State& state) {
     SaveOptions options;
     options.SyncToDisk = false;
     for (auto _ : state) {
-        SaveResult r = SaveTables(path, d.tables(), options);
+        SaveResult r = SaveTables(path, d, options);
         if (!r.Ok) state.SkipWithError("save failed");
     }
     ::unlink(path.c_str());
@@ -131,14 +131,14 @@ BENCHMARK(BM_SaveWithoutFlush)->Unit(benchmark::kMillisecond);
 // take the snapshot. This is how long the window cannot answer per save.
 void BM_AutosaveWindowThread(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(DiaryStore::Snapshot(Thirty().tables()));
+        benchmark::DoNotOptimize(DiaryStore::Snapshot(Thirty()));
 }
 BENCHMARK(BM_AutosaveWindowThread)->Unit(benchmark::kMillisecond);
 
 // The same save on the saving thread: the copies, the write and the flush to
 // the disk, which the window does not wait for.
 void BM_AutosaveSavingThread(benchmark::State& state) {
-    const std::string bytes = DiaryStore::Snapshot(Thirty().tables());
+    const std::string bytes = DiaryStore::Snapshot(Thirty());
     DiaryStore store("/tmp/zorvan-bench-save-" + std::to_string(::getpid()) + "/base.dat");
     ::mkdir(SplitPath(store.DataPath()).Dir.c_str(), 0700);
     for (auto _ : state) {

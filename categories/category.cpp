@@ -18,6 +18,7 @@ TfrmCategory::TfrmCategory(TfrmEditCat* editor, QWidget* parent)
     const int margin = 8;
     List = new platform::ListView(this);
     List->setObjectName("List");
+    List->setAccessibleName("Categories");
     List->AddColumn("Category", 80);
     List->AddColumn("Comment", 202);
     List->AddColumn("Weight", 50);
@@ -29,9 +30,9 @@ TfrmCategory::TfrmCategory(TfrmEditCat* editor, QWidget* parent)
     Edit = MakeButton("Edit", "Edit", x, margin + 64);
     Up = MakeButton("Up", "Up", x, margin + 96);
     Down = MakeButton("Down", "Down", x, margin + 128);
-    Ok = MakeButton("Ok", "Ok", x, 453 - margin - 25 - 32);
-    Cancel = MakeButton("Cancel", "Cancel", x, 453 - margin - 25);
-    Ok->setDefault(true);
+    MakeOkCancel(Ok, Cancel);
+    Ok->move(x, 453 - margin - 25 - 32);
+    Cancel->move(x, 453 - margin - 25);
 
     connect(List, &platform::ListView::Changed, this, &TfrmCategory::ListChange);
     connect(List, &platform::ListView::DoubleClicked, this, &TfrmCategory::ListDblClick);
@@ -40,8 +41,6 @@ TfrmCategory::TfrmCategory(TfrmEditCat* editor, QWidget* parent)
     connect(Edit, &QPushButton::clicked, this, &TfrmCategory::EditClick);
     connect(Up, &QPushButton::clicked, this, &TfrmCategory::UpClick);
     connect(Down, &QPushButton::clicked, this, &TfrmCategory::DownClick);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(454, 453);
     ListChange();

@@ -40,6 +40,7 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     const int bottomY = clientHeight - margin - 25;
     List = new platform::ListView(this);
     List->setObjectName("List");
+    List->setAccessibleName("Compound categories");
     List->AddColumn("Compound category", 124);
     List->setGeometry(margin, margin, listWidth, bottomY - 6 - margin);
 
@@ -63,6 +64,7 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     const int itemButtonX = Selected->width() - inner - 75;
     Category = new platform::ListView(Selected);
     Category->setObjectName("Category");
+    Category->setAccessibleName("Category items");
     Category->AddColumn("Category", 124);
     Category->setGeometry(inner, groupTop, itemButtonX - inner - inner,
                           Selected->height() - groupTop - inner);
@@ -76,9 +78,9 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     EditItem = itemButton("EditItem", "Edit item", 1);
     DelItem = itemButton("DelItem", "Delete item", 2);
 
-    Ok = MakeButton("Ok", "Ok", clientWidth - margin - 75 - 8 - 75, bottomY);
-    Cancel = MakeButton("Cancel", "Cancel", clientWidth - margin - 75, bottomY);
-    Ok->setDefault(true);
+    MakeOkCancel(Ok, Cancel);
+    Ok->move(clientWidth - margin - 75 - 8 - 75, bottomY);
+    Cancel->move(clientWidth - margin - 75, bottomY);
 
     connect(List, &platform::ListView::Changed, this, &TfrmComb::ListSelectionMoved);
     connect(List, &platform::ListView::DoubleClicked, this, &TfrmComb::ListDblClick);
@@ -90,8 +92,6 @@ TfrmComb::TfrmComb(TfrmCompCat* nameDialog, TfrmEditMember* memberDialog, QWidge
     connect(AddItem, &QPushButton::clicked, this, &TfrmComb::AddItemClick);
     connect(EditItem, &QPushButton::clicked, this, &TfrmComb::EditItemClick);
     connect(DelItem, &QPushButton::clicked, this, &TfrmComb::DelItemClick);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(clientWidth, clientHeight);
     ListChange();

@@ -42,14 +42,12 @@ bool TfrmCompCat::FormCloseQuery() {
         return false;
     }
     // A compound's row in the reports must not be mistaken for a category's.
-    const std::string name = platform::Encode(Name->text(), compound->Name);
-    const int32_t other = Table->IndexOf(name);
-    if ((CategoryList && CategoryList->IndexOf(name) >= 0) || (other >= 0 && other != Index)) {
+    if (NameInUse(CategoryList, Name->text()) || NameInUse(Table, Name->text(), Index)) {
         ShowError("Category name is already in use.", caption);
         Name->setFocus();
         return false;
     }
-    compound->Name = name;
+    compound->Name = platform::Encode(Name->text(), compound->Name);
     return true;
 }
 

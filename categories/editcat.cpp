@@ -21,6 +21,18 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 } // namespace
 
+int32_t IndexOfName(const TArray* table, const QString& name) {
+    if (!table) return -1;
+    for (int32_t i = 0; i < table->Count(); ++i)
+        if (platform::Decode(table->Get(i)->Name) == name) return i;
+    return -1;
+}
+
+bool NameInUse(const TArray* table, const QString& name, int32_t own) {
+    const int32_t first = IndexOfName(table, name);
+    return first >= 0 && first != own;
+}
+
 TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, parent) {
     setObjectName("frmEditCat");
     setWindowTitle("Edit category");
@@ -61,11 +73,9 @@ TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, pare
         labels[i]->setBuddy(fields[i]);
         fields[i]->setGeometry(fieldX, y, fieldWidth, rowHeight);
     }
-    Ok = MakeButton("Ok", "Ok", buttonX, firstRow);
-    Cancel = MakeButton("Cancel", "Cancel", buttonX, firstRow + kButtonHeight + 6);
-    Ok->setDefault(true);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    MakeOkCancel(Ok, Cancel);
+    Ok->move(buttonX, firstRow);
+    Cancel->move(buttonX, firstRow + kButtonHeight + 6);
     setTabOrder(Name, Comment);
     setTabOrder(Comment, Weight);
     setTabOrder(Weight, Ok);
@@ -105,8 +115,7 @@ bool TfrmEditCat::FormCloseQuery() {
         Name->setFocus();
         return false;
     }
-    const int32_t other = Table->IndexOf(name);
-    if (other >= 0 && other != Index) {
+    if (NameInUse(Table, Name->text(), Index)) {
         ShowError("Duplicate category name!", error);
         Name->setFocus();
         return false;

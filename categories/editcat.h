@@ -56,6 +56,14 @@ class TfrmEditCat : public CategoryDialog {
     QPushButton* Cancel;
 };
 
+// The first row of table whose name reads as name, or -1. Names are compared
+// as the user reads them, after decoding: "Café" from an 8-bit diary and
+// "Café" typed today are one name, though their bytes differ.
+int32_t IndexOfName(const TArray* table, const QString& name);
+// Whether the first row of table that is called name is another row than
+// own: the name is taken. A row's own name, kept or typed again, is free.
+bool NameInUse(const TArray* table, const QString& name, int32_t own = -1);
+
 // The program's title, which captions the conversion error of a number field.
 using platform::kApplicationTitle;
 

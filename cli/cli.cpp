@@ -283,7 +283,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         // Records need the whole object model: the reading for reports
         // passes over them.
         Diary whole;
-        if (int status = ReadStatus(path, LoadTables(path, whole.tables()), err)) return status;
+        if (int status = ReadStatus(path, LoadTables(path, whole), err)) return status;
         return PrintRecords(whole.days, opts.format, out);
     }
     ReportRequest request;

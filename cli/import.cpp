@@ -72,7 +72,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     std::unique_ptr<DiaryStore> store;
     if (request.dryRun) {
         // Reading only, so without the lock or any copy of a damaged file.
-        LoadResult loaded = LoadTables(path, diary->tables());
+        LoadResult loaded = LoadTables(path, *diary);
         if (!Readable(loaded.Status)) {
             err << "zorvan-cli: cannot import into " << path << ": " << loaded.Message << "\n";
             return 1;
@@ -85,7 +85,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
             return 1;
         }
         store = std::make_unique<DiaryStore>(path);
-        OpenResult opened = store->Open(diary->tables());
+        OpenResult opened = store->Open(*diary);
         if (!Readable(opened.Status)) {
             // Saving the imported days over a diary that was not read whole
             // would lose the rest of it.
@@ -101,14 +101,14 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     ImportOptions options;
     if (request.calculate) options.calculateBefore = LocalDateSerial(std::time(nullptr));
     ImportSummary summary;
-    ImportResult applied = ApplyImport(batch, diary->tables(), options, summary);
+    ImportResult applied = ApplyImport(batch, *diary, options, summary);
     if (!applied.ok) {
         err << "zorvan-cli: " << sourceName << ": " << applied.message << "\n";
         return 3;
     }
 
     if (!request.dryRun) {
-        SaveOutcome saved = store->Save(diary->tables());
+        SaveOutcome saved = store->Save(*diary);
         for (const std::string& warning : saved.Warnings)
             err << "zorvan-cli: warning: " << warning << "\n";
         if (!saved.Ok) {

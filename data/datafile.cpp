@@ -19,10 +19,10 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-void ClearTables(Tables t) {
-    t.Categories.Clear();
-    t.Days.Clear();
-    t.Compounds.Clear();
+void ClearTables(Diary& diary) {
+    diary.categories.Clear();
+    diary.days.Clear();
+    diary.compounds.Clear();
 }
 
 // Closes a descriptor when it goes out of scope unless it was released.
@@ -113,15 +113,15 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
 
 } // namespace
 
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables, ProgressSink* progress,
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary, ProgressSink* progress,
                                LoadDetail detail) {
-    ClearTables(tables);
+    ClearTables(diary);
     Reader reader(data, size);
     reader.progress = progress;
     reader.reportsOnly = detail == LoadDetail::ReportsOnly;
-    tables.Categories.Load(&reader);
-    tables.Days.Load(&reader);
-    tables.Compounds.Load(&reader);
+    diary.categories.Load(&reader);
+    diary.days.Load(&reader);
+    diary.compounds.Load(&reader);
     LoadResult result;
     result.FileSize = size;
     result.BytesRead = reader.Position();
@@ -147,9 +147,9 @@ LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables, Pro
     return result;
 }
 
-LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress,
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress,
                       LoadDetail detail) {
-    ClearTables(tables);
+    ClearTables(diary);
     LoadResult result;
     Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0) {
@@ -190,16 +190,16 @@ LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* prog
         if (n == 0) break;
         size += static_cast<size_t>(n);
     }
-    return LoadTablesFromBytes(buffer.get(), size, tables, progress, detail);
+    return LoadTablesFromBytes(buffer.get(), size, diary, progress, detail);
 }
 
-std::string SaveTablesToBytes(Tables tables, ProgressSink* progress) {
+std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {
     std::string out;
     Writer writer(&out);
     writer.progress = progress;
-    tables.Categories.Save(&writer);
-    tables.Days.Save(&writer);
-    tables.Compounds.Save(&writer);
+    diary.categories.Save(&writer);
+    diary.days.Save(&writer);
+    diary.compounds.Save(&writer);
     return out;
 }
 
@@ -257,7 +257,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
     return result;
 }
 
-SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,
+SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
                       ProgressSink* progress) {
     SaveResult result;
     if (!options.BackupPath.empty()) {
@@ -281,9 +281,9 @@ SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions&
     {
         Writer writer(fd);
         writer.progress = progress;
-        tables.Categories.Save(&writer);
-        tables.Days.Save(&writer);
-        tables.Compounds.Save(&writer);
+        diary.categories.Save(&writer);
+        diary.days.Save(&writer);
+        diary.compounds.Save(&writer);
         written = writer.Flush();
         err = writer.Error();
     }

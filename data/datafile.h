@@ -7,20 +7,12 @@
 
 namespace zorvan {
 
-// The three tables that the data file holds, in file order.
-struct Tables {
-    TArray& Categories; // items TCategory
-    TDays& Days;
-    TArray& Compounds; // items TCombined
-};
-
-// The three tables held together, for the tools and tests that handle a
-// diary as a whole.
+// The three tables that the data file holds, in file order: the diary as a
+// whole, as the main window owns it and the tools and tests handle it.
 struct Diary {
-    TArray categories{&TCategory::Class};
+    TArray categories{&TCategory::Class}; // items TCategory
     TDays days;
-    TArray compounds{&TCombined::Class};
-    Tables tables() { return {categories, days, compounds}; }
+    TArray compounds{&TCombined::Class}; // items TCombined
 };
 
 enum class LoadStatus {
@@ -48,15 +40,15 @@ enum class LoadDetail {
 };
 
 // Reads the tables from bytes in memory (the stream form, from its first byte).
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
                                ProgressSink* progress = nullptr,
                                LoadDetail detail = LoadDetail::Everything);
 // Reads the tables from the file at path. The tables are cleared first.
-LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress = nullptr,
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr,
                       LoadDetail detail = LoadDetail::Everything);
 
 // The exact bytes of the tables' stream form.
-std::string SaveTablesToBytes(Tables tables, ProgressSink* progress = nullptr);
+std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress = nullptr);
 
 struct SaveOptions {
     std::string BackupPath; // the previous file is copied here first; empty: no backup
@@ -79,7 +71,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
 // Writes the tables to path so that a crash or a full disk at any moment
 // leaves either the old file or the complete new one: the bytes go to a
 // temporary file beside it, which is flushed and then renamed over it.
-SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,
+SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
                       ProgressSink* progress = nullptr);
 
 // Copies a file as a whole: into a temporary file beside target, flushed and

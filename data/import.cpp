@@ -656,7 +656,7 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
     return {};
 }
 
-ImportResult ApplyImport(const ImportBatch& batch, Tables tables, const ImportOptions& options,
+ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
                          ImportSummary& summary) {
     summary = ImportSummary{};
     summary.skipped = batch.skipped;
@@ -672,12 +672,12 @@ ImportResult ApplyImport(const ImportBatch& batch, Tables tables, const ImportOp
     });
 
     std::unordered_set<int64_t> existing;
-    for (const auto& item : tables.Days.Items) {
+    for (const auto& item : diary.days.Items) {
         if (std::optional<int64_t> key = DateKey(static_cast<const TTimeArray*>(item.get())->Date))
             existing.insert(*key);
     }
     std::unordered_set<std::string> known;
-    for (const auto& item : tables.Categories.Items)
+    for (const auto& item : diary.categories.Items)
         known.insert(item->Name);
 
     std::vector<std::string> newCategories;
@@ -698,19 +698,19 @@ ImportResult ApplyImport(const ImportBatch& batch, Tables tables, const ImportOp
     }
 
     for (const std::string& name : newCategories) {
-        auto* category = tables.Categories.At<TCategory>(tables.Categories.Add());
+        auto* category = diary.categories.At<TCategory>(diary.categories.Add());
         category->Name = name;
     }
-    tables.Days.Items.reserve(tables.Days.Items.size() + days);
+    diary.days.Items.reserve(diary.days.Items.size() + days);
     TTimeArray* day = nullptr;
     for (size_t i = 0; i < order.size(); ++i) {
         const ImportRecord& r = batch.records[order[i]];
         if (!day || r.date != day->Date) {
             if (day && options.calculateBefore != 0 && day->Date < options.calculateBefore) {
-                CalculateDay(*day, tables.Categories);
+                CalculateDay(*day, diary.categories);
                 ++summary.calculated;
             }
-            day = tables.Days.At<TTimeArray>(tables.Days.Add());
+            day = diary.days.At<TTimeArray>(diary.days.Add());
             day->Date = r.date;
         }
         auto* record = day->At<TRecord>(day->Add());
@@ -720,7 +720,7 @@ ImportResult ApplyImport(const ImportBatch& batch, Tables tables, const ImportOp
         record->Comment = r.comment;
     }
     if (day && options.calculateBefore != 0 && day->Date < options.calculateBefore) {
-        CalculateDay(*day, tables.Categories);
+        CalculateDay(*day, diary.categories);
         ++summary.calculated;
     }
     summary.records = order.size();

@@ -70,7 +70,7 @@ struct ImportOptions {
 // start), and the categories they use that the table lacks, with weight 0, in
 // order of first use. Refused, with the tables untouched, when a date already
 // has a day in the diary.
-ImportResult ApplyImport(const ImportBatch& batch, Tables tables, const ImportOptions& options,
+ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
                          ImportSummary& summary);
 
 // Every record of every day, in the diary's order, in the CSV form that

@@ -31,8 +31,8 @@ std::string DiaryStore::BackupPath() const {
     return JoinPath(SplitPath(dataPath_).Dir, "base.bak");
 }
 
-OpenResult DiaryStore::Open(Tables tables, ProgressSink* progress) {
-    const LoadResult loaded = LoadTables(dataPath_, tables, progress);
+OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
+    const LoadResult loaded = LoadTables(dataPath_, diary, progress);
     OpenResult result;
     result.Status = loaded.Status;
     result.Message = loaded.Message;
@@ -50,8 +50,8 @@ OpenResult DiaryStore::Open(Tables tables, ProgressSink* progress) {
     return result;
 }
 
-std::string DiaryStore::Snapshot(Tables tables, ProgressSink* progress) {
-    return SaveTablesToBytes(tables, progress);
+std::string DiaryStore::Snapshot(const Diary& diary, ProgressSink* progress) {
+    return SaveTablesToBytes(diary, progress);
 }
 
 SaveOutcome DiaryStore::Write(const std::string& bytes) {
@@ -90,8 +90,8 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
     return outcome;
 }
 
-SaveOutcome DiaryStore::Save(Tables tables, ProgressSink* progress) {
-    return Write(Snapshot(tables, progress));
+SaveOutcome DiaryStore::Save(const Diary& diary, ProgressSink* progress) {
+    return Write(Snapshot(diary, progress));
 }
 
 } // namespace zorvan

@@ -6,9 +6,9 @@
 //   DiaryLock lock;                      // one program per diary
 //   if (!lock.TryLock(path)) ...         // lock.Message(path) for the user
 //   DiaryStore store(path);
-//   OpenResult opened = store.Open(diary.tables());
+//   OpenResult opened = store.Open(diary);
 //   ... change the tables ...
-//   SaveOutcome saved = store.Save(diary.tables());
+//   SaveOutcome saved = store.Save(diary);
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -48,14 +48,14 @@ class DiaryStore {
     // "<dir>/base.bak": the diary as this store found it, made at its first save.
     std::string BackupPath() const;
 
-    // Reads the diary into tables (cleared first). A file that is there but
+    // Reads the diary (its tables cleared first). A file that is there but
     // cannot be read whole is first copied to "base.damaged-YYYYMMDD-HHMMSS.dat"
     // beside it, so that nothing it holds is lost when the diary is saved.
-    OpenResult Open(Tables tables, ProgressSink* progress = nullptr);
+    OpenResult Open(Diary& diary, ProgressSink* progress = nullptr);
 
-    // The stream form of the tables: a snapshot that Write can put on disk
+    // The stream form of the diary: a snapshot that Write can put on disk
     // later, from another thread, while the tables go on changing.
-    static std::string Snapshot(Tables tables, ProgressSink* progress = nullptr);
+    static std::string Snapshot(const Diary& diary, ProgressSink* progress = nullptr);
 
     // Puts a snapshot on disk as base.dat, whole or not at all: temporaries
     // left by an interrupted save are removed; at this store's first save the
@@ -64,7 +64,7 @@ class DiaryStore {
     // flushed and renamed over base.dat. Calls must not overlap.
     SaveOutcome Write(const std::string& bytes);
     // Snapshot and Write in one, for callers that save and wait.
-    SaveOutcome Save(Tables tables, ProgressSink* progress = nullptr);
+    SaveOutcome Save(const Diary& diary, ProgressSink* progress = nullptr);
 
     // The local time that names the daily copies and the damaged-file copy;
     // tests replace it.

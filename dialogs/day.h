@@ -46,9 +46,6 @@ class TfrmDay : public platform::Dialog {
 
   protected:
     void FormShow() override;
-
-  private:
-    void PlaceControls();
 };
 
 } // namespace zorvan

@@ -37,10 +37,6 @@ TfrmEditDay::TfrmEditDay(QWidget* parent) : platform::Dialog(kHelpRecords, paren
     Comment->setObjectName("Comment");
     platform::LimitTyping(Comment);
     MakeOkCancel(Ok, Cancel);
-    CategoryLabel->setBuddy(Category);
-    StartLabel->setBuddy(Start);
-    StopLabel->setBuddy(Stop);
-    CommentLabel->setBuddy(Comment);
 
     setTabOrder(Category, Start);
     setTabOrder(Start, Stop);
@@ -48,46 +44,19 @@ TfrmEditDay::TfrmEditDay(QWidget* parent) : platform::Dialog(kHelpRecords, paren
     setTabOrder(Comment, Ok);
     setTabOrder(Ok, Cancel);
 
-    PlaceControls();
+    // The comment row lies below the buttons and takes the whole width.
+    FieldLayout layout;
+    layout.minHeight = 111;
+    layout.minFieldLeft = 80;
+    layout.minFieldWidth = 110;
+    LayOutFields({{CategoryLabel, Category},
+                  {StartLabel, Start},
+                  {StopLabel, Stop},
+                  {CommentLabel, Comment, true}},
+                 layout, Ok, Cancel);
 }
 
 TfrmEditDay::~TfrmEditDay() = default;
-
-void TfrmEditDay::PlaceControls() {
-    // Fields start right of the widest label and the rows grow with the
-    // platform font, so that no caption or text is clipped.
-    const QFontMetrics fm(font());
-    int labelWidth = 0;
-    for (QLabel* label : {CategoryLabel, StartLabel, StopLabel, CommentLabel})
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(label->text()));
-    const int editLeft = std::max(80, 8 + labelWidth + 8);
-    const int editHeight =
-        std::max({21, Start->sizeHint().height(), Category->sizeHint().height()});
-    const int buttonHeight = std::max(25, Ok->sizeHint().height());
-    const int buttonWidth = std::max(75, fm.horizontalAdvance("Cancel") + 20);
-    const int width = std::max(290, editLeft + 110 + 8 + buttonWidth + 8);
-    const int buttonLeft = width - 8 - buttonWidth;
-    const int rowGap = std::max(26, editHeight + 5);
-    const int top = 6;
-
-    Ok->setGeometry(buttonLeft, top, buttonWidth, buttonHeight);
-    Cancel->setGeometry(buttonLeft, top + std::max(30, buttonHeight + 5), buttonWidth,
-                        buttonHeight);
-    auto row = [&](int index, QLabel* label, QWidget* field, int right) {
-        const int y = top + index * rowGap;
-        field->setGeometry(editLeft, y, right - editLeft, editHeight);
-        label->setGeometry(8, y, editLeft - 8, editHeight);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    };
-    const int narrowRight = buttonLeft - 8;
-    row(0, CategoryLabel, Category, narrowRight);
-    row(1, StartLabel, Start, narrowRight);
-    row(2, StopLabel, Stop, narrowRight);
-    // The comment row lies below the buttons and takes the whole width.
-    row(3, CommentLabel, Comment, width - 8);
-    const int height = std::max(111, top + 3 * rowGap + editHeight + 6);
-    setFixedSize(width, height);
-}
 
 int TfrmEditDay::EditRecord(TRecord& record, const TArray& categories) {
     Category->clear();
@@ -104,32 +73,38 @@ int TfrmEditDay::EditRecord(TRecord& record, const TArray& categories) {
     Stop->setText(QString::fromStdString(ClockText(record.Stop)));
     platform::SetFieldText(Comment, platform::Decode(record.Comment));
 
+    checked_.reset();
     const int result = exec();
-    if (result != QDialog::Accepted) return result;
+    if (result != QDialog::Accepted || !checked_) return QDialog::Rejected;
 
-    const int index = Category->currentIndex();
-    record.Name = names_[static_cast<size_t>(index)];
-    record.Start = *ReadTime(Start->text().toStdString());
-    record.Stop = *ReadTime(Stop->text().toStdString());
+    record.Name = checked_->name;
+    record.Start = checked_->start;
+    record.Stop = checked_->stop;
     record.Comment = platform::Encode(Comment->text(), record.Comment);
     return result;
 }
 
 bool TfrmEditDay::FormCloseQuery() {
+    checked_.reset();
     const int index = Category->currentIndex();
     if (index < 0 || static_cast<size_t>(index) >= names_.size()) {
         ShowError("Select a category!", "Day");
         Category->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    for (QLineEdit* edit : {Start, Stop}) {
-        if (!ReadTime(edit->text().toStdString())) {
+    Checked checked{names_[static_cast<size_t>(index)]};
+    for (auto [edit, minutes] :
+         {std::pair{Start, &checked.start}, std::pair{Stop, &checked.stop}}) {
+        const std::optional<int32_t> time = ReadTime(edit->text().toStdString());
+        if (!time) {
             ShowError("Time format is hh:mm!", "Day");
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
             return false;
         }
+        *minutes = *time;
     }
+    checked_ = std::move(checked);
     return true;
 }
 

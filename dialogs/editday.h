@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +47,17 @@ class TfrmEditDay : public platform::Dialog {
     void FormShow() override;
 
   private:
-    void PlaceControls();
-
     // The category names as stored, one per entry of Category, so that the
     // chosen name is written back byte for byte.
     std::vector<std::string> names_;
+    // What the last passing close check read from the fields; EditRecord
+    // writes exactly these values.
+    struct Checked {
+        std::string name;
+        int32_t start = 0;
+        int32_t stop = 0;
+    };
+    std::optional<Checked> checked_;
 };
 
 } // namespace zorvan

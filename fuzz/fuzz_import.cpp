@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRecords(csv);
     zorvan::Diary diary;
     zorvan::ImportSummary summary;
-    Check(zorvan::ApplyImport(csv, diary.tables(), {}, summary).ok);
+    Check(zorvan::ApplyImport(csv, diary, {}, summary).ok);
     Check(summary.records == csv.records.size());
     const std::string written = zorvan::WriteRecords(diary.days, ',');
     zorvan::ImportBatch again;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The texts come back as they were when they were UTF-8 (others are
     // decoded on the way out, as the windows show them).
     zorvan::Diary copy;
-    Check(zorvan::ApplyImport(again, copy.tables(), {}, summary).ok);
+    Check(zorvan::ApplyImport(again, copy, {}, summary).ok);
     for (int d = 0; d < diary.days.Count(); ++d) {
         const auto* a = diary.days.At<zorvan::TTimeArray>(d);
         const auto* b = copy.days.At<zorvan::TTimeArray>(d);

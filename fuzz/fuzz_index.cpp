@@ -96,7 +96,7 @@ std::vector<std::string> EventsOf(zorvan::Diary& diary) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     zorvan::Diary full;
-    const zorvan::LoadResult loaded = zorvan::LoadTablesFromBytes(bytes, size, full.tables());
+    const zorvan::LoadResult loaded = zorvan::LoadTablesFromBytes(bytes, size, full);
 
     // The scan hands out what loading reads, whether the bytes come whole or
     // a few at a time.

@@ -50,25 +50,8 @@ bool Inside(const QWidget* control, const QWidget* target) {
     return control && target && (target == control || control->isAncestorOf(target));
 }
 
-platform::Answer Ask(QWidget* parent, const QString& text, const QString& caption) {
-    platform::Message m;
-    m.parent = parent;
-    m.text = text;
-    m.caption = caption;
-    m.icon = platform::Icon::Question;
-    m.buttons = platform::Buttons::YesNo;
-    m.defaultAnswer = platform::Answer::Yes;
-    return platform::ShowMessage(m);
-}
-
 void Warn(QWidget* parent, const QString& text) {
-    platform::Message m;
-    m.parent = parent;
-    m.text = text;
-    m.caption = kProgramTitle;
-    m.icon = platform::Icon::Warning;
-    m.buttons = platform::Buttons::Ok;
-    platform::ShowMessage(m);
+    platform::ShowWarning(parent, text, kProgramTitle);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
@@ -174,6 +157,7 @@ void TForm1::CreateMenu() {
 void TForm1::CreateDaySide(QWidget* client) {
     DayList = new platform::ListView(client);
     DayList->setObjectName("DayList");
+    DayList->setAccessibleName("Days");
     DayList->setGeometry(6, 8, 229, 395);
     // The widths are those of the classic layout; where the platform font
     // needs more room for a date or a time, the comment column gives it.
@@ -203,6 +187,7 @@ void TForm1::CreateRecordSide(QWidget* client) {
 
     List = new platform::ListView(Selected);
     List->setObjectName("List");
+    List->setAccessibleName("Records");
     List->setGeometry(12, 16, 463, 437);
     const int timeWidth = FitWidth(List, 80, {"00:00 .. 00:00", "Categories:"});
     const int categoryWidth = FitWidth(List, 80, {"Category"});
@@ -249,9 +234,12 @@ void TForm1::ConnectControls() {
     connect(List, &platform::ListView::DoubleClicked, this, &TForm1::ListDblClick);
 
     // The window sees every key release first; the focused list's own keys
-    // come after it.
+    // come after it. F1 in a list asks for the list's topic alone: asking for
+    // the window's topic first would only be replaced at once, and a help
+    // file that cannot be opened would be reported twice.
     keys_ = new platform::KeyUpWatcher(this, [this](QKeyEvent* event, QWidget* target) {
-        FormKeyUp(event);
+        const bool inList = Inside(DayList, target) || Inside(List, target);
+        if (!(inList && event->key() == Qt::Key_F1)) FormKeyUp(event);
         if (Inside(DayList, target))
             DayListKeyUp(event);
         else if (Inside(List, target))
@@ -260,9 +248,10 @@ void TForm1::ConnectControls() {
 }
 
 void TForm1::FormCreate() {
-    CategoryTable = std::make_unique<TArray>(&TCategory::Class);
-    DayTable = std::make_unique<TDays>();
-    CompoundTable = std::make_unique<TArray>(&TCombined::Class);
+    Tables = std::make_unique<Diary>();
+    CategoryTable = &Tables->categories;
+    DayTable = &Tables->days;
+    CompoundTable = &Tables->compounds;
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
@@ -275,7 +264,7 @@ void TForm1::LoadDiary() {
     OpenResult result;
     {
         std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
-        result = Store->Open({*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+        result = Store->Open(*Tables, progress.get());
     }
     if (!result.Damaged()) return;
 
@@ -321,8 +310,7 @@ void TForm1::DiaryChanged() {
 void TForm1::SaveInBackground() {
     // The snapshot is taken here, on the window's thread, where the tables
     // are not changing; writing it is the saving thread's work.
-    lastSnapshot_ =
-        saver_->Submit(DiaryStore::Snapshot({*CategoryTable, *DayTable, *CompoundTable}));
+    lastSnapshot_ = saver_->Submit(DiaryStore::Snapshot(*Tables));
 }
 
 void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
@@ -378,8 +366,7 @@ void TForm1::NewDayClick() {
 
 void TForm1::DelDayClick() {
     if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
-    const QString text = "Delete a day \"" + DayList->Text(CurrentDayIndex, 0) + "\"?";
-    if (Ask(this, text, "Day") == platform::Answer::No) return;
+    if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
     DayTable->Delete(CurrentDayIndex);
     DiaryChanged();
     FillDayList();
@@ -541,8 +528,7 @@ void TForm1::EditClick() {
 void TForm1::DeleteClick() {
     const int row = List->SelectedRow();
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
-    const QString text = "Delete a record \"" + List->Text(row, 0) + "\"?";
-    if (Ask(this, text, "Day") == platform::Answer::No) return;
+    if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
     CurrentDay->Delete(row);
     DiaryChanged();
     List->RemoveRow(row);
@@ -575,8 +561,8 @@ void TForm1::DownClick() {
 
 void TForm1::CalculateClick() {
     if (!CurrentDayOpen()) return;
-    if (Ask(this, "Calculating day result will disable all editing. Continue?", "Calculate") ==
-        platform::Answer::No)
+    if (platform::AskYesNo(this, "Calculating day result will disable all editing. Continue?",
+                           "Calculate") == platform::Answer::No)
         return;
     const int32_t row = CurrentDayIndex;
     CalculateDay(*CurrentDay, *CategoryTable);
@@ -639,7 +625,7 @@ bool TForm1::FormClose() {
         SaveOutcome result;
         {
             std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForSaving();
-            result = Store->Save({*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+            result = Store->Save(*Tables, progress.get());
         }
         if (result.Ok) {
             saveFailing_ = false;

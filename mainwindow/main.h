@@ -61,10 +61,12 @@ class TForm1 : public QMainWindow {
     std::function<void()> OnReports;      // "Reports..." and Ctrl+Tab
     std::function<bool()> ReportsVisible; // Ctrl+Tab acts only while true
 
-    // The tables, owned from creation to destruction.
-    std::unique_ptr<TArray> CategoryTable; // items TCategory
-    std::unique_ptr<TDays> DayTable;
-    std::unique_ptr<TArray> CompoundTable; // items TCombined
+    // The diary's three tables, owned from creation to destruction, and each
+    // table by its own name.
+    std::unique_ptr<Diary> Tables;
+    TArray* CategoryTable = nullptr; // items TCategory
+    TDays* DayTable = nullptr;
+    TArray* CompoundTable = nullptr; // items TCombined
 
     TTimeArray* CurrentDay = nullptr;
     int32_t CurrentDayIndex = -1;

@@ -73,11 +73,8 @@ int main(int argc, char** argv) {
     const std::string dataPath = zorvan::DefaultDataPath();
     zorvan::DiaryLock lock;
     if (!lock.TryLock(dataPath)) {
-        platform::Message m;
-        m.text = QString::fromStdString(lock.Message(dataPath));
-        m.caption = zorvan::kProgramTitle;
-        m.icon = platform::Icon::Error;
-        platform::ShowMessage(m);
+        platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),
+                            zorvan::kProgramTitle);
         return 1;
     }
 
@@ -99,7 +96,7 @@ int main(int argc, char** argv) {
     };
     comb->OnCommit = [&form] { form.DiaryChanged(); };
     form.OnReports = [&form, report] {
-        report->OpenFrom(&form, form.DayTable.get(), form.CompoundTable.get());
+        report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,31 +106,57 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-Answer Dialog::Show(const Message& message) {
-    Message m = message;
-    if (!m.parent) m.parent = this;
-    const Answer answer = ShowMessage(m);
-    escapePressed_ = false;
-    return answer;
-}
-
 void Dialog::ShowError(const QString& text, const QString& caption) {
-    Message m;
-    m.text = text;
-    m.caption = caption;
-    m.icon = Icon::Error;
-    Show(m);
+    platform::ShowError(this, text, caption);
+    // The Escape that closed the box must not cancel the dialog.
+    escapePressed_ = false;
 }
 
 bool Dialog::AskDelete(const QString& kind, const QString& name, const QString& caption) {
-    Message m;
-    m.text =
-        QStringLiteral("Delete a ") + kind + QStringLiteral(" \"") + name + QStringLiteral("\"?");
-    m.caption = caption;
-    m.icon = Icon::Question;
-    m.buttons = Buttons::YesNo;
-    m.defaultAnswer = Answer::Yes;
-    return Show(m) != Answer::No;
+    const bool yes = platform::AskDelete(this, kind, name, caption);
+    escapePressed_ = false;
+    return yes;
+}
+
+void Dialog::LayOutFields(std::initializer_list<FieldRow> rows, const FieldLayout& layout,
+                          QPushButton* ok, QPushButton* cancel) {
+    // The fields start right of the widest label and the rows and buttons
+    // grow with the platform font, so that no caption or text is clipped.
+    const QFontMetrics fm(font());
+    int labelWidth = 0;
+    int fieldHeight = 21;
+    for (const FieldRow& row : rows) {
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(row.label->text()));
+        fieldHeight = std::max(fieldHeight, row.field->sizeHint().height());
+    }
+    const int margin = 8;
+    const int top = 6;
+    const int fieldLeft = std::max(layout.minFieldLeft, margin + labelWidth + 8);
+    const int buttonHeight = std::max(25, ok->sizeHint().height());
+    const int buttonWidth = std::max(75, fm.horizontalAdvance(cancel->text()) + 20);
+    const int width =
+        std::max(layout.minWidth, fieldLeft + layout.minFieldWidth + margin + buttonWidth + margin);
+    const int buttonLeft = width - margin - buttonWidth;
+    const int buttonPitch = std::max(30, buttonHeight + 5);
+    ok->setGeometry(buttonLeft, top, buttonWidth, buttonHeight);
+    cancel->setGeometry(buttonLeft, top + buttonPitch, buttonWidth, buttonHeight);
+
+    int index = 0;
+    int rowsBottom = 0;
+    for (const FieldRow& row : rows) {
+        const int y = layout.rowsBesideButtons
+                          ? top + index * buttonPitch + (buttonHeight - fieldHeight) / 2
+                          : top + index * std::max(26, fieldHeight + 5);
+        const int right = row.wide ? width - margin : buttonLeft - margin;
+        row.field->setGeometry(fieldLeft, y, right - fieldLeft, fieldHeight);
+        row.label->setGeometry(margin, y, fieldLeft - margin, fieldHeight);
+        row.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        row.label->setBuddy(row.field);
+        rowsBottom = y + fieldHeight;
+        ++index;
+    }
+    const int buttonsBottom = top + buttonPitch + buttonHeight;
+    setFixedSize(width, std::max({layout.minHeight, rowsBottom + 6, buttonsBottom + 7}));
 }
 
 QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int x, int y) {
@@ -140,11 +167,9 @@ QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int
 }
 
 void Dialog::MakeOkCancel(QPushButton*& ok, QPushButton*& cancel) {
-    ok = new QPushButton("Ok", this);
-    ok->setObjectName("Ok");
+    ok = MakeButton("Ok", "Ok", 0, 0);
     ok->setDefault(true);
-    cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("Cancel");
+    cancel = MakeButton("Cancel", "Cancel", 0, 0);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -160,11 +185,9 @@ void Dialog::LayOutOneField(QLabel* label, QWidget* field, int clientWidth, int 
     label->setBuddy(field);
     label->setGeometry(margin, top + 2, labelWidth, rowHeight);
     field->setGeometry(fieldX, top + 2, buttonX - margin - fieldX, rowHeight);
-    ok = MakeButton("Ok", "Ok", buttonX, top);
-    cancel = MakeButton("Cancel", "Cancel", buttonX, top + 30);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    MakeOkCancel(ok, cancel);
+    ok->move(buttonX, top);
+    cancel->move(buttonX, top + 30);
     setFixedSize(clientWidth, clientHeight);
 }
 

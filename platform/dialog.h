@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/messagebox.h"
 
@@ -54,17 +55,42 @@ class Dialog : public QDialog {
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Messages of the dialog, with the dialog as their parent.
-    Answer Show(const Message& message);
+    // The message shorthands with the dialog as their parent.
     void ShowError(const QString& text, const QString& caption);
-    // "Delete a <kind> "<name>"?" with Yes as the default; true unless No.
     bool AskDelete(const QString& kind, const QString& name, const QString& caption);
 
     // A push button of the standard size (75 x 25), placed at (x, y).
     QPushButton* MakeButton(const QString& name, const QString& caption, int x, int y);
     // Ok (the default button: Enter presses it while no button has the
-    // focus) and Cancel, wired to accept and reject; the caller places them.
+    // focus) and Cancel, of the standard size and wired to accept and
+    // reject; the caller places them. Every dialog makes them here.
     void MakeOkCancel(QPushButton*& ok, QPushButton*& cancel);
+
+    // A row of LayOutFields: a label and the field it names.
+    struct FieldRow {
+        QLabel* label;
+        QWidget* field;
+        // The row runs under the buttons to the right edge.
+        bool wide = false;
+    };
+    struct FieldLayout {
+        // The classic client size; the font may ask for more.
+        int minWidth = 290;
+        int minHeight = 0;
+        // Where the fields start at the least, and the room they keep
+        // beside the buttons.
+        int minFieldLeft = 64;
+        int minFieldWidth = 100;
+        // Each row level with a button (Ok, then Cancel) rather than
+        // packed one under another.
+        bool rowsBesideButtons = false;
+    };
+    // The labelled fields one under another at the left, the labels in a
+    // column as wide as the widest needs in the dialog's font, Ok and Cancel
+    // stacked at the right edge; the dialog gets a fixed size. Sets each
+    // label's buddy.
+    void LayOutFields(std::initializer_list<FieldRow> rows, const FieldLayout& layout,
+                      QPushButton* ok, QPushButton* cancel);
     // The small one-field dialogs: the label and the field in one row, Ok (the
     // default button) and Cancel stacked at the right, a fixed client size.
     void LayOutOneField(QLabel* label, QWidget* field, int clientWidth, int clientHeight,

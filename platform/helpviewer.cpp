@@ -29,34 +29,6 @@ QString& PathOverride() {
     return path;
 }
 
-// Bold, key names and links inside one line of text that is already escaped.
-QString InlineMarkup(const QString& escaped, const HelpFile& file) {
-    QString text = escaped;
-    static const QRegularExpression bold(R"(\*\*(.+?)\*\*)");
-    static const QRegularExpression key(R"(`(.+?)`)");
-    static const QRegularExpression link(R"(\[\[(\d+)(?:\|(.+?))?\]\])");
-    text.replace(bold, "<b>\\1</b>");
-    text.replace(key, "<span style=\"font-weight:600; color:#1c3d6e\">\\1</span>");
-    QString out;
-    qsizetype last = 0;
-    auto it = link.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(last, m.capturedStart() - last);
-        const int number = m.captured(1).toInt();
-        QString caption = m.captured(2);
-        if (caption.isEmpty()) {
-            const auto found = file.find(number);
-            caption = found != file.end() ? found->second.Title.toHtmlEscaped()
-                                          : QString("topic %1").arg(number);
-        }
-        out += QString("<a href=\"topic:%1\">%2</a>").arg(number).arg(caption);
-        last = m.capturedEnd();
-    }
-    out += text.mid(last);
-    return out;
-}
-
 class HelpViewerWindow : public QWidget {
   public:
     HelpViewerWindow() : QWidget(nullptr, Qt::Window) {
@@ -108,7 +80,8 @@ class HelpViewerWindow : public QWidget {
         if (remember && current_ >= 0 && current_ != context) history_.push_back(current_);
         current_ = context;
         back_->setEnabled(!history_.empty());
-        browser_->setHtml(TopicToHtml(found->second, file));
+        // Qt renders the Markdown itself; links stay with this window.
+        browser_->setMarkdown(TopicMarkdown(found->second));
         return true;
     }
 
@@ -125,12 +98,7 @@ class HelpViewerWindow : public QWidget {
         Open(previous, false);
     }
     void Tell(const QString& text) {
-        Message m;
-        m.parent = isVisible() ? this : QApplication::activeWindow();
-        m.text = text;
-        m.caption = "Help";
-        m.icon = Icon::Error;
-        ShowMessage(m);
+        ShowError(isVisible() ? this : QApplication::activeWindow(), text, "Help");
     }
 
     QTextBrowser* browser_ = nullptr;
@@ -201,7 +169,7 @@ void Request(const void* owner, int32_t context) {
 
 HelpFile ParseHelpFile(const QByteArray& bytes) {
     HelpFile file;
-    static const QRegularExpression header(R"(^===\s+(-?\d+)\s*(.*)$)");
+    static const QRegularExpression header(R"(^#\s+(-?\d+)(?:\s+(.*))?$)");
     HelpTopic* topic = nullptr;
     HelpTopic ignored;
     const QString text = QString::fromUtf8(bytes);
@@ -233,47 +201,8 @@ HelpFile ParseHelpFile(const QByteArray& bytes) {
     return file;
 }
 
-QString TopicToHtml(const HelpTopic& topic, const HelpFile& file) {
-    QString html = "<html><body style=\"font-size:10pt\">";
-    html += "<h2 style=\"color:#1c3d6e\">" + topic.Title.toHtmlEscaped() + "</h2>";
-    QString paragraph;
-    bool inList = false;
-    auto flushParagraph = [&] {
-        if (!paragraph.isEmpty()) html += "<p>" + paragraph + "</p>";
-        paragraph.clear();
-    };
-    auto closeList = [&] {
-        if (inList) html += "</ul>";
-        inList = false;
-    };
-    for (const QString& raw : topic.Body.split('\n')) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) {
-            flushParagraph();
-            closeList();
-        } else if (line.startsWith("## ")) {
-            flushParagraph();
-            closeList();
-            html += "<h3>" + InlineMarkup(line.mid(3).toHtmlEscaped(), file) + "</h3>";
-        } else if (line.startsWith("- ")) {
-            flushParagraph();
-            if (!inList) html += "<ul>";
-            inList = true;
-            html += "<li>" + InlineMarkup(line.mid(2).toHtmlEscaped(), file) + "</li>";
-        } else if (inList && raw.startsWith("  ")) {
-            // An indented line carries on the list item above.
-            html.chop(5); // "</li>"
-            html += " " + InlineMarkup(line.toHtmlEscaped(), file) + "</li>";
-        } else {
-            closeList();
-            if (!paragraph.isEmpty()) paragraph += ' ';
-            paragraph += InlineMarkup(line.toHtmlEscaped(), file);
-        }
-    }
-    flushParagraph();
-    closeList();
-    html += "</body></html>";
-    return html;
+QString TopicMarkdown(const HelpTopic& topic) {
+    return "# " + topic.Title + "\n\n" + topic.Body;
 }
 
 void InstallHelpViewer() {

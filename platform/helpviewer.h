@@ -3,13 +3,10 @@
 // showing the topics of the help file "zorvan.hlp" in the executable's
 // folder.
 //
-// The help file is UTF-8 text. Lines before the first topic are notes for
-// whoever edits the file. A line "=== <number> <title>" starts a topic; the
-// lines up to the next such line are its body:
-//   - a blank line separates paragraphs;
-//   - "## text" is a heading, "- text" an item of a bulleted list;
-//   - "**text**" is shown bold, "`text`" as a key or control name;
-//   - "[[7]]" links to topic 7 under its title, "[[7|text]]" with text.
+// The help file is Markdown in UTF-8. A level-one heading that starts with a
+// number, "# 5 Days", starts a topic; the lines up to the next such heading
+// are its body. Lines before the first topic are notes for whoever edits the
+// file. Links between topics are Markdown links to "topic:<number>".
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -21,14 +18,16 @@ namespace platform {
 struct HelpTopic {
     int Context = 0;
     QString Title;
-    QString Body; // the marked-up lines, as in the file
+    QString Body; // the Markdown lines, as in the file
 };
 using HelpFile = std::map<int, HelpTopic>;
 
-// Reads the help file format; a repeated number keeps its first topic.
+// Splits the help file into its topics; a repeated number keeps its first
+// topic.
 HelpFile ParseHelpFile(const QByteArray& bytes);
-// The topic's body as HTML, its links as "topic:<number>".
-QString TopicToHtml(const HelpTopic& topic, const HelpFile& file);
+// The Markdown the help window shows for a topic: its title as a heading,
+// then its body.
+QString TopicMarkdown(const HelpTopic& topic);
 
 // Makes zorvan::ShowHelp open, switch and close the help window.
 void InstallHelpViewer();

@@ -6,18 +6,42 @@
 namespace platform {
 
 namespace {
-MessageHandler& Handler() {
-    static MessageHandler handler;
-    return handler;
-}
+StandIn* current = nullptr;
 } // namespace
 
-void SetMessageHandler(MessageHandler handler) {
-    Handler() = std::move(handler);
+StandIn::StandIn() {
+    Q_ASSERT(!current);
+    current = this;
+}
+
+StandIn::~StandIn() {
+    if (current == this) current = nullptr;
+}
+
+StandIn* StandIn::Current() {
+    return current;
+}
+
+std::vector<std::string> StandIn::Texts() const {
+    std::vector<std::string> texts;
+    for (const Message& m : Shown)
+        texts.push_back(m.text.toStdString());
+    return texts;
+}
+
+Answer StandIn::Take(const Message& message) {
+    Shown.push_back(message);
+    if (WhileShown) WhileShown(message);
+    if (!Answers.empty()) {
+        const Answer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    return Otherwise.value_or(message.defaultAnswer);
 }
 
 Answer ShowMessage(const Message& m) {
-    if (Handler()) return Handler()(m);
+    if (StandIn* standIn = StandIn::Current()) return standIn->Take(m);
     QMessageBox box(m.parent);
     box.setWindowTitle(m.caption);
     // Texts hold names the user typed; "<b>Work</b>" is a name, not markup.
@@ -70,13 +94,23 @@ Answer ShowMessage(const Message& m) {
                                     : (m.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
 }
 
-void ShowError(QWidget* parent, const QString& text, const QString& caption) {
+namespace {
+void ShowWithOk(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
     Message m;
     m.parent = parent;
     m.text = text;
     m.caption = caption;
-    m.icon = Icon::Error;
+    m.icon = icon;
     ShowMessage(m);
+}
+} // namespace
+
+void ShowError(QWidget* parent, const QString& text, const QString& caption) {
+    ShowWithOk(parent, text, caption, Icon::Error);
+}
+
+void ShowWarning(QWidget* parent, const QString& text, const QString& caption) {
+    ShowWithOk(parent, text, caption, Icon::Warning);
 }
 
 Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
@@ -88,6 +122,11 @@ Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
     m.buttons = Buttons::YesNo;
     m.defaultAnswer = Answer::Yes;
     return ShowMessage(m);
+}
+
+bool AskDelete(QWidget* parent, const QString& kind, const QString& name, const QString& caption) {
+    const QString text = "Delete a " + kind + " \"" + name + "\"?";
+    return AskYesNo(parent, text, caption) != Answer::No;
 }
 
 } // namespace platform

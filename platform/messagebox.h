@@ -1,9 +1,14 @@
 #pragma once
 // Message boxes with a caption, an icon, a set of buttons and a default
-// button. Every message of the program goes through ShowMessage, so that a
-// test can read what would be shown and answer it.
+// button. Every message of the program goes through ShowMessage, mostly by
+// way of the shorthands below, and a test stands in for the user here
+// (StandIn) to read what would be shown and to answer it.
 #include <QString>
+#include <deque>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -33,16 +38,42 @@ struct Message {
 };
 
 // Shows the message modally and returns the button pressed (Escape or the
-// close box answer Cancel, or No where there is no Cancel, or Ok).
+// close box answer Cancel, or No where there is no Cancel, or Ok). The text
+// is plain text: a name the user typed is never taken as markup.
 Answer ShowMessage(const Message& message);
 
-// Shorthands for the common kinds.
+// The shorthands every window uses.
 void ShowError(QWidget* parent, const QString& text, const QString& caption);
+void ShowWarning(QWidget* parent, const QString& text, const QString& caption);
+// A question with Yes and No, Yes being the default.
 Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption);
+// "Delete a <kind> "<name>"?" with Yes as the default; true for every answer
+// but No.
+bool AskDelete(QWidget* parent, const QString& kind, const QString& name, const QString& caption);
 
-// Tests set a handler that answers instead of the user; an empty handler
-// shows real message boxes again.
-using MessageHandler = std::function<Answer(const Message&)>;
-void SetMessageHandler(MessageHandler handler);
+// Where tests stand in for the user. While a StandIn exists, no message box
+// is shown: each message is recorded in Shown and answered with the first of
+// Answers, else with Otherwise, else with the message's default button (what
+// Enter would press). One at a time.
+class StandIn {
+  public:
+    StandIn();
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    std::vector<Message> Shown;
+    std::deque<Answer> Answers;
+    std::optional<Answer> Otherwise;
+    // What the user does while the message is up, before answering it.
+    std::function<void(const Message&)> WhileShown;
+
+    // The texts of the messages shown, in order.
+    std::vector<std::string> Texts() const;
+
+    // The stand-in that answers now, or null when the user does.
+    static StandIn* Current();
+    Answer Take(const Message& message);
+};
 
 } // namespace platform

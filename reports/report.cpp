@@ -23,6 +23,7 @@
 #include "categories/combine.h"
 #include "data/help.h"
 #include "data/locale.h"
+#include "platform/accessible.h"
 #include "platform/deferred.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
@@ -185,6 +186,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
 void TfrmReport::CreateWeekControls() {
     DayList_ = new platform::ListView(this, true);
     DayList_->setObjectName(QStringLiteral("DayList"));
+    DayList_->setAccessibleName(QStringLiteral("Weeks"));
     DayList_->setGeometry(8, 10, 133, 397);
     DayList_->AddColumn(QStringLiteral("Week"), kWeekColumnWidth);
 
@@ -217,6 +219,7 @@ void TfrmReport::CreateModeButtons() {
         b->setCheckable(true);
         b->setAutoDefault(false);
         modeGroup_->addButton(b);
+        platform::AnnounceAsRadioButton(b);
     }
     Time_->setChecked(true);
 }
@@ -240,6 +243,10 @@ void TfrmReport::CreateTableAndChart() {
 
     Image1_ = new QLabel(Selected_);
     Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setAccessibleName(QStringLiteral("Chart"));
+    Image1_->setAccessibleDescription(
+        QStringLiteral("Line chart of the selected rows of the report table, one point per "
+                       "column, with the scale at the left and the row names at the right"));
     Image1_->setGeometry(8, 254, 605, 303);
     Image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -257,6 +264,7 @@ void TfrmReport::CreateTableAndChart() {
     // cells for one object each.
     Report_ = new platform::TableView(this, true);
     Report_->setObjectName(QStringLiteral("Report"));
+    Report_->setAccessibleName(QStringLiteral("Report table"));
     Report_->setGeometry(156, 20, 605, 233);
     Report_->setContextMenuPolicy(Qt::CustomContextMenu);
     Report_->horizontalHeader()->setDefaultSectionSize(kNewColumnWidth);
@@ -280,8 +288,11 @@ void TfrmReport::SetTabOrder() {
 void TfrmReport::ConnectHandlers() {
     connect(DayOfWeek_, &QComboBox::currentIndexChanged, this, [this] { DayOfWeekChange(); });
     connect(DayList_, &platform::ListView::Changed, this, [this] { DayListChange(); });
-    connect(Time_, &QPushButton::clicked, this, [this] { TimeClick(); });
-    connect(Percentage_, &QPushButton::clicked, this, [this] { TimeClick(); });
+    // Whatever switches the mode (a click, a key, a screen reader's toggle)
+    // recomputes the table.
+    connect(modeGroup_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+        if (on) TimeClick();
+    });
     connect(Report_, &platform::TableView::Changed, this, [this] { ReportChange(); });
     connect(Report_, &platform::TableView::DoubleClicked, this, [this] { ReportDblClick(); });
     connect(comb_, &QPushButton::clicked, this, [this] { combClick(); });

@@ -3,9 +3,9 @@
 #include "categories/category.h"
 
 #include "mainwindow/core_calculate.h"
-#include "support.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 
@@ -216,7 +216,7 @@ TEST_F(CategoryTest, ANameIsCheckedAgainstTheWorkingCopy) {
         WhenOpen(&editor, [&] {
             Type(Edit(&editor, "Name"), "Chores");
             Click(Button(&editor, "Ok"));
-            EXPECT_EQ(messages.shown.back().text, "Duplicate category name!");
+            EXPECT_EQ(messages.Shown.back().text, "Duplicate category name!");
             Click(Button(&editor, "Cancel"));
         });
         Click(Button(&dialog, "Add"));
@@ -246,8 +246,8 @@ TEST_P(CategoryDelete, AsksAndSelectsTheRowInThePlaceOfTheDeletedOne) {
                 : "";
         ClickRow(TheList(), c.deleted);
         Click(Button(&dialog, "Delete"));
-        ASSERT_EQ(messages.shown.size(), 1u);
-        const platform::Message& m = messages.shown[0];
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        const platform::Message& m = messages.Shown[0];
         EXPECT_EQ(m.text.toStdString(), "Delete a category \"" + name + "\"?");
         EXPECT_EQ(m.caption, "Category");
         EXPECT_EQ(m.icon, platform::Icon::Question);
@@ -279,7 +279,7 @@ TEST_F(CategoryTest, EveryAnswerButNoDeletes) {
         {platform::Answer::No, 3}, {platform::Answer::Yes, 2}, {platform::Answer::Cancel, 1}};
     WhenOpen(&dialog, [&] {
         for (const auto& c : cases) {
-            messages.answers.push_back(c.answer);
+            messages.Answers.push_back(c.answer);
             ClickRow(TheList(), 0);
             Click(Button(&dialog, "Delete"));
             EXPECT_EQ(TheList()->rowCount(), c.rowsAfter);
@@ -352,8 +352,8 @@ TEST_F(CategoryTest, KeysInTheList) {
         EXPECT_EQ(TheList()->rowCount(), 4);
         QTest::keyRelease(list, Qt::Key_Delete);
         EXPECT_EQ(TheList()->rowCount(), 3);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "Delete a category \"Reading\"?");
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].text, "Delete a category \"Reading\"?");
         // Modifiers do not matter.
         QTest::keyClick(list, Qt::Key_F1, Qt::ControlModifier);
         QTest::keyClick(Button(&dialog, "Add"), Qt::Key_F1);
@@ -377,7 +377,7 @@ TEST_F(CategoryTest, CommandsWithoutASelectionDoNothing) {
         dialog.DownClick();
         QTest::mouseDClick(TheList()->viewport(), Qt::LeftButton, Qt::NoModifier,
                            QPoint(5, TheList()->viewport()->height() - 5));
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(messages.Shown.empty());
         EXPECT_EQ(ColumnTexts(TheList()), (std::vector<std::string>{"Work", "Sleep", "Chores"}));
         Click(Button(&dialog, "Ok"));
     });
@@ -387,7 +387,7 @@ TEST_F(CategoryTest, CommandsWithoutASelectionDoNothing) {
 
 TEST_F(CategoryTest, EscapeThatAnsweredTheDeleteQuestionDoesNotCloseTheDialog) {
     WhenOpen(&dialog, [&] {
-        messages.answers.push_back(platform::Answer::No);
+        messages.Answers.push_back(platform::Answer::No);
         ClickRow(TheList(), 0);
         Click(Button(&dialog, "Delete"));
         QTest::keyRelease(TheList(), Qt::Key_Escape);

@@ -5,11 +5,11 @@
 
 #include "categories/EditMember.h"
 #include "categories/compcat.h"
-#include "support.h"
+#include "support/dialogs.h"
 
 #include <QGroupBox>
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategoryData;
 using zorvan::TCombined;
@@ -191,8 +191,8 @@ TEST_F(CombTest, DeletingTheLastCompoundSelectsTheNewLastOne) {
     WhenOpen(&dialog, [&] {
         ClickRow(Left(), 2);
         Click(Button(&dialog, "Delete"));
-        ASSERT_EQ(messages.shown.size(), 1u);
-        const platform::Message& m = messages.shown[0];
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        const platform::Message& m = messages.Shown[0];
         EXPECT_EQ(m.text, "Delete a compound category \"Gamma\"?");
         EXPECT_EQ(m.caption, "Compound category");
         EXPECT_EQ(m.icon, platform::Icon::Question);
@@ -221,7 +221,7 @@ TEST_F(CombTest, DeletingTheLastCompoundSelectsTheNewLastOne) {
 
 TEST_F(CombTest, AnswerNoKeepsTheCompoundAndTheMember) {
     WhenOpen(&dialog, [&] {
-        messages.answers = {platform::Answer::No, platform::Answer::No};
+        messages.Answers = {platform::Answer::No, platform::Answer::No};
         ClickRow(Left(), 0);
         Click(Button(&dialog, "Delete"));
         ClickRow(Right(), 1);
@@ -229,7 +229,7 @@ TEST_F(CombTest, AnswerNoKeepsTheCompoundAndTheMember) {
         EXPECT_EQ(messages.Texts(),
                   (std::vector<std::string>{"Delete a compound category \"Alpha\"?",
                                             "Delete a category item \"Sleep\"?"}));
-        EXPECT_EQ(messages.shown[1].caption, "Category item");
+        EXPECT_EQ(messages.Shown[1].caption, "Category item");
         EXPECT_EQ(Left()->rowCount(), 3);
         EXPECT_EQ(Right()->rowCount(), 2);
         Click(Button(&dialog, "Ok"));
@@ -347,7 +347,7 @@ TEST_F(CombTest, CommandsWithoutASelectionDoNothing) {
         dialog.AddItemClick();
         dialog.EditItemClick();
         dialog.DelItemClick();
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(messages.Shown.empty());
         Click(Button(&dialog, "Ok"));
     });
     dialog.EditCompounds(compounds);
@@ -373,13 +373,13 @@ TEST_P(CompCatTest, ChecksTheName) {
         EXPECT_EQ(names.windowTitle(), "Compound category");
         EXPECT_EQ(Edit(&names, "Name")->text(), "Alpha");
         Type(Edit(&names, "Name"), c.name);
-        Button(&names, "Cancel")->setFocus();
-        QTest::keyClick(Edit(&names, "Name"), Qt::Key_Return);
+        // Ok takes the focus; a refusal gives it back to the name.
+        Click(Button(&names, "Ok"));
         if (*c.message) {
-            ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].text, c.message);
-            EXPECT_EQ(messages.shown[0].caption, "Compound category");
-            EXPECT_EQ(messages.shown[0].icon, platform::Icon::Error);
+            ASSERT_EQ(messages.Shown.size(), 1u);
+            EXPECT_EQ(messages.Shown[0].text, c.message);
+            EXPECT_EQ(messages.Shown[0].caption, "Compound category");
+            EXPECT_EQ(messages.Shown[0].icon, platform::Icon::Error);
             EXPECT_EQ(names.focusWidget(), Edit(&names, "Name"));
             Click(Button(&names, "Cancel"));
         }
@@ -454,10 +454,10 @@ TEST_P(EditMemberTest, ChecksTheChoice) {
         if (c.entry >= 0) Choose(box, c.entry);
         Click(Button(&members, "Ok"));
         if (*c.message) {
-            ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].text, c.message);
-            EXPECT_EQ(messages.shown[0].caption, "Category item");
-            EXPECT_EQ(messages.shown[0].icon, platform::Icon::Error);
+            ASSERT_EQ(messages.Shown.size(), 1u);
+            EXPECT_EQ(messages.Shown[0].text, c.message);
+            EXPECT_EQ(messages.Shown[0].caption, "Category item");
+            EXPECT_EQ(messages.Shown[0].icon, platform::Icon::Error);
             EXPECT_EQ(members.focusWidget(), box);
             Click(Button(&members, "Cancel"));
         }
@@ -489,7 +489,7 @@ TEST_F(CombTest, AMemberNoLongerFoundOpensWithNoEntryChosen) {
             // The first selection is exact: "work" is not "Work".
             EXPECT_EQ(Find<QComboBox>(&members, "Category")->currentIndex(), -1);
             Click(Button(&members, "Ok"));
-            EXPECT_EQ(messages.shown.back().text, "Select an item category.");
+            EXPECT_EQ(messages.Shown.back().text, "Select an item category.");
             QTest::keyClick(Button(&members, "Ok"), Qt::Key_Escape);
         });
         EXPECT_EQ(members.exec(), QDialog::Rejected);
@@ -507,7 +507,7 @@ TEST_F(CombTest, WithoutCategoriesCompoundsCanBeMadeButNoMembers) {
             EXPECT_EQ(Find<QComboBox>(&members, "Category")->count(), 0);
             QTest::keyClick(Find<QComboBox>(&members, "Category"), Qt::Key_Return);
             EXPECT_TRUE(members.isVisible());
-            EXPECT_EQ(messages.shown.back().text, "Select an item category.");
+            EXPECT_EQ(messages.Shown.back().text, "Select an item category.");
             QTest::keyClick(Find<QComboBox>(&members, "Category"), Qt::Key_F1);
             Click(Button(&members, "Cancel"));
         });

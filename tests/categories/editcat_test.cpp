@@ -2,9 +2,9 @@
 // the typing limits, and that only a passing Ok writes the category.
 #include "categories/editcat.h"
 
-#include "support.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 
@@ -50,7 +50,7 @@ TEST_F(EditCatTest, ShowsTheCategoryAndOkWritesAllThreeValues) {
     EXPECT_EQ(Item(2)->Name, "Housework");
     EXPECT_EQ(Item(2)->Comment, "");
     EXPECT_EQ(Item(2)->Weight, -30);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
     EXPECT_EQ(dialog.Table, &table);
     EXPECT_EQ(dialog.Index, 2);
 }
@@ -96,8 +96,8 @@ TEST_P(EditCatRefusal, ShowsTheFirstFailingCheckAndKeepsTheInput) {
         Edit(&dialog, "Comment")->setFocus();
         QTest::keyClick(Edit(&dialog, "Comment"), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
-        ASSERT_EQ(messages.shown.size(), 1u);
-        const platform::Message& m = messages.shown[0];
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        const platform::Message& m = messages.Shown[0];
         EXPECT_EQ(m.text.toStdString(), c.message);
         EXPECT_EQ(m.caption.toStdString(), c.caption);
         EXPECT_EQ(m.icon, platform::Icon::Error);
@@ -145,7 +145,7 @@ TEST_P(EditCatAccepts, WritesTheCategory) {
         Click(Button(&dialog, "Ok"));
     });
     EXPECT_EQ(dialog.EditCategory(&table, 0), QDialog::Accepted);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
     EXPECT_EQ(Item(0)->Name, c.name);
     EXPECT_EQ(Item(0)->Weight, c.stored);
 }
@@ -161,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Values, EditCatAccepts,
 TEST_F(EditCatTest, CancelAndEscapeAfterBadInputLeaveTheCategory) {
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
-        messages.shown.clear();
+        messages.Shown.clear();
         WhenOpen(&dialog, [&] {
             Type(Edit(&dialog, "Name"), "");
             Type(Edit(&dialog, "Weight"), "xx");
             Click(Button(&dialog, "Ok"));
-            EXPECT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.Shown.size(), 1u);
             if (way == 0) {
                 Click(Button(&dialog, "Cancel"));
             } else if (way == 1) {
@@ -176,7 +176,7 @@ TEST_F(EditCatTest, CancelAndEscapeAfterBadInputLeaveTheCategory) {
             }
         });
         EXPECT_EQ(dialog.EditCategory(&table, 0), QDialog::Rejected);
-        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.Shown.size(), 1u);
         EXPECT_EQ(Item(0)->Name, "Work");
         EXPECT_EQ(Item(0)->Weight, 50);
     }
@@ -200,7 +200,7 @@ TEST_F(EditCatTest, TheEscapeThatClosedAMessageDoesNotCancel) {
     WhenOpen(&dialog, [&] {
         Type(Edit(&dialog, "Weight"), "500");
         Click(Button(&dialog, "Ok"));
-        ASSERT_EQ(messages.shown.size(), 1u);
+        ASSERT_EQ(messages.Shown.size(), 1u);
         QTest::keyRelease(Edit(&dialog, "Weight"), Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
         QTest::keyClick(Edit(&dialog, "Weight"), Qt::Key_Escape);
@@ -232,7 +232,7 @@ TEST_F(EditCatTest, OutOfRangeOrNoTableReturnsCancelWithoutShowing) {
     MustNotOpen(&dialog);
     EXPECT_EQ(dialog.EditCategory(nullptr, 0), QDialog::Rejected);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
 TEST_F(EditCatTest, TypingStopsAtTheLimits) {

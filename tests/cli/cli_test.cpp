@@ -52,13 +52,14 @@ class CliTest : public ::testing::Test {
         day->Totals->Value = value;
         return day;
     }
-    void Save() { ASSERT_TRUE(SaveTables(path, {categories, days, compounds}, {}).Ok); }
+    void Save() { ASSERT_TRUE(SaveTables(path, diary, {}).Ok); }
 
     fs::path dir;
     std::string path;
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
+    Diary diary;
+    TArray& categories = diary.categories;
+    TDays& days = diary.days;
+    TArray& compounds = diary.compounds;
 };
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

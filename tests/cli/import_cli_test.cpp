@@ -86,7 +86,7 @@ class ImportCliTest : public ::testing::Test {
         r->Name = "Work";
         r->Start = 480;
         r->Stop = 540;
-        ASSERT_TRUE(SaveTables(path, diary.tables(), {}).Ok);
+        ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
     }
 
     fs::path dir;
@@ -265,7 +265,7 @@ TEST_F(ImportCliTest, SavingKeepsTheDiaryAsFoundAndCalculatesThePastDays) {
     ASSERT_TRUE(fs::exists(dir / "backups"));
 
     Diary diary;
-    ASSERT_EQ(LoadTables(path, diary.tables()).Status, LoadStatus::Complete);
+    ASSERT_EQ(LoadTables(path, diary).Status, LoadStatus::Complete);
     ASSERT_EQ(diary.days.Count(), 3);
     const auto* past = diary.days.At<TTimeArray>(1);
     TTimeArray expected;
@@ -294,7 +294,7 @@ TEST_F(ImportCliTest, RecordsOfOneDiaryImportedIntoAnEmptyOneComeBackTheSame) {
             r->Stop = (300 * i + 400 + 97 * d) % 1440;
         }
     }
-    ASSERT_TRUE(SaveTables(path, diary.tables(), {}).Ok);
+    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
     CliRun first = Cli({"records", "--data", path});
     ASSERT_EQ(first.status, 0) << first.err;
     WriteFile(source, first.out);

@@ -106,7 +106,7 @@ class CrashTest : public ::testing::Test {
             SaveOptions options;
             options.BackupPath = backup_;
             options.SyncToDisk = true;
-            SaveResult r = SaveTables(data_, d.tables(), options);
+            SaveResult r = SaveTables(data_, d, options);
             ::_exit(r.Ok && !r.BackupFailed ? 0 : 3);
         }
         return pid;
@@ -120,9 +120,9 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
     Fill(gen0, 1, 6000);
     Fill(gen1, 2, 6100);
     Fill(gen2, 3, 6200);
-    const std::string b0 = SaveTablesToBytes(gen0.tables());
-    const std::string b1 = SaveTablesToBytes(gen1.tables());
-    const std::string b2 = SaveTablesToBytes(gen2.tables());
+    const std::string b0 = SaveTablesToBytes(gen0);
+    const std::string b1 = SaveTablesToBytes(gen1);
+    const std::string b2 = SaveTablesToBytes(gen2);
     ASSERT_GT(b2.size(), 3u << 20) << "the diary must be large enough for kills to land inside";
 
     // How long a whole save takes here, so that the kills spread over it.
@@ -200,7 +200,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         // It loads completely, every byte of it (the bytes are those of the
         // old or the new tables, checked above).
         Diary loaded;
-        LoadResult r = LoadTables(data_, loaded.tables());
+        LoadResult r = LoadTables(data_, loaded);
         EXPECT_EQ(r.Status, LoadStatus::Complete) << r.Message;
         EXPECT_EQ(r.BytesRead, data.size());
         EXPECT_EQ(loaded.days.Count(), isNew ? gen2.days.Count() : gen1.days.Count());
@@ -228,9 +228,9 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     Diary small, large;
     Fill(small, 7, 50);
     Fill(large, 8, 3000);
-    const std::string before = SaveTablesToBytes(small.tables());
+    const std::string before = SaveTablesToBytes(small);
     ASSERT_LT(before.size(), 1u << 20);
-    ASSERT_GT(SaveTablesToBytes(large.tables()).size(), 1u << 20);
+    ASSERT_GT(SaveTablesToBytes(large).size(), 1u << 20);
     Reset(before, "older backup");
 
     int pipeFds[2];
@@ -244,7 +244,7 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         SaveOptions options;
         options.BackupPath = backup_;
-        SaveResult r = SaveTables(data_, large.tables(), options);
+        SaveResult r = SaveTables(data_, large, options);
         const std::string message = r.Message;
         if (::write(pipeFds[1], message.data(), message.size()) < 0) ::_exit(4);
         ::_exit(r.Ok ? 1 : r.BackupFailed ? 2 : 0);
@@ -274,7 +274,7 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
 TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
     Diary thirtyYears;
     GenerateDiary({}, thirtyYears.categories, thirtyYears.days, thirtyYears.compounds);
-    const std::string found = SaveTablesToBytes(thirtyYears.tables());
+    const std::string found = SaveTablesToBytes(thirtyYears);
     const std::string before = "the backup of the run before";
     const int32_t foundDays = thirtyYears.days.Count();
 
@@ -293,14 +293,14 @@ TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
             ::close(ready[0]);
             DiaryStore store(data_);
             Diary d;
-            if (store.Open(d.tables()).Status != LoadStatus::Complete) ::_exit(3);
+            if (store.Open(d).Status != LoadStatus::Complete) ::_exit(3);
             BackgroundSave saver(store, nullptr);
             if (::write(ready[1], "r", 1) != 1) ::_exit(4);
             for (int change = 0;; ++change) {
                 auto* day = d.days.At<TTimeArray>(d.days.Add());
                 day->Date = 60000 + change;
                 day->Name = "change " + std::to_string(change);
-                saver.Submit(DiaryStore::Snapshot(d.tables()));
+                saver.Submit(DiaryStore::Snapshot(d));
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
@@ -320,7 +320,7 @@ TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
                      " us, seed " + std::to_string(seed));
 
         Diary loaded;
-        const LoadResult r = LoadTables(data_, loaded.tables());
+        const LoadResult r = LoadTables(data_, loaded);
         EXPECT_EQ(r.Status, LoadStatus::Complete) << r.Message;
         bool ok = r.Status == LoadStatus::Complete && loaded.days.Count() >= foundDays;
         EXPECT_GE(loaded.days.Count(), foundDays);
@@ -330,7 +330,7 @@ TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
             mostDaysAdded = std::max<int>(mostDaysAdded, loaded.days.Count() - foundDays);
             for (int32_t i = loaded.days.Count() - 1; i >= foundDays; --i)
                 loaded.days.Delete(i);
-            ok = SaveTablesToBytes(loaded.tables()) == found;
+            ok = SaveTablesToBytes(loaded) == found;
             EXPECT_TRUE(ok) << "the days found at the start changed";
         }
         const std::string backup = ReadFile(backup_);

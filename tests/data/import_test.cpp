@@ -266,7 +266,7 @@ class ApplyImportTest : public ::testing::Test {
         EXPECT_TRUE(read.ok) << read.message;
         ImportOptions options;
         options.calculateBefore = calculateBefore;
-        return ApplyImport(batch, diary.tables(), options, summary);
+        return ApplyImport(batch, diary, options, summary);
     }
     Diary diary;
     ImportSummary summary;
@@ -396,7 +396,7 @@ TEST(WriteRecords, ImportedIntoAnEmptyDiaryGivesTheSameRecordsBack) {
     ASSERT_TRUE(read.ok) << read.message;
     Diary copy;
     ImportSummary summary;
-    ASSERT_TRUE(ApplyImport(batch, copy.tables(), {}, summary).ok);
+    ASSERT_TRUE(ApplyImport(batch, copy, {}, summary).ok);
 
     EXPECT_EQ(WriteRecords(copy.days, ','), csv);
     ASSERT_EQ(copy.days.Count(), original.days.Count());

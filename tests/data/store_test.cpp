@@ -32,7 +32,7 @@ std::string DiaryBytes(int days, const std::string& category = "Work") {
         record->Name = category;
         record->Stop = 60;
     }
-    return SaveTablesToBytes(d.tables());
+    return SaveTablesToBytes(d);
 }
 
 std::time_t LocalNoon(int year, int month, int day) {
@@ -58,7 +58,7 @@ TEST_F(StoreTest, BaseBakKeepsTheDiaryAsTheRunFoundItThroughEverySave) {
     WriteFile(dir_.File("base.bak"), "the run before");
     DiaryStore store(Data());
     Diary d;
-    ASSERT_EQ(store.Open(d.tables()).Status, LoadStatus::Complete);
+    ASSERT_EQ(store.Open(d).Status, LoadStatus::Complete);
 
     for (int generation = 2; generation <= 4; ++generation) {
         const SaveOutcome saved = store.Write(DiaryBytes(generation));
@@ -159,7 +159,7 @@ TEST_F(StoreTest, ADamagedFileIsCopiedAsFoundAndReported) {
         DiaryStore store(data);
         store.Now = [] { return LocalNoon(2026, 12, 15); };
         Diary d;
-        const OpenResult opened = store.Open(d.tables());
+        const OpenResult opened = store.Open(d);
         EXPECT_EQ(opened.Status, c.status);
         EXPECT_TRUE(opened.Damaged());
         EXPECT_NE(opened.Message.find(c.message), std::string::npos) << opened.Message;
@@ -173,7 +173,7 @@ TEST_F(StoreTest, AFileThatClaimsMoreThanItHoldsStopsWithinASmallMultipleOfItsSi
     const size_t zeros = 4 << 20;
     const std::string bytes = ClaimsMoreThanItHolds(zeros);
     Diary d;
-    const LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    const LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     EXPECT_EQ(r.Status, LoadStatus::EndedEarly);
     ASSERT_EQ(d.compounds.Count(), 1);
     // Without a bound every one of the zero bytes became a name.

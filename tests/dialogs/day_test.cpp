@@ -19,24 +19,18 @@ namespace {
 
 using zorvan::TfrmDay;
 
-// Records every message instead of showing it, and every help request.
+// Records every message instead of showing it (answered with its Ok), and
+// every help request.
 class DayDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages.push_back(m);
-            return platform::Answer::Ok;
-        });
         zorvan::SetHelpHandler([this](const void* window, int32_t context) {
             helpWindows.push_back(window);
             helpTopics.push_back(context);
         });
         dlg.Today = [] { return QDate(2026, 6, 15); };
     }
-    void TearDown() override {
-        platform::SetMessageHandler({});
-        zorvan::SetHelpHandler({});
-    }
+    void TearDown() override { zorvan::SetHelpHandler({}); }
     // Opens the dialog without a modal loop; its handlers run the same way.
     void Open(const QString& date, const QString& comment = QString()) {
         dlg.Day->setText(date);
@@ -49,7 +43,8 @@ class DayDialogTest : public ::testing::Test {
     QPushButton* Button(const char* name) { return dlg.findChild<QPushButton*>(name); }
 
     TfrmDay dlg;
-    std::vector<platform::Message> messages;
+    platform::StandIn user;
+    std::vector<platform::Message>& messages = user.Shown;
     std::vector<const void*> helpWindows;
     std::vector<int32_t> helpTopics;
 };

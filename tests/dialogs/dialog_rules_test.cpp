@@ -13,13 +13,13 @@
 #include "categories/combine.h"
 #include "categories/compcat.h"
 #include "categories/editcat.h"
-#include "categories/support.h"
 #include "data/textforms.h"
 #include "data/util.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
+#include "support/dialogs.h"
 
-using namespace cattest;
+using namespace dialogtest;
 using zorvan::TArray;
 using zorvan::TCategory;
 using zorvan::TCategoryData;
@@ -91,7 +91,7 @@ TEST(DialogRules, AStoredTextSurvivesOkUnchanged) {
         EXPECT_EQ(after.size(), kLongText.size());
         EXPECT_TRUE(after == kLongText);
     }
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
 // Each runs its dialog on valid contents with steps run while it is open and
@@ -194,7 +194,7 @@ TEST(DialogRules, EnterPressesTheFocusedButton) {
             EXPECT_EQ(result, focused == std::string("Ok") ? QDialog::Accepted : QDialog::Rejected);
         }
     }
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
 } // namespace

@@ -28,11 +28,6 @@ using zorvan::TRecord;
 class EditRecordTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages.push_back(m);
-            // The focus as the user finds it once the box is gone.
-            return platform::Answer::Ok;
-        });
         zorvan::SetHelpHandler(
             [this](const void*, int32_t context) { helpTopics.push_back(context); });
         for (const char* name : {"Work", "Sleep", "work", "Caf\xe9"}) {
@@ -47,10 +42,7 @@ class EditRecordTest : public ::testing::Test {
         record.Duration = 123;
         record.Weight = 45;
     }
-    void TearDown() override {
-        platform::SetMessageHandler({});
-        zorvan::SetHelpHandler({});
-    }
+    void TearDown() override { zorvan::SetHelpHandler({}); }
     QLineEdit* Edit(const char* name) { return dlg.findChild<QLineEdit*>(name); }
     QPushButton* Button(const char* name) { return dlg.findChild<QPushButton*>(name); }
     QComboBox* Combo() { return dlg.findChild<QComboBox*>("Category"); }
@@ -82,7 +74,8 @@ class EditRecordTest : public ::testing::Test {
     TfrmEditDay dlg;
     TArray categories{&TCategory::Class};
     TRecord record;
-    std::vector<platform::Message> messages;
+    platform::StandIn user;
+    std::vector<platform::Message>& messages = user.Shown;
     std::vector<int32_t> helpTopics;
 };
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
+#include "platform/helpviewer.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 
@@ -62,13 +64,8 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         zorvan::TfrmPrg::LoadWaitMs = 0;
         dataPath_ = (dir_.path() + "/base.dat").toStdString();
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages_.push_back(m);
-            if (answers_.empty()) return Answer::No;
-            Answer a = answers_.front();
-            answers_.erase(answers_.begin());
-            return a;
-        });
+        // A question nobody answered gets No.
+        user_.Otherwise = Answer::No;
         zorvan::SetHelpHandler([this](const void* window, int32_t context) {
             help_.push_back({window, context});
         });
@@ -76,23 +73,20 @@ class MainWindowTest : public ::testing::Test {
 
     void TearDown() override {
         window_.reset();
-        platform::SetMessageHandler(nullptr);
         zorvan::SetHelpHandler(nullptr);
     }
 
     // Writes a diary with the categories Work (50) and Play (-20) and the days given.
     void WriteDiary(const std::vector<DayPlan>& days) {
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (auto [name, weight] : {std::pair<const char*, int>{"Work", 50}, {"Play", -20}}) {
-            auto* c = categories.At<zorvan::TCategory>(categories.Add());
+            auto* c = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
             c->Name = name;
             c->Comment = std::string(name) + " time";
             c->Weight = weight;
         }
         for (const DayPlan& plan : days) {
-            auto* day = dayTable.At<zorvan::TTimeArray>(dayTable.Add());
+            auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
             day->Date = zorvan::DateToSerial(plan.year, plan.month, plan.day);
             day->Name = plan.comment;
             for (const RecordPlan& r : plan.records) {
@@ -102,11 +96,11 @@ class MainWindowTest : public ::testing::Test {
                 rec->Stop = r.stop;
                 rec->Comment = r.comment;
             }
-            if (plan.close) zorvan::CalculateDay(*day, categories);
+            if (plan.close) zorvan::CalculateDay(*day, diary.categories);
         }
         zorvan::SaveOptions options;
         options.SyncToDisk = false;
-        ASSERT_TRUE(zorvan::SaveTables(dataPath_, {categories, dayTable, compounds}, options).Ok);
+        ASSERT_TRUE(zorvan::SaveTables(dataPath_, diary, options).Ok);
     }
 
     TForm1& Open() {
@@ -122,7 +116,7 @@ class MainWindowTest : public ::testing::Test {
 
     std::string Bytes() {
         TForm1& w = *window_;
-        return zorvan::SaveTablesToBytes({*w.CategoryTable, *w.DayTable, *w.CompoundTable});
+        return zorvan::SaveTablesToBytes(*w.Tables);
     }
 
     // Runs `then` inside the modal loop of dialog once it is open; returns
@@ -208,8 +202,9 @@ class MainWindowTest : public ::testing::Test {
     std::unique_ptr<TForm1> window_;
     zorvan::TfrmDay* dayDialog_ = nullptr;
     zorvan::TfrmEditDay* recordDialog_ = nullptr;
-    std::vector<platform::Message> messages_;
-    std::vector<Answer> answers_;
+    platform::StandIn user_;
+    std::vector<platform::Message>& messages_ = user_.Shown;
+    std::deque<Answer>& answers_ = user_.Answers;
     std::vector<std::pair<const void*, int32_t>> help_;
     bool dialogSeen_ = false;
     QString shownDate_, shownComment_, shownStart_, shownStop_;
@@ -774,8 +769,7 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfWhereItIsReleased) {
     struct Case {
         QWidget* target;
         std::vector<int32_t> topics;
-    } cases[] = {
-        {&w, {4}}, {w.NewDay, {4}}, {w.DayList, {4, 5}}, {w.List, {4, 7}}, {w.Reports, {4}}};
+    } cases[] = {{&w, {4}}, {w.NewDay, {4}}, {w.DayList, {5}}, {w.List, {7}}, {w.Reports, {4}}};
     for (const Case& c : cases) {
         help_.clear();
         QTest::keyRelease(c.target, Qt::Key_F1);
@@ -786,6 +780,24 @@ TEST_F(MainWindowTest, F1OpensTheTopicOfWhereItIsReleased) {
     help_.clear();
     QTest::keyPress(w.DayList, Qt::Key_F1); // a press alone opens nothing
     EXPECT_TRUE(help_.empty());
+}
+
+// One F1, one request: with the help file missing, the user is told once.
+TEST_F(MainWindowTest, F1InAListReportsAMissingHelpFileOnce) {
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    platform::SetHelpFilePath(dir_.filePath("missing.hlp"));
+    platform::InstallHelpViewer();
+    for (QWidget* target : {static_cast<QWidget*>(w.DayList), static_cast<QWidget*>(w.List),
+                            static_cast<QWidget*>(w.NewDay)}) {
+        messages_.clear();
+        QTest::keyPress(target, Qt::Key_F1);
+        QTest::keyRelease(target, Qt::Key_F1);
+        ASSERT_EQ(messages_.size(), 1u) << target->objectName().toStdString();
+        EXPECT_TRUE(messages_[0].text.contains("missing.hlp"));
+    }
+    delete platform::HelpWindow();
+    platform::SetHelpFilePath(QString());
 }
 
 TEST_F(MainWindowTest, CtrlTabOpensReportsOnlyWhileTheyAreVisible) {
@@ -906,11 +918,8 @@ TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {
     window_.reset();
     Open();
     messages_.clear();
-    platform::SetMessageHandler([this](const platform::Message& m) {
-        messages_.push_back(m);
-        QDir(dir_.path()).mkdir("missing");
-        return Answer::Retry;
-    });
+    user_.WhileShown = [this](const platform::Message&) { QDir(dir_.path()).mkdir("missing"); };
+    answers_ = {Answer::Retry};
     EXPECT_TRUE(window_->close());
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dataPath_)));
@@ -994,8 +1003,7 @@ TEST_F(MainWindowTest, EveryCommittedChangeReachesTheDiskWithoutClosing) {
         EXPECT_TRUE(DiskCatchesUp(dataPath_, bytes, kMostMs));
         // Loads whole, as it would after a kill right now.
         zorvan::Diary loaded;
-        EXPECT_EQ(zorvan::LoadTables(dataPath_, loaded.tables()).Status,
-                  zorvan::LoadStatus::Complete);
+        EXPECT_EQ(zorvan::LoadTables(dataPath_, loaded).Status, zorvan::LoadStatus::Complete);
     }
     // base.bak is the diary as this run found it, not the state a click ago.
     EXPECT_EQ(ReadBytes(dir_.path() + "/base.bak"), found);

@@ -43,12 +43,10 @@ class ProgressTest : public ::testing::Test {
     void TearDown() override { TfrmPrg::LoadWaitMs = 500; }
     // A file with the given number of open days.
     static std::string FileWithDays(int days) {
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (int i = 0; i < days; ++i)
-            dayTable.At<zorvan::TTimeArray>(dayTable.Add())->Date = 40000 + i;
-        return zorvan::SaveTablesToBytes({categories, dayTable, compounds});
+            diary.days.At<zorvan::TTimeArray>(diary.days.Add())->Date = 40000 + i;
+        return zorvan::SaveTablesToBytes(diary);
     }
 };
 
@@ -83,12 +81,9 @@ TEST_F(ProgressTest, LoadingStepsThroughEveryDay) {
     for (int days : {0, 1, 3}) {
         SCOPED_TRACE(days);
         const std::string bytes = FileWithDays(days);
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         Recorder window(true);
-        zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), {categories, dayTable, compounds},
-                                    &window);
+        zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), diary, &window);
         // Shown also for an empty day table, with an empty bar.
         EXPECT_TRUE(window.shownAtBegin);
         EXPECT_EQ(window.maximum, days);
@@ -98,20 +93,18 @@ TEST_F(ProgressTest, LoadingStepsThroughEveryDay) {
             expected.push_back(i);
         EXPECT_EQ(window.steps, expected);
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(dayTable.Count(), days);
+        EXPECT_EQ(diary.days.Count(), days);
     }
 }
 
 TEST_F(ProgressTest, SavingShowsNothingForAnEmptyDayTable) {
     for (int days : {0, 2}) {
         SCOPED_TRACE(days);
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (int i = 0; i < days; ++i)
-            dayTable.Add();
+            diary.days.Add();
         Recorder window(false);
-        zorvan::SaveTablesToBytes({categories, dayTable, compounds}, &window);
+        zorvan::SaveTablesToBytes(diary, &window);
         EXPECT_EQ(window.shownAtBegin, days > 0);
         EXPECT_EQ(window.steps.size(), static_cast<size_t>(days));
         EXPECT_FALSE(window.isVisible());

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <vector>
 
@@ -24,18 +26,14 @@ using platform::HelpWindow;
 class HelpViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages.push_back(m);
-            return platform::Answer::Ok;
-        });
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("zorvan.hlp");
         Write("notes before the first topic\n"
-              "=== 0 Contents\n"
-              "See [[4]] and [[7|the records]].\n"
-              "=== 4 The main window\n"
-              "Press `F1`.\n\nBack to [[0]].\n"
-              "=== 7 Records\n"
+              "# 0 Contents\n"
+              "See [The main window](topic:4) and [the records](topic:7).\n"
+              "# 4 The main window\n"
+              "Press `F1`.\n\nBack to [Contents](topic:0).\n"
+              "# 7 Records\n"
               "- one\n- two\n");
         platform::SetHelpFilePath(path);
         platform::InstallHelpViewer();
@@ -43,7 +41,6 @@ class HelpViewerTest : public ::testing::Test {
     void TearDown() override {
         delete HelpWindow();
         platform::SetHelpFilePath(QString());
-        platform::SetMessageHandler({});
         zorvan::SetHelpHandler({});
     }
     void Write(const QByteArray& bytes) {
@@ -56,50 +53,38 @@ class HelpViewerTest : public ::testing::Test {
 
     QTemporaryDir dir;
     QString path;
-    std::vector<platform::Message> messages;
+    platform::StandIn user;
+    std::vector<platform::Message>& messages = user.Shown;
     int owner = 0, otherOwner = 0;
 };
 
 TEST(HelpFileFormat, TopicsTitlesAndBodies) {
     const platform::HelpFile file =
-        platform::ParseHelpFile("a note\r\n=== 0 Contents\r\nline one\r\n\r\n=== 12   Spaced title "
-                                " \n\nbody\n=== x not a topic\n\n\n"
-                                "=== 12 Repeated\nignored\n");
+        platform::ParseHelpFile("a note\r\n# 0 Contents\r\nline one\r\n\r\n#   12   Spaced title "
+                                " \n\nbody\n# x not a topic\n## 13 a heading inside\n\n\n"
+                                "# 12 Repeated\nignored\n");
     ASSERT_EQ(file.size(), 2u);
     EXPECT_EQ(file.at(0).Title, "Contents");
     EXPECT_EQ(file.at(0).Body, "line one\n");
     EXPECT_EQ(file.at(12).Title, "Spaced title");
-    EXPECT_EQ(file.at(12).Body, "body\n=== x not a topic\n");
+    EXPECT_EQ(file.at(12).Body, "body\n# x not a topic\n## 13 a heading inside\n");
     EXPECT_TRUE(platform::ParseHelpFile("").empty());
 }
 
-TEST(HelpFileFormat, MarkupBecomesHtml) {
-    const platform::HelpFile file =
-        platform::ParseHelpFile("=== 5 Days\n=== 1 T\n**b** <x> `Esc`\n[[5]] [[9|nine]]\n- a\n"
-                                "  more\n- c\n\n## Head\n");
-    const QString html = platform::TopicToHtml(file.at(1), file);
-    EXPECT_TRUE(html.contains("<b>b</b>"));
-    EXPECT_TRUE(html.contains("&lt;x&gt;"));
-    EXPECT_TRUE(html.contains("<a href=\"topic:5\">Days</a>"));
-    EXPECT_TRUE(html.contains("<a href=\"topic:9\">nine</a>"));
-    EXPECT_TRUE(html.contains("<li>a more</li><li>c</li></ul>"));
-    EXPECT_TRUE(html.contains("<h3>Head</h3>"));
-}
-
-TEST(HelpFileFormat, ShippedFileHasEveryTopicTheWindowsAskFor) {
-    QFile f(QString(ZORVAN_BIN_DIR) + "/zorvan.hlp");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const platform::HelpFile file = platform::ParseHelpFile(f.readAll());
-    for (int context : {0, 4, 5, 6, 7, 9, 10}) {
-        ASSERT_TRUE(file.count(context)) << context;
-        EXPECT_FALSE(file.at(context).Title.isEmpty()) << context;
-        EXPECT_GT(file.at(context).Body.size(), 200) << context;
-    }
-    // Every link leads somewhere.
-    for (const auto& [number, topic] : file) {
-        const QString html = platform::TopicToHtml(topic, file);
-        EXPECT_FALSE(html.contains(">topic ")) << number;
-    }
+// Qt's own Markdown rendering shows the topic: bold, key names, lists,
+// headings, and links that stay "topic:<number>".
+TEST(HelpFileFormat, TopicsAreShownAsMarkdown) {
+    const platform::HelpFile file = platform::ParseHelpFile(
+        "# 1 Title\n**b** `Esc`\n[Days](topic:5) [nine](topic:9)\n- a\n  more\n- c\n\n## Head\n");
+    QTextDocument document;
+    document.setMarkdown(platform::TopicMarkdown(file.at(1)));
+    EXPECT_EQ(document.toPlainText(), "Title\nb Esc Days nine\na more\nc\nHead");
+    const QString html = document.toHtml();
+    EXPECT_TRUE(html.contains("href=\"topic:5\""));
+    EXPECT_TRUE(html.contains("href=\"topic:9\""));
+    EXPECT_TRUE(html.contains("font-weight:700"));
+    EXPECT_EQ(document.firstBlock().blockFormat().headingLevel(), 1);
+    EXPECT_EQ(document.lastBlock().blockFormat().headingLevel(), 2);
 }
 
 TEST_F(HelpViewerTest, TopicOpensTheHelpWindow) {

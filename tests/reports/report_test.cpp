@@ -674,9 +674,8 @@ TEST(ReportReading, TheFileReadInOnePassGivesTheTablesOfTheLoadedDiary) {
     diary.Day(P + 15, true, {{"B", 240, -20}, {"A", 30, 50}, {"A", 5, 1}});
     diary.Compound("AB", {"A", "B"});
     diary.Compound("AX", {"A", "X", "A"});
-    TArray categories(&TCategory::Class);
     const std::string path = ::testing::TempDir() + "report-reading.dat";
-    ASSERT_TRUE(SaveTables(path, {categories, diary.days, diary.compounds}, {}).Ok);
+    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
     DiaryIndex reading;
     ASSERT_EQ(reading.ReadFile(path).Status, LoadStatus::Complete);
     std::remove(path.c_str());

@@ -97,15 +97,10 @@ class ReportWindow : public ::testing::Test {
             helpTopics.push_back(context);
             helpWindows.push_back(w);
         });
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            messages.push_back(m.text);
-            return platform::Answer::Ok;
-        });
     }
 
     void TearDown() override {
         SetHelpHandler({});
-        platform::SetMessageHandler({});
         SetSaveFileNameHandler({});
         window.reset();
         comb.reset();
@@ -176,7 +171,7 @@ class ReportWindow : public ::testing::Test {
     std::unique_ptr<TfrmReport> window;
     std::vector<int32_t> helpTopics;
     std::vector<const void*> helpWindows;
-    QStringList messages;
+    platform::StandIn user;
 };
 
 TEST_F(ReportWindow, LaysOutItsControlsAsDesigned) {
@@ -715,20 +710,20 @@ TEST_F(ReportWindow, ExportsTheTableAsCsv) {
               "Work,01:00,-,-,-,-,-,-,01:00\r\n"
               "Result,08:00,-,-,-,-,-,-,08:00\r\n"
               "\"Line\nbreak\",01:00,-,-,-,-,-,-,01:00\r\n");
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(user.Shown.empty());
 
     // A cancelled file dialog writes nothing; a file that cannot be written
     // is reported.
     SetSaveFileNameHandler(
         [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
     window->ExportCsv();
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(user.Shown.empty());
     SetSaveFileNameHandler([&](QWidget*, const QString&, const QString&, const QString&) {
         return dir.filePath("missing/report.csv");
     });
     window->ExportCsv();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("missing/report.csv"));
+    ASSERT_EQ(user.Shown.size(), 1u);
+    EXPECT_TRUE(user.Shown[0].text.contains("missing/report.csv"));
 }
 
 TEST_F(ReportWindow, SavesTheChartAsPng) {

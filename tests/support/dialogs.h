@@ -1,6 +1,7 @@
 #pragma once
-// What the category dialog tests share: a message handler that records and
-// answers, a help recorder, and ways to reach and drive the dialogs' controls.
+// What the dialog tests share: the stand-in that records and answers
+// messages, a help recorder, a way to act inside a dialog's modal loop, and
+// ways to reach and drive the dialogs' controls.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,32 +19,11 @@
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 
-namespace cattest {
+namespace dialogtest {
 
-// Records every message; answers from a queue, else Yes to questions and Ok.
-struct Messages {
-    std::vector<platform::Message> shown;
-    std::deque<platform::Answer> answers;
-    Messages() {
-        platform::SetMessageHandler([this](const platform::Message& m) {
-            shown.push_back(m);
-            if (!answers.empty()) {
-                platform::Answer a = answers.front();
-                answers.pop_front();
-                return a;
-            }
-            return m.buttons == platform::Buttons::YesNo ? platform::Answer::Yes
-                                                         : platform::Answer::Ok;
-        });
-    }
-    ~Messages() { platform::SetMessageHandler({}); }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto& m : shown)
-            out.push_back(m.text.toStdString());
-        return out;
-    }
-};
+// Records every message and answers it: from Answers, else with the
+// message's default button (Yes to the delete questions, Ok to errors).
+using Messages = platform::StandIn;
 
 struct HelpLog {
     std::vector<std::pair<const void*, int32_t>> requests;
@@ -132,4 +111,4 @@ inline std::vector<std::string> ColumnTexts(platform::ListView* list, int column
     return out;
 }
 
-} // namespace cattest
+} // namespace dialogtest
