@@ -69,7 +69,7 @@ void ClosedSpan::Add(bool closed, double date) {
     // Within the span so far: a date a calendar can show, and no new end.
     if (first_ && date >= static_cast<double>(*first_) && date < static_cast<double>(*last_) + 1)
         return;
-    if (!SerialToDate(date)) return;
+    if (!SerialHasDate(date)) return;
     const auto serial = static_cast<int64_t>(std::trunc(date));
     if (!first_ || serial < *first_) first_ = serial;
     if (!last_ || serial > *last_) last_ = serial;

@@ -74,8 +74,10 @@ struct Span {
 // positions; the buffer holds the bytes from the last Keep on.
 class ChunkReader {
   public:
-    explicit ChunkReader(ByteSource& source)
-        : source_(source), buffer_(NewBuffer(kFirstCapacity)), capacity_(kFirstCapacity) {}
+    // size: how many bytes the source has, for the budget.
+    ChunkReader(ByteSource& source, size_t size)
+        : source_(source), buffer_(NewBuffer(kFirstCapacity)), capacity_(kFirstCapacity),
+          budget_(Reader::kBudgetPerByte * size + Reader::kBudgetBase) {}
 
     // The bytes from here on stay in the buffer until the next Keep, so that
     // every text of an item can be viewed once the item is read.
@@ -86,7 +88,33 @@ class ChunkReader {
 
     size_t Position() const { return pos_; }
     bool EndedEarly() const { return endedEarly_; }
+    bool OverBudget() const { return overBudget_; }
     int Error() const { return error_; }
+
+    // Counts what an item would take if it were built, with the loader's
+    // budget: a count followed by bytes that each read as a tiny item ends
+    // the reading as if the bytes had run out, as it ends loading.
+    bool Charge(size_t cost) {
+        if (budget_ - used_ >= cost) {
+            used_ += cost;
+            return true;
+        }
+        overBudget_ = true;
+        ToEnd();
+        return false;
+    }
+
+    // How many bytes follow the position; reads them all.
+    size_t BytesLeft() {
+        size_t left = 0;
+        for (;;) {
+            left += end_ - pos_;
+            pos_ = end_;
+            Keep();
+            if (ended_) return left;
+            Refill();
+        }
+    }
 
     // Whether another item of a counted list may be read: none once the bytes
     // are used up, which means the file holds less than its count claims.
@@ -123,6 +151,37 @@ class ChunkReader {
     }
     void SkipText() { Advance(TextEnd()); }
 
+    // Passes over up to count records (a text, eight bytes, a text, eight
+    // bytes) with the rules of the reads, and returns how many there were.
+    // Records the buffer holds whole are passed over right there.
+    uint32_t SkipRecords(uint32_t count) {
+        uint32_t done = 0;
+        while (done < count) {
+            const char* at = buffer_.get() + (pos_ - base_);
+            const char* end = buffer_.get() + (end_ - base_);
+            while (done < count && budget_ - used_ >= Reader::kItemCost) {
+                const char* category = FindZero(at, end);
+                if (!category || end - category < 9) break;
+                const char* comment = FindZero(category + 9, end);
+                if (!comment || end - comment < 9) break;
+                at = comment + 9;
+                used_ += Reader::kItemCost;
+                ++done;
+            }
+            pos_ = base_ + static_cast<size_t>(at - buffer_.get());
+            // Nothing before the next record is needed any more.
+            Keep();
+            if (done == count || !MoreItems() || !Charge(Reader::kItemCost)) break;
+            // A record the buffer holds only in part, read field by field.
+            SkipText();
+            Skip(8);
+            SkipText();
+            Skip(8);
+            ++done;
+        }
+        return done;
+    }
+
   private:
     static constexpr size_t kFirstCapacity = size_t(1) << 18;
     // Room behind the bytes, so that sixteen of them can be compared at once
@@ -143,27 +202,33 @@ class ChunkReader {
         return end_ - pos_;
     }
 
+    // The first zero byte from start on among the held bytes up to end, or
+    // null.
+    static const char* FindZero(const char* start, const char* end) {
+        const auto held = static_cast<size_t>(end - start);
+#ifdef __SSE2__
+        // Most texts are short: one comparison of sixteen bytes finds their
+        // end (bytes past the held ones, in the buffer's slack, do not count).
+        if (held > 0) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+            const auto zeros = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            if (zeros != 0) {
+                const auto at = static_cast<size_t>(__builtin_ctz(zeros));
+                return at < held ? start + at : nullptr;
+            }
+        }
+#endif
+        return static_cast<const char*>(std::memchr(start, 0, held));
+    }
+
     // Where the text at the position ends: its zero byte, or the end of the bytes.
     size_t TextEnd() {
         size_t from = pos_;
         for (;;) {
             const char* start = buffer_.get() + (from - base_);
-            const size_t held = end_ - from;
-#ifdef __SSE2__
-            // Most texts are short: one comparison of sixteen bytes finds
-            // their end (bytes past the held ones do not count).
-            if (held > 0) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
-                const auto zeros = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-                if (zeros != 0) {
-                    const auto at = static_cast<size_t>(__builtin_ctz(zeros));
-                    if (at < held) return from + at;
-                }
-            }
-#endif
-            if (const void* zero = std::memchr(start, 0, held))
-                return from + static_cast<size_t>(static_cast<const char*>(zero) - start);
+            if (const char* zero = FindZero(start, buffer_.get() + (end_ - base_)))
+                return from + static_cast<size_t>(zero - start);
             from = end_;
             if (ended_) return end_;
             Refill();
@@ -218,6 +283,9 @@ class ChunkReader {
     bool ended_ = false;
     bool endedEarly_ = false;
     int error_ = 0;
+    size_t budget_;
+    size_t used_ = 0;
+    bool overBudget_ = false;
 };
 
 // A table's name and its count; the count is only an upper bound.
@@ -240,6 +308,7 @@ void ScanCategories(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Categories);
     const uint32_t count = ReadTableHead(reader);
     for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
+        if (!reader.Charge(Reader::kItemCost)) break;
         reader.Keep();
         CategoryFields fields;
         Span name, comment;
@@ -254,15 +323,13 @@ void ScanCategories(ChunkReader& reader, DiaryHandler& handler) {
 void ScanRecords(ChunkReader& reader, DiaryHandler& handler, bool wanted) {
     uint32_t count = 0;
     reader.ReadUInt32(count);
+    if (!wanted) {
+        reader.SkipRecords(count);
+        return;
+    }
     for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
+        if (!reader.Charge(Reader::kItemCost)) break;
         reader.Keep();
-        if (!wanted) {
-            reader.SkipText(); // category
-            reader.Skip(8);    // start, stop
-            reader.SkipText(); // comment
-            reader.Skip(8);    // duration, weight
-            continue;
-        }
         RecordFields fields;
         const Span category = reader.ReadText();
         reader.ReadInt32(fields.Start);
@@ -279,6 +346,7 @@ void ScanRecords(ChunkReader& reader, DiaryHandler& handler, bool wanted) {
 void ScanTotals(ChunkReader& reader, DiaryHandler& handler) {
     const uint32_t count = ReadTableHead(reader);
     for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
+        if (!reader.Charge(Reader::kItemCost)) break;
         reader.Keep();
         CategoryFields fields;
         Span name, comment;
@@ -300,6 +368,7 @@ void ScanDays(ChunkReader& reader, DiaryHandler& handler) {
     const bool records = handler.WantsRecords();
     const uint32_t count = ReadTableHead(reader);
     for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
+        if (!reader.Charge(Reader::kItemCost)) break;
         reader.Keep();
         handler.BeginDay(reader.View(reader.ReadText()));
         ScanRecords(reader, handler, records);
@@ -317,6 +386,7 @@ void ScanCompounds(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Compounds);
     const uint32_t count = ReadTableHead(reader);
     for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
+        if (!reader.Charge(Reader::kItemCost)) break;
         reader.Keep();
         CategoryFields fields;
         Span name, comment;
@@ -328,6 +398,7 @@ void ScanCompounds(ChunkReader& reader, DiaryHandler& handler) {
         fields.Comment = reader.View(comment);
         handler.BeginCompound(fields);
         for (uint32_t m = 0; m < members && reader.MoreItems(); ++m) {
+            if (!reader.Charge(Reader::kMemberCost)) break;
             reader.Keep();
             handler.Member(reader.View(reader.ReadText()));
         }
@@ -338,7 +409,7 @@ void ScanCompounds(ChunkReader& reader, DiaryHandler& handler) {
 
 LoadResult Scan(ByteSource& source, size_t size, DiaryHandler& handler) {
     handler.Begin(size);
-    ChunkReader reader(source);
+    ChunkReader reader(source, size);
     ScanCategories(reader, handler);
     ScanDays(reader, handler);
     ScanCompounds(reader, handler);
@@ -348,6 +419,10 @@ LoadResult Scan(ByteSource& source, size_t size, DiaryHandler& handler) {
     if (reader.Error() != 0) {
         result.Status = LoadStatus::CannotOpen;
         result.Message = std::strerror(reader.Error());
+    } else if (reader.OverBudget()) {
+        result.Status = LoadStatus::EndedEarly;
+        result.Message = "the file claims far more contents than its " +
+                         std::to_string(reader.Position()) + " bytes can hold";
     } else if (reader.EndedEarly()) {
         result.Status = LoadStatus::EndedEarly;
         // Every byte was read when the stream form ended early.
@@ -355,6 +430,12 @@ LoadResult Scan(ByteSource& source, size_t size, DiaryHandler& handler) {
         result.Message = size == 0 ? "the file is empty"
                                    : "the file ends after " + std::to_string(size) +
                                          " bytes, before all of its contents";
+    } else if (const size_t extra = reader.BytesLeft()) {
+        // Bytes after the compound table are not part of the diary.
+        result.Status = LoadStatus::ExtraBytes;
+        result.Message = std::to_string(extra) +
+                         " bytes follow the end of its contents, which this program never "
+                         "writes";
     } else {
         result.Status = LoadStatus::Complete;
     }

@@ -31,6 +31,13 @@ class Reader {
     // that a real diary never comes near (it needs about five times its size).
     static constexpr size_t kBudgetPerByte = 24;
     static constexpr size_t kBudgetBase = 1 << 20;
+    // The memory one item of a list takes beside its texts (the object, its
+    // slot in the list, the allocator's share), and one member name of a
+    // compound in its list. Every item takes at least 6 bytes in the file, so
+    // a real diary stays well inside the budget. Every reading of the file
+    // charges them alike, so that all agree on whether a file is whole.
+    static constexpr size_t kItemCost = 128;
+    static constexpr size_t kMemberCost = 48;
 
     // True once every byte has been consumed or a read came up short. From
     // then on no array creates a further item.

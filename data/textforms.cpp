@@ -270,6 +270,10 @@ std::optional<CivilDate> SerialToDate(double serial) {
     return CivilFromDays(*whole - kUnixEpochSerial);
 }
 
+bool SerialHasDate(double serial) {
+    return WholeSerial(serial).has_value();
+}
+
 double DateToSerial(int year, int month, int day) {
     // A date that does not exist has no serial; NaN makes every formatter and
     // SerialToDate refuse it rather than show some neighbouring day.

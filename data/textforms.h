@@ -47,6 +47,8 @@ const DayNames& DefaultDayNames();
 // Gregorian; empty for a serial that no calendar of years 1 to 9999 can show
 // (NaN, infinities, huge numbers).
 std::optional<CivilDate> SerialToDate(double serial);
+// Whether SerialToDate gives a date for serial, without working it out.
+bool SerialHasDate(double serial);
 // The serial of a valid calendar date.
 double DateToSerial(int year, int month, int day);
 // 0 = Sunday ... 6 = Saturday; -1 for a serial SerialToDate refuses.

@@ -47,12 +47,8 @@ bool Writer::Flush() {
 }
 
 namespace {
-// The memory one item of a list takes beside its texts (the object, its slot
-// in the list, the allocator's share), and one member name of a compound in
-// its list. Every item takes at least 6 bytes in the file, so a real diary
-// stays well inside the reader's budget.
-constexpr size_t kItemCost = 128;
-constexpr size_t kMemberCost = 48;
+constexpr size_t kItemCost = Reader::kItemCost;
+constexpr size_t kMemberCost = Reader::kMemberCost;
 } // namespace
 
 // ---- TField ----
