@@ -9,6 +9,9 @@
 
 #include "bench/generator.h"
 #include "data/datafile.h"
+#include "data/diaryindex.h"
+#include "data/paths.h"
+#include "data/store.h"
 #include "mainwindow/core_calculate.h"
 #include "reports/core_chart.h"
 #include "reports/core_report.h"
@@ -31,7 +34,7 @@ const std::string& DiaryFile() {
         std::string p = "/tmp/zorvan-bench-" + std::to_string(::getpid()) + ".dat";
         SaveOptions options;
         options.SyncToDisk = false;
-        SaveTables(p, Thirty().tables(), options);
+        SaveTables(p, Thirty(), options);
         return p;
     }();
     return path;
@@ -62,7 +65,7 @@ void BM_Load(benchmark::State& state) {
     const std::string& path = DiaryFile();
     for (auto _ : state) {
         Diary d;
-        LoadResult r = LoadTables(path, d.tables());
+        LoadResult r = LoadTables(path, d);
         if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(d.days.Count());
         state.PauseTiming(); // freeing the tables is not part of loading
@@ -79,7 +82,7 @@ void BM_LoadFreshMemory(benchmark::State& state) {
     std::vector<std::unique_ptr<Diary>> loaded;
     for (auto _ : state) {
         auto d = std::make_unique<Diary>();
-        LoadResult r = LoadTables(path, d->tables());
+        LoadResult r = LoadTables(path, *d);
         if (r.Status != LoadStatus::Complete) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(d->days.Count());
         loaded.push_back(std::move(d));
@@ -87,18 +90,63 @@ void BM_LoadFreshMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFreshMemory)->Iterations(8)->Unit(benchmark::kMillisecond);
 
+// The reports' reading: one pass over the file through a small buffer, the
+// days and their totals indexed, nothing built per record.
+void BM_ReadIndex(benchmark::State& state) {
+    const std::string& path = DiaryFile();
+    for (auto _ : state) {
+        DiaryIndex index;
+        LoadResult r = index.ReadFile(path);
+        if (r.Status != LoadStatus::Complete) state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(index.Days().size());
+    }
+}
+BENCHMARK(BM_ReadIndex)->Unit(benchmark::kMillisecond);
+
+// What the reports window does before each table: the tables in memory indexed.
+void BM_IndexTables(benchmark::State& state) {
+    Diary& d = Thirty();
+    for (auto _ : state) {
+        DiaryIndex index;
+        index.Index(d.days);
+        benchmark::DoNotOptimize(index.Items().size());
+    }
+}
+BENCHMARK(BM_IndexTables)->Unit(benchmark::kMillisecond);
+
 void BM_SaveWithoutFlush(benchmark::State& state) {
     Diary& d = Thirty();
     const std::string path = "/tmp/zorvan-bench-save-" + std::to_string(::getpid()) + ".dat";
     SaveOptions options;
     options.SyncToDisk = false;
     for (auto _ : state) {
-        SaveResult r = SaveTables(path, d.tables(), options);
+        SaveResult r = SaveTables(path, d, options);
         if (!r.Ok) state.SkipWithError("save failed");
     }
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_SaveWithoutFlush)->Unit(benchmark::kMillisecond);
+
+// A save while the user works, on the window's thread: all it does there is
+// take the snapshot. This is how long the window cannot answer per save.
+void BM_AutosaveWindowThread(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DiaryStore::Snapshot(Thirty()));
+}
+BENCHMARK(BM_AutosaveWindowThread)->Unit(benchmark::kMillisecond);
+
+// The same save on the saving thread: the copies, the write and the flush to
+// the disk, which the window does not wait for.
+void BM_AutosaveSavingThread(benchmark::State& state) {
+    const std::string bytes = DiaryStore::Snapshot(Thirty());
+    DiaryStore store("/tmp/zorvan-bench-save-" + std::to_string(::getpid()) + "/base.dat");
+    ::mkdir(SplitPath(store.DataPath()).Dir.c_str(), 0700);
+    for (auto _ : state) {
+        const SaveOutcome saved = store.Write(bytes);
+        if (!saved.Ok) state.SkipWithError(saved.Message.c_str());
+    }
+}
+BENCHMARK(BM_AutosaveSavingThread)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_CalculateEveryDay(benchmark::State& state) {
     Diary& d = Thirty();

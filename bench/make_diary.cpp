@@ -9,11 +9,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zorvan-make-diary FILE\n");
         return 2;
     }
-    zorvan::TArray categories(&zorvan::TCategory::Class);
-    zorvan::TDays days;
-    zorvan::TArray compounds(&zorvan::TCombined::Class);
-    zorvan::GenerateDiary({}, categories, days, compounds);
-    zorvan::SaveResult r = zorvan::SaveTables(argv[1], {categories, days, compounds}, {});
+    zorvan::Diary diary;
+    zorvan::GenerateDiary({}, diary.categories, diary.days, diary.compounds);
+    zorvan::SaveResult r = zorvan::SaveTables(argv[1], diary, {});
     if (!r.Ok) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return 1;

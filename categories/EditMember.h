@@ -31,5 +31,3 @@ class TfrmEditMember : public CategoryDialog {
 };
 
 } // namespace zorvan
-
-using zorvan::TfrmEditMember;

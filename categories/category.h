@@ -54,5 +54,3 @@ class TfrmCategory : public CategoryDialog {
 };
 
 } // namespace zorvan
-
-using zorvan::TfrmCategory;

@@ -103,7 +103,10 @@ int TfrmComb::EditCompounds(TArray& compoundTable) {
     CurrentIndex = -1;
     WorkTable.Assign(&compoundTable);
     const int result = exec();
-    if (result == QDialog::Accepted) compoundTable.Assign(&WorkTable);
+    if (result == QDialog::Accepted) {
+        compoundTable.Assign(&WorkTable);
+        if (OnCommit) OnCommit();
+    }
     return result;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The compound categories dialog: the compounds at the left, the members of
 // the selected one at the right. Edits a private working copy of the
 // compound table, which replaces the caller's table only on Ok.
@@ -26,6 +27,9 @@ class TfrmComb : public CategoryDialog {
     // the working copy (also when nothing was changed), QDialog::Rejected
     // when it was left as it was.
     int EditCompounds(TArray& compoundTable);
+    // Told after compoundTable was replaced, wherever the dialog was opened
+    // from, so that the diary is saved.
+    std::function<void()> OnCommit;
 
     TArray WorkTable{&TCombined::Class};
     TCombined* Current = nullptr; // the compound whose members are shown
@@ -73,5 +77,3 @@ class TfrmComb : public CategoryDialog {
 };
 
 } // namespace zorvan
-
-using zorvan::TfrmComb;

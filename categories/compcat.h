@@ -31,5 +31,3 @@ class TfrmCompCat : public CategoryDialog {
 };
 
 } // namespace zorvan
-
-using zorvan::TfrmCompCat;

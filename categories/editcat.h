@@ -70,4 +70,3 @@ using platform::kApplicationTitle;
 } // namespace zorvan
 
 // The windows are reachable without the namespace as well.
-using zorvan::TfrmEditCat;

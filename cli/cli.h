@@ -1,6 +1,6 @@
 #pragma once
-// zorvan-cli: a read-only companion for scripts and checks. It never writes
-// the data file.
+// zorvan-cli: a companion for scripts and checks. Only import writes the
+// data file, through the same lock and saving path as the program.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,10 +8,8 @@
 namespace zorvan {
 
 // Runs one command line (without the program name); returns the exit status:
-// 0 success, 1 the data file cannot be read, 2 a usage error or a bad date.
-// With freeTables false the loaded tables are left for the ending process to
-// drop, which spares zorvan-cli the walk over every object of a long diary.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool freeTables = true);
+// 0 success, 1 the data file cannot be read or written (or is locked), 2 a
+// usage error or a bad date, 3 an import source refused (nothing written).
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace zorvan

@@ -1,7 +1,10 @@
 #include <charconv>
 #include <cmath>
+#include <ostream>
+#include <string_view>
 
 #include "cli/output.h"
+#include "data/diaryscan.h"
 #include "data/encoding.h"
 
 namespace zorvan {
@@ -11,7 +14,37 @@ namespace {
 // Writes JSON objects and arrays field by field; commas come by themselves.
 class Json {
   public:
-    std::string out;
+    // Forms the text in memory only.
+    Json() = default;
+    // Hands the text to stream as it is formed.
+    explicit Json(std::ostream& stream) : stream_(&stream) {}
+    ~Json() { Flush(); }
+    Json(const Json&) = delete;
+    Json& operator=(const Json&) = delete;
+
+    // Hands what is formed so far to the stream once it has grown, so that
+    // the text of a long diary is never held whole.
+    void FlushSometimes() {
+        if (out.size() >= kChunk) Flush();
+    }
+    void Flush() {
+        if (!stream_) return;
+        stream_->write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    }
+    const std::string& Text() const { return out; }
+    void Clear() {
+        out.clear();
+        first_ = true;
+        afterKey_ = false;
+    }
+    // A value formed by another Json.
+    void Value(const std::string& json) {
+        Separate();
+        out += json;
+    }
+    // Bytes outside the JSON text.
+    void Raw(const char* bytes) { out += bytes; }
 
     void Open(char bracket) {
         Separate();
@@ -29,7 +62,7 @@ class Json {
         out += "\":";
         afterKey_ = true;
     }
-    void Text(const std::string& bytes) {
+    void Text(std::string_view bytes) {
         Separate();
         const std::string text = DecodeToUtf8(bytes);
         out += '"';
@@ -80,7 +113,11 @@ class Json {
     }
 
   private:
-    void Put(const std::string& v) { Text(v); }
+    static constexpr size_t kChunk = 1 << 16;
+    std::ostream* stream_ = nullptr;
+    std::string out;
+
+    void Put(std::string_view v) { Text(v); }
     void Put(int32_t v) { Int(v); }
     void Put(bool v) { Bool(v); }
     void Put(float v) { Float(v); }
@@ -90,93 +127,126 @@ class Json {
             afterKey_ = false;
             return;
         }
-        if (!first_ && !out.empty()) out += ',';
+        if (!first_) out += ',';
         first_ = false;
     }
     bool first_ = true;
     bool afterKey_ = false;
 };
 
-void Category(Json& j, const TCategory& c) {
+void Category(Json& j, const CategoryFields& c) {
     j.Field("name", c.Name);
     j.Field("comment", c.Comment);
     j.Field("weight", c.Weight);
 }
 
-void Record(Json& j, const TRecord& r) {
-    j.Open('{');
-    j.Field("category", r.Name);
-    j.Field("start", r.Start);
-    j.Field("stop", r.Stop);
-    j.Field("comment", r.Comment);
-    j.Field("duration", r.Duration);
-    j.Field("weight", r.Weight);
-    j.Close('}');
-}
+// Writes each table as the scan reaches it. A day's flag, date and totals
+// come after its records in the file but before them in the JSON, so the
+// records and the totals' items of one day are formed aside and the day is
+// written once it has been read.
+class DumpHandler : public DiaryHandler {
+  public:
+    explicit DumpHandler(std::ostream& out) : json_(out) {}
 
-void Day(Json& j, const TTimeArray& day) {
-    j.Open('{');
-    j.Field("comment", day.Name);
-    j.Field("date", day.Date);
-    j.Field("closed", day.Closed);
-    j.Key("records");
-    j.Open('[');
-    for (int32_t r = 0; r < day.Count(); ++r)
-        Record(j, *day.At<TRecord>(r));
-    j.Close(']');
-    j.Key("totals");
-    j.Open('{');
-    j.Field("duration", day.Totals->Duration);
-    j.Field("value", day.Totals->Value);
-    j.Key("items");
-    j.Open('[');
-    for (int32_t t = 0; t < day.Totals->Count(); ++t) {
-        const TCategoryData& item = *day.Totals->At<TCategoryData>(t);
-        j.Open('{');
-        Category(j, item);
-        j.Field("duration", item.Duration);
-        j.Close('}');
+    bool WantsRecords() const override { return true; }
+
+    void BeginTable(DiaryTable table) override {
+        if (table == DiaryTable::Categories) json_.Open('{');
+        json_.Key(table == DiaryTable::Categories ? "categories"
+                  : table == DiaryTable::Days     ? "days"
+                                                  : "compounds");
+        json_.Open('[');
     }
-    j.Close(']');
-    j.Close('}');
-    j.Close('}');
-}
+    void EndTable(DiaryTable table) override {
+        json_.Close(']');
+        if (table == DiaryTable::Compounds) {
+            json_.Close('}');
+            json_.Raw("\n");
+        }
+    }
+
+    void Category(const CategoryFields& category) override {
+        json_.Open('{');
+        zorvan::Category(json_, category);
+        json_.Close('}');
+        json_.FlushSometimes();
+    }
+
+    void BeginDay(std::string_view comment) override {
+        comment_.assign(comment);
+        records_.Clear();
+        records_.Open('[');
+        items_.Clear();
+        items_.Open('[');
+    }
+    void Record(const RecordFields& r) override {
+        records_.Open('{');
+        records_.Field("category", r.Category);
+        records_.Field("start", r.Start);
+        records_.Field("stop", r.Stop);
+        records_.Field("comment", r.Comment);
+        records_.Field("duration", r.Duration);
+        records_.Field("weight", r.Weight);
+        records_.Close('}');
+    }
+    void DayDate(bool closed, double date) override {
+        closed_ = closed;
+        date_ = date;
+    }
+    void TotalsItem(const CategoryFields& item) override {
+        items_.Open('{');
+        zorvan::Category(items_, item);
+        items_.Field("duration", item.Duration);
+        items_.Close('}');
+    }
+    void EndDay(int32_t minutes, float value) override {
+        records_.Close(']');
+        items_.Close(']');
+        json_.Open('{');
+        json_.Field("comment", std::string_view(comment_));
+        json_.Field("date", date_);
+        json_.Field("closed", closed_);
+        json_.Key("records");
+        json_.Value(records_.Text());
+        json_.Key("totals");
+        json_.Open('{');
+        json_.Field("duration", minutes);
+        json_.Field("value", value);
+        json_.Key("items");
+        json_.Value(items_.Text());
+        json_.Close('}');
+        json_.Close('}');
+        json_.FlushSometimes();
+    }
+
+    void BeginCompound(const CategoryFields& compound) override {
+        json_.Open('{');
+        zorvan::Category(json_, compound);
+        json_.Field("duration", compound.Duration);
+        json_.Key("members");
+        json_.Open('[');
+    }
+    void Member(std::string_view name) override { json_.Text(name); }
+    void EndCompound() override {
+        json_.Close(']');
+        json_.Close('}');
+        json_.FlushSometimes();
+    }
+
+  private:
+    Json json_;
+    Json records_;
+    Json items_;
+    std::string comment_;
+    bool closed_ = false;
+    double date_ = 0.0;
+};
 
 } // namespace
 
-std::string DumpJson(const TArray& categories, const TDays& days, const TArray& compounds) {
-    Json j;
-    j.Open('{');
-    j.Key("categories");
-    j.Open('[');
-    for (int32_t i = 0; i < categories.Count(); ++i) {
-        j.Open('{');
-        Category(j, *categories.At<TCategory>(i));
-        j.Close('}');
-    }
-    j.Close(']');
-    j.Key("days");
-    j.Open('[');
-    for (int32_t i = 0; i < days.Count(); ++i)
-        Day(j, *days.At<TTimeArray>(i));
-    j.Close(']');
-    j.Key("compounds");
-    j.Open('[');
-    for (int32_t i = 0; i < compounds.Count(); ++i) {
-        const TCombined& c = *compounds.At<TCombined>(i);
-        j.Open('{');
-        Category(j, c);
-        j.Field("duration", c.Duration);
-        j.Key("members");
-        j.Open('[');
-        for (const std::string& m : c.Members)
-            j.Text(m);
-        j.Close(']');
-        j.Close('}');
-    }
-    j.Close(']');
-    j.Close('}');
-    return j.out;
+LoadResult DumpJson(const std::string& path, std::ostream& out) {
+    DumpHandler dump(out);
+    return ScanDiaryFile(path, dump);
 }
 
 } // namespace zorvan

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "data/util.h"
+#include "data/diaryindex.h"
 
 namespace zorvan {
 
-// The three tables as one JSON object; texts decoded as the windows show them.
-std::string DumpJson(const TArray& categories, const TDays& days, const TArray& compounds);
+// The three tables of the file at path as one JSON object (and a line end),
+// written to out as the file is read; texts decoded as the windows show
+// them. Nothing is written when the file cannot be read.
+LoadResult DumpJson(const std::string& path, std::ostream& out);
 
 struct ReportRequest {
     int firstDay = 1; // 0 = Sunday
@@ -23,10 +25,13 @@ struct ReportRequest {
     std::string png;
 };
 
-int PrintWeeks(const TDays& days, const ReportRequest& request, std::ostream& out);
-int PrintReport(const TDays& days, const TArray& compounds, const ReportRequest& request,
-                std::ostream& out, std::ostream& err);
-int WriteChart(const TDays& days, const TArray& compounds, const ReportRequest& request,
-               std::ostream& err);
+// Tells the reading which days' totals the request needs: none for the week
+// list, the named weeks for a report of them, every day for all weeks.
+void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryIndex& diary);
+
+int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out);
+int PrintReport(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out,
+                std::ostream& err);
+int WriteChart(const DiaryIndex& diary, const ReportRequest& request, std::ostream& err);
 
 } // namespace zorvan

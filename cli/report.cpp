@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <cmath>
+#include <optional>
 #include <set>
 
 #include "cli/chart_module.h"
@@ -10,43 +12,18 @@
 #include "data/textforms.h"
 #include "reports/core_chart.h"
 #include "reports/core_report.h"
+#include "reports/core_tableforms.h"
 #include "reports/core_weeks.h"
 
 namespace zorvan {
 
 namespace {
 
-// Number of characters a UTF-8 text takes on a terminal, roughly: one per code point.
-size_t DisplayWidth(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-// Tabs and line breaks inside a name would break the line-per-row forms.
-std::string OneLine(const std::string& bytes) {
-    std::string s = DecodeToUtf8(bytes);
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
-}
-
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // Computes the table as the reports window does when it is shown with the
 // given weeks selected. Returns 0 or the usage status.
-int BuildReport(const TDays& days, const TArray& compounds, const ReportRequest& request,
-                ReportModel& model, std::ostream& err) {
-    std::vector<WeekRow> weeks = BuildWeekList(days, request.firstDay);
+int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportModel& model,
+                std::ostream& err) {
+    std::vector<WeekRow> weeks = BuildWeekList(diary, request.firstDay);
     std::set<double> selected;
     if (request.all) {
         for (const WeekRow& w : weeks)
@@ -71,81 +48,71 @@ int BuildReport(const TDays& days, const TArray& compounds, const ReportRequest&
             return 2;
         }
     }
-    model.CollectReportCategories(days);
-    model.BuildRows(compounds);
-    model.ComputeTable(days, compounds, std::vector<double>(selected.begin(), selected.end()),
-                       request.percent ? ReportMode::Percentage : ReportMode::Time,
-                       LocaleDayNames());
+    model.CollectReportCategories(diary);
+    model.BuildRows(diary.Compounds());
+    model.ComputeTable(
+        diary, diary.Compounds(), std::vector<double>(selected.begin(), selected.end()),
+        request.percent ? ReportMode::Percentage : ReportMode::Time, LocaleDayNames());
     return 0;
 }
 
 } // namespace
 
-int PrintWeeks(const TDays& days, const ReportRequest& request, std::ostream& out) {
-    for (const WeekRow& w : BuildWeekList(days, request.firstDay))
+void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryIndex& diary) {
+    if (weekList) {
+        diary.KeepOnly(1, 0);
+        return;
+    }
+    if (request.all) return;
+    // The weeks are those of the named dates whatever the diary holds; whether
+    // the week list has them is checked once it is read.
+    std::optional<int64_t> first, last;
+    for (const std::string& text : request.weeks) {
+        const std::optional<double> date = ReadDate(text, request.currentYear);
+        if (!date) continue;
+        const int64_t start =
+            WeekStartOf(static_cast<int64_t>(std::trunc(*date)), request.firstDay);
+        if (!first || start < *first) first = start;
+        if (!last || start + 6 > *last) last = start + 6;
+    }
+    if (first)
+        diary.KeepOnly(*first, *last);
+    else
+        diary.KeepOnly(1, 0);
+}
+
+int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out) {
+    for (const WeekRow& w : BuildWeekList(diary, request.firstDay))
         out << w.Caption << "\n";
     return 0;
 }
 
-int PrintReport(const TDays& days, const TArray& compounds, const ReportRequest& request,
-                std::ostream& out, std::ostream& err) {
+int PrintReport(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out,
+                std::ostream& err) {
     ReportModel model;
-    if (int status = BuildReport(days, compounds, request, model, err)) return status;
-    std::vector<std::vector<std::string>> table = VisibleTable(model);
-    for (auto& line : table)
-        for (auto& cell : line)
-            cell = OneLine(cell);
-    out << OneLine(model.PeriodCaption) << "\n";
-    if (request.format == "text") {
-        std::vector<size_t> widths;
-        for (const auto& line : table)
-            for (size_t c = 0; c < line.size(); ++c) {
-                if (widths.size() <= c) widths.push_back(0);
-                widths[c] = std::max(widths[c], DisplayWidth(line[c]));
-            }
-        for (const auto& line : table) {
-            std::string text;
-            for (size_t c = 0; c < line.size(); ++c) {
-                if (c) text += "  ";
-                // Names to the left, figures to the right.
-                std::string pad(widths[c] - DisplayWidth(line[c]), ' ');
-                text += c == 0 ? line[c] + pad : pad + line[c];
-            }
-            while (!text.empty() && text.back() == ' ')
-                text.pop_back();
-            out << text << "\n";
-        }
-        return 0;
-    }
-    const bool csv = request.format == "csv";
-    for (const auto& line : table) {
-        for (size_t c = 0; c < line.size(); ++c) {
-            if (c) out << (csv ? ',' : '\t');
-            out << (csv ? CsvField(line[c]) : line[c]);
-        }
-        out << "\n";
-    }
+    if (int status = BuildReport(diary, request, model, err)) return status;
+    const TextTable table = VisibleTable(model);
+    out << OneLineText(model.PeriodCaption) << "\n";
+    if (request.format == "text")
+        out << AlignedText(table);
+    else if (request.format == "csv")
+        out << CsvText(table, CsvStyle::OneLinePerRow);
+    else
+        out << TabSeparatedText(table);
     return 0;
 }
 
-int WriteChart(const TDays& days, const TArray& compounds, const ReportRequest& request,
-               std::ostream& err) {
+int WriteChart(const DiaryIndex& diary, const ReportRequest& request, std::ostream& err) {
     ReportModel model;
-    if (int status = BuildReport(days, compounds, request, model, err)) return status;
-    ChartInput input;
-    input.ColumnCount = static_cast<int>(model.Columns.size());
-    input.ColumnCaptions = model.Columns;
-    input.Percentage = request.percent;
+    if (int status = BuildReport(diary, request, model, err)) return status;
     std::set<std::string> wanted(request.rows.begin(), request.rows.end());
     std::set<std::string> found;
+    std::vector<bool> selected;
     for (const ReportRow& row : model.Rows) {
-        ChartRow r;
-        r.Caption = row.Caption;
-        r.Cells = row.Cells;
         const std::string shown = DecodeToUtf8(row.Caption);
-        r.Selected = wanted.count(shown) || wanted.count(row.Caption);
-        if (r.Selected) found.insert(wanted.count(shown) ? shown : row.Caption);
-        input.Rows.push_back(std::move(r));
+        const bool chosen = wanted.count(shown) || wanted.count(row.Caption);
+        if (chosen) found.insert(wanted.count(shown) ? shown : row.Caption);
+        selected.push_back(chosen);
     }
     for (const std::string& name : wanted) {
         if (!found.count(name)) {
@@ -153,6 +120,7 @@ int WriteChart(const TDays& days, const TArray& compounds, const ReportRequest& 
             return 2;
         }
     }
+    const ChartInput input = TableChartInput(model, selected, request.percent);
     // Beside the executable in a build, in <prefix>/lib/zorvan when installed.
     std::string module = ExecutableDirectory() + ZORVAN_CHART_MODULE;
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -12,43 +12,13 @@
 #include <vector>
 
 #include "data/datafile.h"
+#include "data/paths.h"
 
 namespace zorvan {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NameParts {
-    std::string Dir;  // without the trailing slash; "." for a bare name
-    std::string File; // "base.dat"
-    std::string Stem; // "base"
-    std::string Ext;  // ".dat", or empty
-};
-
-NameParts Split(const std::string& path) {
-    NameParts p;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        p.Dir = ".";
-        p.File = path;
-    } else {
-        p.Dir = slash == 0 ? "/" : path.substr(0, slash);
-        p.File = path.substr(slash + 1);
-    }
-    const size_t dot = p.File.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        p.Stem = p.File;
-    } else {
-        p.Stem = p.File.substr(0, dot);
-        p.Ext = p.File.substr(dot);
-    }
-    return p;
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
 
 bool IsDigits(const std::string& s, size_t from, size_t count) {
     if (s.size() < from + count) return false;
@@ -58,7 +28,7 @@ bool IsDigits(const std::string& s, size_t from, size_t count) {
 }
 
 // "<stem>-YYYYMMDD<ext>" and nothing else.
-bool IsDailyCopyName(const std::string& name, const NameParts& parts) {
+bool IsDailyCopyName(const std::string& name, const PathParts& parts) {
     const std::string prefix = parts.Stem + "-";
     return name.size() == prefix.size() + 8 + parts.Ext.size() &&
            name.compare(0, prefix.size(), prefix) == 0 && IsDigits(name, prefix.size(), 8) &&
@@ -96,14 +66,14 @@ std::vector<std::string> FileNames(const std::string& dir) {
 } // namespace
 
 std::string DailyBackupFolder(const std::string& dataPath) {
-    return Join(Split(dataPath).Dir, "backups");
+    return JoinPath(SplitPath(dataPath).Dir, "backups");
 }
 
 std::string DailyBackupPath(const std::string& dataPath, int year, int month, int day) {
-    const NameParts parts = Split(dataPath);
+    const PathParts parts = SplitPath(dataPath);
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
-    return Join(DailyBackupFolder(dataPath), parts.Stem + "-" + date + parts.Ext);
+    return JoinPath(DailyBackupFolder(dataPath), parts.Stem + "-" + date + parts.Ext);
 }
 
 DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int month, int day,
@@ -119,7 +89,7 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     // Before the first save there is no diary yet and nothing to keep.
     if (::stat(dataPath.c_str(), &st) != 0 && errno == ENOENT) return result;
 
-    const NameParts parts = Split(dataPath);
+    const PathParts parts = SplitPath(dataPath);
     const std::string folder = DailyBackupFolder(dataPath);
     const std::string target = DailyBackupPath(dataPath, year, month, day);
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -140,12 +110,12 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     const std::string made = target.substr(target.rfind('/') + 1);
     std::vector<std::string> others;
     for (const std::string& name : FileNames(folder))
-        if (name != made && IsDailyCopyName(name, parts) && IsRegularFile(Join(folder, name)))
+        if (name != made && IsDailyCopyName(name, parts) && IsRegularFile(JoinPath(folder, name)))
             others.push_back(name);
     std::sort(others.begin(), others.end());
     const size_t limit = static_cast<size_t>(std::max(keep, 1)) - 1;
     for (size_t i = 0; i + limit < others.size(); ++i) {
-        const std::string path = Join(folder, others[i]);
+        const std::string path = JoinPath(folder, others[i]);
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
             result.Ok = false;
             result.Message =
@@ -156,12 +126,12 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
 }
 
 int RemoveStaleTemporaries(const std::string& dataPath) {
-    const NameParts parts = Split(dataPath);
+    const PathParts parts = SplitPath(dataPath);
     const std::string backupName = parts.Stem + ".bak";
     int removed = 0;
     auto sweep = [&](const std::string& dir, auto isTemporary) {
         for (const std::string& name : FileNames(dir)) {
-            const std::string path = Join(dir, name);
+            const std::string path = JoinPath(dir, name);
             if (isTemporary(name) && IsRegularFile(path) && ::unlink(path.c_str()) == 0) ++removed;
         }
     };

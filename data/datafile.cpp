@@ -1,13 +1,15 @@
 #include "data/datafile.h"
 
+#include "data/paths.h"
+
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace zorvan {
 
@@ -17,17 +19,10 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-void ClearTables(Tables t) {
-    t.Categories.Clear();
-    t.Days.Clear();
-    t.Compounds.Clear();
+void ClearTables(Diary& diary) {
+    diary.categories.Clear();
+    diary.days.Clear();
+    diary.compounds.Clear();
 }
 
 // Closes a descriptor when it goes out of scope unless it was released.
@@ -66,9 +61,12 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+// The new file takes the old one's permissions, but its owner can always read
+// and write it: a diary made unreadable by mistake must not be replaced by
+// one that is again unreadable, and lost at the next start.
 mode_t NewFileMode(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::stat(path.c_str(), &st) == 0) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -109,38 +107,49 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
         ::unlink(tempPath.c_str());
         return false;
     }
-    if (sync) SyncDirectory(DirectoryOf(target));
+    if (sync) SyncDirectory(SplitPath(target).Dir);
     return true;
 }
 
 } // namespace
 
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables, ProgressSink* progress,
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary, ProgressSink* progress,
                                LoadDetail detail) {
-    ClearTables(tables);
+    ClearTables(diary);
     Reader reader(data, size);
     reader.progress = progress;
     reader.reportsOnly = detail == LoadDetail::ReportsOnly;
-    tables.Categories.Load(&reader);
-    tables.Days.Load(&reader);
-    tables.Compounds.Load(&reader);
+    diary.categories.Load(&reader);
+    diary.days.Load(&reader);
+    diary.compounds.Load(&reader);
     LoadResult result;
     result.FileSize = size;
     result.BytesRead = reader.Position();
-    if (reader.EndedEarly()) {
+    if (reader.OverBudget()) {
+        result.Status = LoadStatus::EndedEarly;
+        result.Message = "the file claims far more contents than its " + std::to_string(size) +
+                         " bytes can hold";
+    } else if (reader.EndedEarly()) {
         result.Status = LoadStatus::EndedEarly;
         result.Message = size == 0 ? "the file is empty"
                                    : "the file ends after " + std::to_string(size) +
                                          " bytes, before all of its contents";
+    } else if (reader.Position() < size) {
+        // Saving would drop them silently; whatever they are, the user hears
+        // of them and the file as found is kept.
+        result.Status = LoadStatus::ExtraBytes;
+        result.Message = std::to_string(size - reader.Position()) +
+                         " bytes follow the end of its contents, which this program never "
+                         "writes";
     } else {
         result.Status = LoadStatus::Complete;
     }
     return result;
 }
 
-LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress,
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress,
                       LoadDetail detail) {
-    ClearTables(tables);
+    ClearTables(diary);
     LoadResult result;
     Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0) {
@@ -159,20 +168,16 @@ LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* prog
         result.Message = "it is not a regular file";
         return result;
     }
+    // The file is read, not mapped: a mapped file that shrinks under the
+    // reader (another tool, a failing disk) kills the process with SIGBUS,
+    // where a read simply comes up short and the file counts as damaged.
     const size_t fileSize = static_cast<size_t>(st.st_size);
-    if (fileSize > 0) {
-        // Mapping the file with its pages already in place is the cheapest way
-        // to see it whole; parsing then runs from memory.
-        void* map = ::mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (map != MAP_FAILED) {
-            LoadResult r = LoadTablesFromBytes(static_cast<const char*>(map), fileSize, tables,
-                                               progress, detail);
-            ::munmap(map, fileSize);
-            return r;
-        }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[fileSize + 1]);
+    if (!buffer) {
+        result.Status = LoadStatus::CannotOpen;
+        result.Message = "it is too large to be read into memory";
+        return result;
     }
-    // Where mapping is not possible, the file is read into memory at once.
-    std::unique_ptr<char[]> buffer(new char[fileSize + 1]);
     size_t size = 0;
     while (size < fileSize + 1) {
         ssize_t n = ::read(file.fd, buffer.get() + size, fileSize + 1 - size);
@@ -185,16 +190,16 @@ LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* prog
         if (n == 0) break;
         size += static_cast<size_t>(n);
     }
-    return LoadTablesFromBytes(buffer.get(), size, tables, progress, detail);
+    return LoadTablesFromBytes(buffer.get(), size, diary, progress, detail);
 }
 
-std::string SaveTablesToBytes(Tables tables, ProgressSink* progress) {
+std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {
     std::string out;
     Writer writer(&out);
     writer.progress = progress;
-    tables.Categories.Save(&writer);
-    tables.Days.Save(&writer);
-    tables.Compounds.Save(&writer);
+    diary.categories.Save(&writer);
+    diary.days.Save(&writer);
+    diary.compounds.Save(&writer);
     return out;
 }
 
@@ -231,7 +236,28 @@ bool CopyFileAtomically(const std::string& source, const std::string& target, st
     return true;
 }
 
-SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,
+SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync) {
+    SaveResult result;
+    std::string tempPath;
+    int err = 0;
+    int fd = CreateTemporary(path, tempPath, &err);
+    if (fd >= 0 && !WriteAll(fd, bytes.data(), bytes.size(), &err)) {
+        // If writing the temporary file failed, the real file must not be replaced.
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        fd = -1;
+    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err)) {
+        fd = -1;
+    }
+    if (fd < 0) {
+        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
+        return result;
+    }
+    result.Ok = true;
+    return result;
+}
+
+SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
                       ProgressSink* progress) {
     SaveResult result;
     if (!options.BackupPath.empty()) {
@@ -255,9 +281,9 @@ SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions&
     {
         Writer writer(fd);
         writer.progress = progress;
-        tables.Categories.Save(&writer);
-        tables.Days.Save(&writer);
-        tables.Compounds.Save(&writer);
+        diary.categories.Save(&writer);
+        diary.days.Save(&writer);
+        diary.compounds.Save(&writer);
         written = writer.Flush();
         err = writer.Error();
     }

@@ -1,38 +1,32 @@
 #pragma once
-// The data file: the three tables one after the other, loaded once at start
-// and saved once at close.
+// The data file: the three tables one after the other, in their exact byte
+// layout. data/store.h decides when and where it is read and written.
 #include <string>
 
 #include "data/util.h"
 
 namespace zorvan {
 
-// The three tables that the data file holds, in file order.
-struct Tables {
-    TArray& Categories; // items TCategory
-    TDays& Days;
-    TArray& Compounds; // items TCombined
-};
-
-// The three tables held together, for the tools and tests that handle a
-// diary as a whole.
+// The three tables that the data file holds, in file order: the diary as a
+// whole, as the main window owns it and the tools and tests handle it.
 struct Diary {
-    TArray categories{&TCategory::Class};
+    TArray categories{&TCategory::Class}; // items TCategory
     TDays days;
-    TArray compounds{&TCombined::Class};
-    Tables tables() { return {categories, days, compounds}; }
+    TArray compounds{&TCombined::Class}; // items TCombined
 };
 
 enum class LoadStatus {
     NoFile,     // there is no data file yet: the tables are empty
     Complete,   // every table was read to its end
     CannotOpen, // the file exists but could not be read: the tables are empty
-    EndedEarly, // the file holds less than its counts claim: the prefix was read
+    EndedEarly, // the file holds less than its counts claim (or claims more than
+                // it could hold): what came before the damaged place was read
+    ExtraBytes, // every table was read, but bytes this program never writes follow
 };
 
 struct LoadResult {
     LoadStatus Status = LoadStatus::NoFile;
-    std::string Message; // the reason, for CannotOpen and EndedEarly
+    std::string Message; // the reason, for CannotOpen, EndedEarly and ExtraBytes
     size_t BytesRead = 0;
     size_t FileSize = 0;
 };
@@ -46,15 +40,15 @@ enum class LoadDetail {
 };
 
 // Reads the tables from bytes in memory (the stream form, from its first byte).
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Tables tables,
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
                                ProgressSink* progress = nullptr,
                                LoadDetail detail = LoadDetail::Everything);
 // Reads the tables from the file at path. The tables are cleared first.
-LoadResult LoadTables(const std::string& path, Tables tables, ProgressSink* progress = nullptr,
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr,
                       LoadDetail detail = LoadDetail::Everything);
 
 // The exact bytes of the tables' stream form.
-std::string SaveTablesToBytes(Tables tables, ProgressSink* progress = nullptr);
+std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress = nullptr);
 
 struct SaveOptions {
     std::string BackupPath; // the previous file is copied here first; empty: no backup
@@ -68,10 +62,16 @@ struct SaveResult {
     std::string BackupMessage;
 };
 
+// Puts bytes on disk as the file at path, whole or not at all: they go to a
+// temporary file beside it, which is flushed (when sync) and renamed over it.
+// The file keeps the old file's permissions, and at least its owner may read
+// and write it. Message says why it failed.
+SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true);
+
 // Writes the tables to path so that a crash or a full disk at any moment
 // leaves either the old file or the complete new one: the bytes go to a
 // temporary file beside it, which is flushed and then renamed over it.
-SaveResult SaveTables(const std::string& path, Tables tables, const SaveOptions& options,
+SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
                       ProgressSink* progress = nullptr);
 
 // Copies a file as a whole: into a temporary file beside target, flushed and

@@ -9,6 +9,30 @@
 
 namespace zorvan {
 
+PathParts SplitPath(const std::string& path) {
+    PathParts p;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        p.Dir = ".";
+        p.File = path;
+    } else {
+        p.Dir = slash == 0 ? "/" : path.substr(0, slash);
+        p.File = path.substr(slash + 1);
+    }
+    const size_t dot = p.File.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        p.Stem = p.File;
+    } else {
+        p.Stem = p.File.substr(0, dot);
+        p.Ext = p.File.substr(dot);
+    }
+    return p;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
 namespace {
 
 bool IsDirectory(const std::string& path) {

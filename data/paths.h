@@ -4,6 +4,18 @@
 
 namespace zorvan {
 
+// A file's path taken apart: "/home/u/base.dat" is the folder "/home/u",
+// the name "base.dat", its stem "base" and its extension ".dat".
+struct PathParts {
+    std::string Dir;  // without the trailing slash; "." for a bare name, "/" for the root
+    std::string File; // the name with its extension
+    std::string Stem; // the name without its extension
+    std::string Ext;  // ".dat", or empty
+};
+PathParts SplitPath(const std::string& path);
+// dir + "/" + name, without doubling the root's slash.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
 // The folder of the running executable, ending in "/".
 std::string ExecutableDirectory();
 

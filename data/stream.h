@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zorvan {
 
@@ -19,7 +20,17 @@ class ProgressSink {
 
 class Reader {
   public:
-    Reader(const char* data, size_t size) : data_(data), size_(size) {}
+    Reader(const char* data, size_t size)
+        : data_(data), size_(size), budget_(kBudgetPerByte * size + kBudgetBase) {}
+    // A reader that starts at pos, for reading a part of the bytes again.
+    Reader(const char* data, size_t size, size_t pos)
+        : data_(data), size_(size), pos_(pos < size ? pos : size),
+          budget_(kBudgetPerByte * size + kBudgetBase) {}
+
+    // What the objects read from a file may take: a multiple of its size
+    // that a real diary never comes near (it needs about five times its size).
+    static constexpr size_t kBudgetPerByte = 24;
+    static constexpr size_t kBudgetBase = 1 << 20;
 
     // True once every byte has been consumed or a read came up short. From
     // then on no array creates a further item.
@@ -34,6 +45,22 @@ class Reader {
         endedEarly_ = true;
         return false;
     }
+    // Accounts for the memory an item read from the file takes. A damaged
+    // count followed by bytes that each read as a tiny item (a run of zero
+    // bytes is a run of empty texts) would otherwise build objects many times
+    // the file's size and exhaust memory before the user hears of it; past
+    // the budget the reading stops as if the bytes had run out.
+    bool Charge(size_t bytes) {
+        if (budget_ - used_ >= bytes) {
+            used_ += bytes;
+            return true;
+        }
+        overBudget_ = true;
+        pos_ = size_;
+        endedEarly_ = true;
+        return false;
+    }
+    bool OverBudget() const { return overBudget_; }
     size_t Position() const { return pos_; }
     size_t Remaining() const { return size_ - pos_; }
 
@@ -57,6 +84,13 @@ class Reader {
     void ReadText(std::string& text) {
         const size_t end = TextEnd();
         text.assign(data_ + pos_, end - pos_);
+        Advance(end);
+    }
+
+    // The same, as a view into the bytes: nothing is copied.
+    void ReadText(std::string_view& text) {
+        const size_t end = TextEnd();
+        text = std::string_view(data_ + pos_, end - pos_);
         Advance(end);
     }
 
@@ -102,6 +136,9 @@ class Reader {
     size_t size_;
     size_t pos_ = 0;
     bool endedEarly_ = false;
+    size_t budget_;
+    size_t used_ = 0;
+    bool overBudget_ = false;
 };
 
 class Writer {

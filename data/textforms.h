@@ -66,6 +66,15 @@ std::string FormatDayMonth(double serial, const DayNames& names);
 // "dd.mm.yyyy", which ReadDate reads exactly.
 std::string DateFieldText(double serial, int currentYear);
 
+// ---- fields of exported text ----
+
+// A CSV field as RFC 4180 writes it: quoted, with its quotes doubled, where it
+// holds a comma, a quote or a line break; as it is otherwise.
+std::string CsvField(std::string_view text);
+// A field of a tab-separated line: tabs and line breaks become blanks, so the
+// line keeps its columns.
+std::string TsvField(std::string_view text);
+
 // ---- what the user types ----
 
 // A date typed as day.month[.year][.]; blanks before each number and "." and

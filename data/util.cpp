@@ -46,6 +46,15 @@ bool Writer::Flush() {
     return !failed_;
 }
 
+namespace {
+// The memory one item of a list takes beside its texts (the object, its slot
+// in the list, the allocator's share), and one member name of a compound in
+// its list. Every item takes at least 6 bytes in the file, so a real diary
+// stays well inside the reader's budget.
+constexpr size_t kItemCost = 128;
+constexpr size_t kMemberCost = 48;
+} // namespace
+
 // ---- TField ----
 
 std::unique_ptr<TField> TField::Create(TFieldClass cls, TFieldClass argument) {
@@ -155,6 +164,7 @@ bool TCombined::Load(Reader* file) {
     file->ReadUInt32(count);
     // The count is not trusted: names are read only while bytes remain.
     for (uint32_t i = 0; i < count && file->MoreItems(); ++i) {
+        if (!file->Charge(kMemberCost)) break;
         Members.emplace_back();
         file->ReadText(Members.back());
     }
@@ -246,6 +256,7 @@ bool TArray::Load(Reader* file) {
     // count in a short file must not allocate, and the loop ends with the bytes.
     Items.reserve(std::min<size_t>(count, file->Remaining() / 6));
     for (uint32_t i = 0; i < count && file->MoreItems(); ++i) {
+        if (!file->Charge(kItemCost)) break;
         Get(Add())->Load(file);
         if (progress) file->progress->Step(static_cast<int32_t>(i + 1));
     }
@@ -349,6 +360,9 @@ bool TTimeArray::Load(Reader* file) {
         uint32_t count = 0;
         file->ReadUInt32(count);
         for (uint32_t i = 0; i < count && file->MoreItems(); ++i) {
+            // Judged as if they were built, so that both readings of one file
+            // agree on whether it is whole.
+            if (!file->Charge(kItemCost)) break;
             file->SkipText(); // category
             file->Skip(8);    // start, stop
             file->SkipText(); // comment

@@ -18,23 +18,23 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     zorvan::Diary full;
-    zorvan::LoadResult r = zorvan::LoadTablesFromBytes(bytes, size, full.tables());
+    zorvan::LoadResult r = zorvan::LoadTablesFromBytes(bytes, size, full);
     Check(r.BytesRead <= size && r.FileSize == size);
     Check(r.Status == zorvan::LoadStatus::Complete || r.Status == zorvan::LoadStatus::EndedEarly);
     // Bytes after the compound table are not part of the diary and stay unread.
     Check(r.Status == zorvan::LoadStatus::Complete || r.BytesRead == size);
 
     // What was read, complete or not, saves and loads again unchanged.
-    const std::string saved = zorvan::SaveTablesToBytes(full.tables());
+    const std::string saved = zorvan::SaveTablesToBytes(full);
     zorvan::Diary again;
-    zorvan::LoadResult r2 = zorvan::LoadTablesFromBytes(saved.data(), saved.size(), again.tables());
+    zorvan::LoadResult r2 = zorvan::LoadTablesFromBytes(saved.data(), saved.size(), again);
     Check(r2.Status == zorvan::LoadStatus::Complete && r2.BytesRead == saved.size());
-    Check(zorvan::SaveTablesToBytes(again.tables()) == saved);
+    Check(zorvan::SaveTablesToBytes(again) == saved);
 
     // The lean form for read-only tools reads the same days and totals.
     zorvan::Diary lean;
-    zorvan::LoadResult r3 = zorvan::LoadTablesFromBytes(bytes, size, lean.tables(), nullptr,
-                                                        zorvan::LoadDetail::ReportsOnly);
+    zorvan::LoadResult r3 =
+        zorvan::LoadTablesFromBytes(bytes, size, lean, nullptr, zorvan::LoadDetail::ReportsOnly);
     Check(r3.Status == r.Status && r3.BytesRead == r.BytesRead);
     Check(lean.days.Count() == full.days.Count() &&
           lean.compounds.Count() == full.compounds.Count());

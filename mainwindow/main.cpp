@@ -1,10 +1,7 @@
 #include "mainwindow/main.h"
 
-#include "data/backups.h"
-
 #include <QCloseEvent>
 #include <QDate>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,16 +11,20 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include "data/background_save.h"
 #include "data/datafile.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "data/paths.h"
+#include "data/store.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/progr.h"
+#include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
@@ -46,17 +47,6 @@ QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The folder part of a path, with its trailing "/"; empty for a bare name.
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool Inside(const QWidget* control, const QWidget* target) {
     return control && target && (target == control || control->isAncestorOf(target));
 }
@@ -67,17 +57,8 @@ void Warn(QWidget* parent, const QString& text) {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(left, top, 75, 25);
+    QPushButton* button = platform::MakeButton(parent, name, caption, left, top);
     button->setAutoDefault(false);
-    // The button keeps its place and size; a caption that the platform font
-    // makes too wide for it gets a slightly smaller font instead of being cut.
-    QFont font = button->font();
-    const int room = 75 - 8;
-    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    if (font != button->font()) button->setFont(font);
     return button;
 }
 
@@ -91,10 +72,8 @@ int FitWidth(const QWidget* list, int width, std::initializer_list<QString> samp
 
 } // namespace
 
-TForm1::TForm1() : TForm1(DefaultDataPath()) {}
-
 TForm1::TForm1(const std::string& dataPath, QWidget* parent)
-    : QMainWindow(parent), DataPath(dataPath) {
+    : QMainWindow(parent), DataPath(dataPath), Store(std::make_unique<DiaryStore>(dataPath)) {
     setObjectName("Form1");
     setWindowTitle(kMainWindowTitle);
     // A fixed frame: minimise and close, but no maximise and no resizing.
@@ -102,11 +81,25 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     dayNames_ = LocaleDayNames();
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveDelayMs);
+    connect(saveTimer_, &QTimer::timeout, this, &TForm1::SaveInBackground);
+    // The outcome comes from the saving thread; it is looked at here, on the
+    // window's own, and never after the window is gone.
+    saver_ = std::make_unique<BackgroundSave>(
+        *Store, [this](const SaveOutcome& outcome, uint64_t snapshot) {
+            QMetaObject::invokeMethod(
+                this, [this, outcome, snapshot] { SaveFinished(outcome, snapshot); },
+                Qt::QueuedConnection);
+        });
     CreateControls();
     FormCreate();
 }
 
 TForm1::~TForm1() {
+    // A snapshot still on its way is written before anything else goes.
+    saver_.reset();
     // The lists must not call back into a half-destroyed window.
     DayList->disconnect(this);
     List->disconnect(this);
@@ -123,6 +116,22 @@ void TForm1::SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog) {
 }
 
 void TForm1::CreateControls() {
+    CreateMenu();
+    auto* client = new QWidget(this);
+    client->setObjectName("Client");
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    CreateDaySide(client);
+    CreateRecordSide(client);
+    ConnectControls();
+
+    adjustSize();
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::CreateMenu() {
     // Without a system menu to extend, "About..." and "Help..." live in a menu
     // bar above the client area.
     QMenu* menu = menuBar()->addMenu("&Help");
@@ -135,12 +144,9 @@ void TForm1::CreateControls() {
     QAction* help = menu->addAction("Help...\tF1");
     help->setObjectName("Help");
     connect(help, &QAction::triggered, this, &TForm1::HelpClick);
+}
 
-    auto* client = new QWidget(this);
-    client->setObjectName("Client");
-    client->setFixedSize(kClientWidth, kClientHeight);
-    setCentralWidget(client);
-
+void TForm1::CreateDaySide(QWidget* client) {
     DayList = new platform::ListView(client);
     DayList->setObjectName("DayList");
     DayList->setAccessibleName("Days");
@@ -164,7 +170,9 @@ void TForm1::CreateControls() {
     Categories = MakeButton(client, "Categories", "Categories...", 6, 478);
     Calculate = MakeButton(client, "Calculate", "Calculate!", 84, 478);
     Reports = MakeButton(client, "Reports", "Reports...", 162, 478);
+}
 
+void TForm1::CreateRecordSide(QWidget* client) {
     Selected = new QGroupBox("Selected", client);
     Selected->setObjectName("Selected");
     Selected->setGeometry(244, 2, 487, 499);
@@ -189,7 +197,9 @@ void TForm1::CreateControls() {
     Edit = MakeButton(Selected, "Edit", "Edit", 168, 462);
     Up = MakeButton(Selected, "Up", "Up", 246, 462);
     Down = MakeButton(Selected, "Down", "Down", 324, 462);
+}
 
+void TForm1::ConnectControls() {
     for (QPushButton* b : {DelDay, EditDay, DayUp, DayDown, Calculate, Add, Delete, Edit, Up, Down})
         b->setEnabled(false);
 
@@ -197,7 +207,6 @@ void TForm1::CreateControls() {
                         Reports, List,   Add,    Delete,  Edit,  Up,      Down};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
     connect(NewDay, &QPushButton::clicked, this, &TForm1::NewDayClick);
     connect(DelDay, &QPushButton::clicked, this, &TForm1::DelDayClick);
     connect(EditDay, &QPushButton::clicked, this, &TForm1::EditDayClick);
@@ -228,17 +237,13 @@ void TForm1::CreateControls() {
         else if (Inside(List, target))
             ListKeyUp(event);
     });
-
-    adjustSize();
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TForm1::FormCreate() {
-    CategoryTable = std::make_unique<TArray>(&TCategory::Class);
-    DayTable = std::make_unique<TDays>();
-    CompoundTable = std::make_unique<TArray>(&TCombined::Class);
+    Tables = std::make_unique<Diary>();
+    CategoryTable = &Tables->categories;
+    DayTable = &Tables->days;
+    CompoundTable = &Tables->compounds;
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
@@ -248,40 +253,65 @@ void TForm1::FormCreate() {
 
 void TForm1::LoadDiary() {
     if (!QFileInfo::exists(QString::fromStdString(DataPath))) return;
-    LoadResult result;
+    OpenResult result;
     {
         std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
-        result = LoadTables(DataPath, {*CategoryTable, *DayTable, *CompoundTable}, progress.get());
+        result = Store->Open(*Tables, progress.get());
     }
-    if (result.Status != LoadStatus::CannotOpen && result.Status != LoadStatus::EndedEarly) return;
-
-    // Keep the file as it was found before anything can write over it, so
-    // that whatever it still holds can be recovered by hand.
-    const std::string copy =
-        DirectoryOf(DataPath) + "base.damaged-" +
-        QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() + ".dat";
-    std::string copyError;
-    const bool copied = CopyFileAtomically(DataPath, copy, &copyError);
+    if (!result.Damaged()) return;
 
     QString text;
-    if (result.Status == LoadStatus::CannotOpen)
+    switch (result.Status) {
+    case LoadStatus::CannotOpen:
         text = QString("The diary file \"%1\" could not be read: %2.\n\n"
                        "The program starts with an empty diary.")
                    .arg(Utf8(DataPath), Utf8(result.Message));
-    else
+        break;
+    case LoadStatus::ExtraBytes:
+        text = QString("The diary file \"%1\" is damaged: %2.\n\n"
+                       "Everything before them has been loaded; they will not be saved "
+                       "with the diary.")
+                   .arg(Utf8(DataPath), Utf8(result.Message));
+        break;
+    default:
         text = QString("The diary file \"%1\" is damaged: %2.\n\n"
                        "Everything before the damaged place has been loaded; "
                        "what came after it is missing.")
                    .arg(Utf8(DataPath), Utf8(result.Message));
-    if (copied)
+        break;
+    }
+    if (!result.DamagedCopyPath.empty())
         text += QString("\n\nThe file as it was found has been copied to \"%1\".")
-                    .arg(Utf8(FileNameOf(copy)));
+                    .arg(Utf8(SplitPath(result.DamagedCopyPath).File));
     else
-        text += QString("\n\nThe file could not be copied to \"%1\": %2. "
-                        "Make a copy yourself before you close the program, "
-                        "which saves the diary over it.")
-                    .arg(Utf8(FileNameOf(copy)), Utf8(copyError));
+        text += QString("\n\nThe file could not be copied aside: %1. "
+                        "Make a copy yourself before you change anything: the diary is "
+                        "saved over it after every change.")
+                    .arg(Utf8(result.CopyError));
     Warn(this, text);
+}
+
+// ---- saving ----
+
+void TForm1::DiaryChanged() {
+    // Not restarted by further changes: nothing the user confirmed waits
+    // longer than the delay and one write.
+    if (!saveTimer_->isActive()) saveTimer_->start();
+}
+
+void TForm1::SaveInBackground() {
+    // The snapshot is taken here, on the window's thread, where the tables
+    // are not changing; writing it is the saving thread's work.
+    lastSnapshot_ = saver_->Submit(DiaryStore::Snapshot(*Tables));
+}
+
+void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
+    // An older snapshot's result says nothing about the diary as it is now.
+    if (snapshot != lastSnapshot_) return;
+    saveFailing_ = !outcome.Ok;
+    // A failing disk must not put up a box at every change: the title tells,
+    // every later change tries again, and the close asks what to do.
+    setWindowTitle(saveFailing_ ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
 }
 
 // ---- day list ----
@@ -320,6 +350,7 @@ void TForm1::NewDayClick() {
     auto* day = DayTable->At<TTimeArray>(DayTable->Add());
     day->Date = *date;
     day->Name = platform::Encode(dayDialog_->Comment->text());
+    DiaryChanged();
     FillDayList();
     DayList->setFocus();
     DayList->SelectOnly(DayList->rowCount() - 1);
@@ -329,6 +360,7 @@ void TForm1::DelDayClick() {
     if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
     if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
     DayTable->Delete(CurrentDayIndex);
+    DiaryChanged();
     FillDayList();
 }
 
@@ -342,6 +374,7 @@ void TForm1::EditDayClick() {
     if (!date) return;
     day->Date = *date;
     day->Name = platform::Encode(dayDialog_->Comment->text(), day->Name);
+    DiaryChanged();
     // The new row texts rebuild the record side, so its heading follows.
     SetDayRow(row);
 }
@@ -353,6 +386,7 @@ void TForm1::MoveDay(int delta) {
     DayList->BeginUpdate();
     Ready = false;
     DayTable->Exchange(row, other);
+    DiaryChanged();
     DayList->ExchangeRows(row, other);
     // Closed and open days may have changed places: their colours follow.
     SetDayRow(row);
@@ -469,6 +503,7 @@ void TForm1::AddClick() {
         day->Delete(index);
         return;
     }
+    DiaryChanged();
     const int row = List->AddRow(RecordTexts(*record));
     List->SelectOnly(row);
 }
@@ -478,6 +513,7 @@ void TForm1::EditClick() {
     if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
     TRecord* record = CurrentDay->At<TRecord>(row);
     if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) return;
+    DiaryChanged();
     List->SetRowTexts(row, RecordTexts(*record));
 }
 
@@ -486,6 +522,7 @@ void TForm1::DeleteClick() {
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
     if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
     CurrentDay->Delete(row);
+    DiaryChanged();
     List->RemoveRow(row);
     if (List->rowCount() > 0)
         List->SelectOnly(std::min(row, List->rowCount() - 1));
@@ -501,6 +538,7 @@ void TForm1::MoveRecord(int delta) {
         other >= CurrentDay->Count())
         return;
     CurrentDay->Exchange(row, other);
+    DiaryChanged();
     List->ExchangeRows(row, other);
     List->SelectOnly(other);
 }
@@ -520,6 +558,7 @@ void TForm1::CalculateClick() {
         return;
     const int32_t row = CurrentDayIndex;
     CalculateDay(*CurrentDay, *CategoryTable);
+    DiaryChanged();
     {
         const QSignalBlocker block(DayList);
         SetDayRow(row);
@@ -570,30 +609,23 @@ void TForm1::FormKeyUp(QKeyEvent* event) {
 }
 
 bool TForm1::FormClose() {
-    SaveOptions options;
-    options.BackupPath = DirectoryOf(DataPath) + "base.bak";
-    // base.bak holds only the run before; a copy per day of saving lets a
-    // single bad run (a diary emptied by mistake) be undone later as well.
-    RemoveStaleTemporaries(DataPath);
-    const QDate today = QDate::currentDate();
-    const DailyBackupResult daily =
-        KeepDailyBackup(DataPath, today.year(), today.month(), today.day());
-    if (!daily.Ok)
-        Warn(this, QString("The daily copy of the diary could not be made; the diary itself "
-                           "will be saved as usual.\n\n%1")
-                       .arg(Utf8(daily.Message)));
+    // The close writes the diary as it is now, after anything still on its
+    // way, so the two saves never overlap.
+    saveTimer_->stop();
+    saver_->Wait();
     for (;;) {
-        SaveResult result;
+        SaveOutcome result;
         {
             std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForSaving();
-            result = SaveTables(DataPath, {*CategoryTable, *DayTable, *CompoundTable}, options,
-                                progress.get());
+            result = Store->Save(*Tables, progress.get());
         }
         if (result.Ok) {
-            if (result.BackupFailed)
-                Warn(this, QString("The diary has been saved to \"%1\", but the previous "
-                                   "file could not be kept.\n\n%2.")
-                               .arg(Utf8(DataPath), Utf8(result.BackupMessage)));
+            saveFailing_ = false;
+            setWindowTitle(kMainWindowTitle);
+            for (const std::string& warning : result.Warnings)
+                Warn(this, QString("The diary has been saved to \"%1\", but a copy of it "
+                                   "could not be kept.\n\n%2.")
+                               .arg(Utf8(DataPath), Utf8(warning)));
             return true;
         }
         platform::Message m;
@@ -605,8 +637,8 @@ bool TForm1::FormClose() {
         m.retryText = "Try Again";
         m.discardText = "Close Without Saving";
         m.text = QString("The diary could not be saved.\n\n%1.\n\n"
-                         "If you close without saving, every change since the program "
-                         "was started is lost. Cancel keeps the program open.")
+                         "If you close without saving, every change since the diary was "
+                         "last saved is lost. Cancel keeps the program open.")
                      .arg(Utf8(result.Message));
         switch (platform::ShowMessage(m)) {
         case platform::Answer::Retry:

@@ -1,12 +1,14 @@
 #pragma once
 // The main window: the diary's days on the left, the selected day's records
 // and summary on the right. It owns the three tables for the whole run: it
-// loads them when it is created and saves them when it is closed.
+// loads them when it is created, saves them shortly after every change the
+// user commits, and once more when it is closed.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "data/store.h"
 #include "data/textforms.h"
 #include "data/util.h"
 #include "platform/messagebox.h"
@@ -14,6 +16,7 @@
 class QGroupBox;
 class QKeyEvent;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -23,6 +26,7 @@ class ListView;
 
 namespace zorvan {
 
+class BackgroundSave;
 class TfrmDay;
 class TfrmEditDay;
 
@@ -37,9 +41,17 @@ class TForm1 : public QMainWindow {
     // Loads the diary from dataPath (when the file is there) and fills the
     // day list.
     explicit TForm1(const std::string& dataPath, QWidget* parent = nullptr);
-    // The diary next to the executable.
-    TForm1();
     ~TForm1() override;
+
+    // How long after a committed change the diary is written: changes made
+    // in quick succession go to disk together.
+    static constexpr int kSaveDelayMs = 1000;
+    // Every change the user commits ends here (the windows that edit the
+    // tables call it too): the diary is written kSaveDelayMs later, off the
+    // window's thread.
+    void DiaryChanged();
+    // True while the latest save failed; the title says so until one succeeds.
+    bool SaveFailing() const { return saveFailing_; }
 
     // The dialogs are created after the main window and handed over here.
     void SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog);
@@ -49,10 +61,12 @@ class TForm1 : public QMainWindow {
     std::function<void()> OnReports;      // "Reports..." and Ctrl+Tab
     std::function<bool()> ReportsVisible; // Ctrl+Tab acts only while true
 
-    // The tables, owned from creation to destruction.
-    std::unique_ptr<TArray> CategoryTable; // items TCategory
-    std::unique_ptr<TDays> DayTable;
-    std::unique_ptr<TArray> CompoundTable; // items TCombined
+    // The diary's three tables, owned from creation to destruction, and each
+    // table by its own name.
+    std::unique_ptr<Diary> Tables;
+    TArray* CategoryTable = nullptr; // items TCategory
+    TDays* DayTable = nullptr;
+    TArray* CompoundTable = nullptr; // items TCombined
 
     TTimeArray* CurrentDay = nullptr;
     int32_t CurrentDayIndex = -1;
@@ -61,6 +75,8 @@ class TForm1 : public QMainWindow {
     bool Ready = false;
 
     std::string DataPath;
+    // The diary on disk: opened at creation, written after changes and at close.
+    std::unique_ptr<DiaryStore> Store;
 
     // Controls.
     platform::ListView* DayList = nullptr;
@@ -121,6 +137,10 @@ class TForm1 : public QMainWindow {
 
   private:
     void CreateControls();
+    void CreateMenu();
+    void CreateDaySide(QWidget* client);
+    void CreateRecordSide(QWidget* client);
+    void ConnectControls();
     void FormCreate();
     void LoadDiary();
     void SetDayRow(int row);
@@ -128,11 +148,18 @@ class TForm1 : public QMainWindow {
     bool CurrentDayOpen() const;
     void MoveDay(int delta);
     void MoveRecord(int delta);
+    void SaveInBackground();
+    void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
 
     TfrmDay* dayDialog_ = nullptr;
     TfrmEditDay* recordDialog_ = nullptr;
     platform::KeyUpWatcher* keys_ = nullptr;
     DayNames dayNames_;
+    QTimer* saveTimer_ = nullptr;
+    // Declared after Store, so it is gone before the store it writes through.
+    std::unique_ptr<BackgroundSave> saver_;
+    uint64_t lastSnapshot_ = 0;
+    bool saveFailing_ = false;
 };
 
 } // namespace zorvan

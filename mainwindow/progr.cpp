@@ -102,15 +102,11 @@ TfrmPrg::~TfrmPrg() {
 }
 
 std::unique_ptr<TfrmPrg> TfrmPrg::ForLoading() {
-    auto window = std::make_unique<TfrmPrg>(true);
-    window->ReleaseOnEnd = false;
-    return window;
+    return std::make_unique<TfrmPrg>(true);
 }
 
 std::unique_ptr<TfrmPrg> TfrmPrg::ForSaving() {
-    auto window = std::make_unique<TfrmPrg>(false);
-    window->ReleaseOnEnd = false;
-    return window;
+    return std::make_unique<TfrmPrg>(false);
 }
 
 void TfrmPrg::CenterOnScreen() {
@@ -144,7 +140,6 @@ void TfrmPrg::Step(int32_t done) {
 
 void TfrmPrg::End() {
     hide();
-    if (ReleaseOnEnd) deleteLater();
 }
 
 void TfrmPrg::ShowAbout(QWidget* parent) {

@@ -24,8 +24,7 @@ class TfrmPrg : public QWidget, public ProgressSink {
 
     // ProgressSink. Begin shows the window without modality with an empty
     // bar of range 0..count and paints it at once; Step moves the bar; End
-    // hides the window and, when ReleaseOnEnd is set, deletes it once
-    // control is back in the event loop.
+    // hides the window.
     void Begin(int32_t count) override;
     void Step(int32_t done) override;
     void End() override;
@@ -45,7 +44,6 @@ class TfrmPrg : public QWidget, public ProgressSink {
     QProgressBar* prg = nullptr;
 
     bool WaitAfterShow = false;
-    bool ReleaseOnEnd = true;
     // How long the loading window stays before the first day is read.
     static int LoadWaitMs;
 

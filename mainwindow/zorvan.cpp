@@ -13,12 +13,12 @@
 #include "categories/combine.h"
 #include "categories/compcat.h"
 #include "categories/editcat.h"
+#include "data/lock.h"
 #include "data/paths.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
 #include "mainwindow/main.h"
 #include "platform/helpviewer.h"
-#include "platform/lock.h"
 #include "platform/messagebox.h"
 #include "reports/report.h"
 
@@ -26,6 +26,9 @@ namespace {
 
 int terminationPipe[2] = {-1, -1};
 
+// The end of a session (log out, shut down) asks the program to quit with
+// SIGTERM or SIGHUP. The handler only writes a byte to a pipe, the one safe
+// thing to do there; the event loop reads it and closes the main window.
 void OnTermination(int) {
     const char byte = 1;
     // Only a write is safe here; the event loop does the rest.
@@ -68,9 +71,9 @@ int main(int argc, char** argv) {
     // Two programs on one diary would each save their own version at close,
     // and the one closed last would silently undo the other's work.
     const std::string dataPath = zorvan::DefaultDataPath();
-    platform::DiaryLock lock;
-    if (!lock.TryLock(QString::fromStdString(dataPath))) {
-        platform::ShowError(nullptr, lock.Message(QString::fromStdString(dataPath)),
+    zorvan::DiaryLock lock;
+    if (!lock.TryLock(dataPath)) {
+        platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),
                             zorvan::kProgramTitle);
         return 1;
     }
@@ -88,9 +91,12 @@ int main(int argc, char** argv) {
     auto* report = new zorvan::TfrmReport(comb, &form);
 
     form.SetDialogs(day, editDay);
-    form.OnCategories = [&form, category] { category->EditCategories(*form.CategoryTable); };
+    form.OnCategories = [&form, category] {
+        if (category->EditCategories(*form.CategoryTable) == QDialog::Accepted) form.DiaryChanged();
+    };
+    comb->OnCommit = [&form] { form.DiaryChanged(); };
     form.OnReports = [&form, report] {
-        report->OpenFrom(&form, form.DayTable.get(), form.CompoundTable.get());
+        report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
 
@@ -99,7 +105,18 @@ int main(int argc, char** argv) {
     QObject::connect(&form, &zorvan::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (terminate)
-        QObject::connect(terminate, &QSocketNotifier::activated, &form, [&form] { form.close(); });
+        QObject::connect(terminate, &QSocketNotifier::activated, &form, [&form, terminate] {
+            // The bytes are read, or the notifier would fire again at once
+            // and for ever. Signals that came together close the window once.
+            char bytes[64];
+            while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            terminate->setEnabled(false);
+            form.close();
+            // Closing was cancelled (the user chose to keep working after a
+            // failed save): the next signal tries again.
+            terminate->setEnabled(true);
+        });
     form.show();
     return app.exec();
 }

@@ -159,11 +159,21 @@ void Dialog::LayOutFields(std::initializer_list<FieldRow> rows, const FieldLayou
     setFixedSize(width, std::max({layout.minHeight, rowsBottom + 6, buttonsBottom + 7}));
 }
 
-QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int x, int y) {
-    auto* button = new QPushButton(caption, this);
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x,
+                        int y) {
+    auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(x, y, 75, 25);
+    QFont font = button->font();
+    const int room = 75 - 8;
+    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != button->font()) button->setFont(font);
     return button;
+}
+
+QPushButton* Dialog::MakeButton(const QString& name, const QString& caption, int x, int y) {
+    return platform::MakeButton(this, name, caption, x, y);
 }
 
 void Dialog::MakeOkCancel(QPushButton*& ok, QPushButton*& cancel) {

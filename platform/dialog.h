@@ -35,6 +35,11 @@ void SelectFromStart(QLineEdit* edit);
 
 class KeyUpWatcher;
 
+// A push button of the standard size (75 x 25) at (x, y) in parent. It keeps
+// its place and size: a caption that the platform's font makes too wide for it
+// gets a slightly smaller font instead of being cut.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y);
+
 class Dialog : public QDialog {
     Q_OBJECT
   public:

@@ -3,36 +3,80 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace platform {
 
-ListView::ListView(QWidget* parent, bool multiSelect) : QTableWidget(parent) {
-    setColumnCount(0);
-    setRowCount(0);
-    setShowGrid(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
-                                 : QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTabKeyNavigation(false); // Tab moves between controls, as in any dialog
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+namespace {
+
+// The look and behaviour every list of the program shares.
+void SetUpList(QTableView* list, bool multiSelect) {
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTabKeyNavigation(false); // Tab moves between controls, as in any dialog
+    list->setWordWrap(false);
+    list->setCornerButtonEnabled(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The selection stays visible when the list loses the focus.
-    QPalette pal = palette();
+    QPalette pal = list->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight,
                  pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
+    list->setPalette(pal);
+}
+
+int RowCountOf(const QTableView* list) {
+    return list->model() ? list->model()->rowCount() : 0;
+}
+
+int ColumnCountOf(const QTableView* list) {
+    return list->model() ? list->model()->columnCount() : 0;
+}
+
+QList<int> SelectedRowsOf(const QTableView* list) {
+    QList<int> rows;
+    if (!list->selectionModel()) return rows;
+    const QModelIndexList indexes = list->selectionModel()->selectedRows();
+    for (const QModelIndex& i : indexes)
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool IsRowSelectedIn(const QTableView* list, int row) {
+    return row >= 0 && row < RowCountOf(list) && list->selectionModel() &&
+           list->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void SetRowSelectedIn(QTableView* list, int row, bool selected) {
+    // A row without columns has no cells to select.
+    const int columns = ColumnCountOf(list);
+    if (row < 0 || row >= RowCountOf(list) || columns == 0) return;
+    const QItemSelection selection(list->model()->index(row, 0),
+                                   list->model()->index(row, columns - 1));
+    list->selectionModel()->select(selection, selected ? QItemSelectionModel::Select
+                                                       : QItemSelectionModel::Deselect);
+}
+
+} // namespace
+
+ListView::ListView(QWidget* parent, bool multiSelect) : QTableWidget(parent) {
+    setColumnCount(0);
+    setRowCount(0);
+    SetUpList(this, multiSelect);
     connect(this, &QTableWidget::itemSelectionChanged, this, &ListView::Changed);
     connect(this, &QTableWidget::itemChanged, this, [this] { emit Changed(); });
 }
@@ -123,12 +167,7 @@ int ListView::SelectedRow() const {
 }
 
 QList<int> ListView::SelectedRows() const {
-    QList<int> rows;
-    const QModelIndexList indexes = selectionModel()->selectedRows();
-    for (const QModelIndex& i : indexes)
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowsOf(this);
 }
 
 int ListView::SelectedCount() const {
@@ -136,15 +175,11 @@ int ListView::SelectedCount() const {
 }
 
 bool ListView::IsRowSelected(int row) const {
-    return row >= 0 && row < rowCount() && selectionModel()->isRowSelected(row, QModelIndex());
+    return IsRowSelectedIn(this, row);
 }
 
 void ListView::SetRowSelected(int row, bool selected) {
-    // A row without columns has no cells to select.
-    if (row < 0 || row >= rowCount() || columnCount() == 0) return;
-    QItemSelection sel(model()->index(row, 0), model()->index(row, columnCount() - 1));
-    selectionModel()->select(sel, selected ? QItemSelectionModel::Select
-                                           : QItemSelectionModel::Deselect);
+    SetRowSelectedIn(this, row, selected);
 }
 
 void ListView::SelectOnly(int row) {
@@ -211,6 +246,75 @@ void ListView::EndUpdate() {
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) emit DoubleClicked();
+}
+
+// ---- TableView ----
+
+TableView::TableView(QWidget* parent, bool multiSelect) : QTableView(parent) {
+    SetUpList(this, multiSelect);
+}
+
+void TableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!model) return;
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TableView::Changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TableView::Changed);
+}
+
+int TableView::rowCount() const {
+    return RowCountOf(this);
+}
+
+int TableView::columnCount() const {
+    return ColumnCountOf(this);
+}
+
+QString TableView::Text(int row, int column) const {
+    return model() ? model()->index(row, column).data().toString() : QString();
+}
+
+QStringList TableView::RowTexts(int row) const {
+    QStringList out;
+    for (int c = 0; c < columnCount(); ++c)
+        out << Text(row, c);
+    return out;
+}
+
+int TableView::SelectedRow() const {
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> TableView::SelectedRows() const {
+    return SelectedRowsOf(this);
+}
+
+int TableView::SelectedCount() const {
+    return SelectedRows().size();
+}
+
+bool TableView::IsRowSelected(int row) const {
+    return IsRowSelectedIn(this, row);
+}
+
+void TableView::SetRowSelected(int row, bool selected) {
+    SetRowSelectedIn(this, row, selected);
+}
+
+void TableView::BeginUpdate() {
+    if (updateDepth_++ == 0) setUpdatesEnabled(false);
+}
+
+void TableView::EndUpdate() {
+    if (updateDepth_ > 0 && --updateDepth_ == 0) {
+        setUpdatesEnabled(true);
+        viewport()->update();
+    }
+}
+
+void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) emit DoubleClicked();
 }
 

@@ -5,6 +5,7 @@
 // that can be suspended, and a per-row background colour and bold font.
 #include <QColor>
 #include <QStringList>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVariant>
 
@@ -61,6 +62,44 @@ class ListView : public QTableWidget {
   private:
     int updateDepth_ = 0;
     int pendingScroll_ = -1;
+};
+
+// A list with the same look and row selection over a model of its own, for
+// tables too large for one item per cell: the model gives the texts, the
+// captions and each row's colour and font.
+class TableView : public QTableView {
+    Q_OBJECT
+  public:
+    explicit TableView(QWidget* parent = nullptr, bool multiSelect = false);
+    void setModel(QAbstractItemModel* model) override;
+
+    int rowCount() const;
+    int columnCount() const;
+    QString Text(int row, int column) const;
+    QStringList RowTexts(int row) const;
+
+    // Selection by whole rows, as in ListView.
+    int SelectedRow() const;
+    QList<int> SelectedRows() const;
+    int SelectedCount() const;
+    bool IsRowSelected(int row) const;
+    void SetRowSelected(int row, bool selected);
+
+    // Suspends painting until the matching EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
+  signals:
+    // Any change of a row: selection gained or lost, texts.
+    void Changed();
+    // A double click anywhere in the list, on a row or not.
+    void DoubleClicked();
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    int updateDepth_ = 0;
 };
 
 // The keys of every list of the program, acted on when released: Space edits

@@ -142,139 +142,186 @@ std::string ChartGridLabel(float v, bool percentage, int decimals) {
     return text + "%";
 }
 
-Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics) {
-    Chart chart;
-    const int left = ChartPlotLeft, top = ChartPlotTop, right = ChartPlotRight,
-              bottom = ChartPlotBottom;
+namespace {
 
+using RowValueList = std::vector<std::vector<std::optional<float>>>;
+
+struct ValueRange {
+    float Low = 1e30f;
+    float High = -1e30f;
+};
+
+// How values become pixels. The named values are floats; what lies between
+// them is worked out in extended precision.
+struct Scale {
+    float Low = 0;            // the value at the bottom of the plot area
+    long double Range = 0;    // from the bottom to the top
+    float PixelsPerValue = 0; // vertical
+    float ColumnWidth = 0;    // horizontal, per data column
+    float Magnitude = 0;      // the power of ten the grid step is built on
+    float Step = 0;           // between grid lines
+    int Decimals = 0;         // of the grid labels in Percentage mode
+};
+
+void DrawFrame(Chart& chart) {
     chart.Ops.push_back(MakeBox(ChartOpKind::FillRect, 0, 0, chart.Width, chart.Height,
                                 ChartBackground, ChartBackground));
     chart.Ops.push_back(MakeBox(ChartOpKind::SunkenEdge, 0, 0, chart.Width, chart.Height,
                                 ChartColor{}, ChartColor{}));
-    chart.Ops.push_back(
-        MakeBox(ChartOpKind::Rectangle, left, top, right, bottom, ChartSilver, ChartPlotArea));
+    chart.Ops.push_back(MakeBox(ChartOpKind::Rectangle, ChartPlotLeft, ChartPlotTop, ChartPlotRight,
+                                ChartPlotBottom, ChartSilver, ChartPlotArea));
+}
 
-    const int K = in.ColumnCount - 2;
-    const bool pct = in.Percentage;
-
-    // Value range over the selected rows.
-    float mn = 1e30f, mx = -1e30f;
-    std::vector<std::vector<std::optional<float>>> values(in.Rows.size());
+// Notes every row's selected state in the chart and reads the values of the
+// selected rows; returns their range.
+ValueRange ReadSelectedRows(const ChartInput& in, int dataColumns, Chart& chart,
+                            RowValueList& values) {
+    ValueRange range;
+    values.assign(in.Rows.size(), {});
     chart.RowSelection.reserve(in.Rows.size());
     for (size_t r = 0; r < in.Rows.size(); ++r) {
         const ChartRow& row = in.Rows[r];
         chart.RowSelection.push_back(row.Selected);
         if (!row.Selected) continue;
-        values[r] = RowValues(row, K, pct);
+        values[r] = RowValues(row, dataColumns, in.Percentage);
         for (const auto& v : values[r]) {
             if (!v) continue;
-            if (*v < mn) mn = *v;
-            if (*v > mx) mx = *v;
+            if (*v < range.Low) range.Low = *v;
+            if (*v > range.High) range.High = *v;
         }
     }
-    // Without data columns there is nowhere to draw a point.
-    if (K <= 0) return chart;
-    if (mx < 0) return chart;
-    if (!(mx > mn)) mx = mn + 1;
+    return range;
+}
 
-    if (!pct) {
-        // Whole hours at both ends.
-        float hi = static_cast<float>(std::nearbyint(static_cast<long double>(mx) / 60) * 60);
-        float lo = static_cast<float>(std::trunc(static_cast<long double>(mn) / 60) * 60);
-        if (hi < mx) hi = static_cast<float>(hi + 60.0L);
-        if (lo > mn) lo = static_cast<float>(lo - 60.0L);
-        if (!(lo < hi)) hi = static_cast<float>(lo + 60.0L);
-        mx = hi;
-        mn = lo;
+// Minutes are drawn between whole hours at both ends.
+void WidenToWholeHours(ValueRange& range) {
+    float high = static_cast<float>(std::nearbyint(static_cast<long double>(range.High) / 60) * 60);
+    float low = static_cast<float>(std::trunc(static_cast<long double>(range.Low) / 60) * 60);
+    if (high < range.High) high = static_cast<float>(high + 60.0L);
+    if (low > range.Low) low = static_cast<float>(low - 60.0L);
+    if (!(low < high)) high = static_cast<float>(low + 60.0L);
+    range.High = high;
+    range.Low = low;
+}
+
+// A grid step of one, two or five times a power of ten that gives about
+// four or five grid lines over the range; false when the range is too wild
+// for any.
+bool ChooseGridStep(Scale& scale) {
+    const float fifth = static_cast<float>(scale.Range / 5);
+    if (!(fifth > 0) || !std::isfinite(fifth)) return false;
+    float magnitude = static_cast<float>(
+        std::pow(10.0L, std::trunc(std::log10(std::fabs(static_cast<long double>(fifth))))));
+    if (fifth < 1) magnitude = static_cast<float>(magnitude / 10.0L);
+    if (!(magnitude > 0) || !std::isfinite(magnitude)) return false;
+
+    const long double multiples = std::trunc(fifth / static_cast<long double>(magnitude));
+    int multiple = multiples > 1000 ? 1000 : static_cast<int>(multiples);
+    if (multiple > 5) {
+        magnitude = static_cast<float>(magnitude * 10.0L);
+        multiple = multiple / 5;
     }
-
-    // Values so far apart (or so close at such a size) that float cannot
-    // tell them apart: no scale can be drawn for them.
-    const long double range = static_cast<long double>(mx) - mn;
-    if (!std::isfinite(range) || !(range > 0) || !(mx - mn > 0)) return chart;
-
-    // The named scale values are floats; what lies between them is worked out
-    // in extended precision.
-    const float sy = static_cast<float>((bottom - top - 1) / range);
-    const float cw = static_cast<float>(static_cast<long double>(right - left) / K);
-    if (!std::isfinite(sy)) return chart;
-
-    const float raw = static_cast<float>(range / 5);
-    if (!(raw > 0) || !std::isfinite(raw)) return chart;
-    float mag = static_cast<float>(
-        std::pow(10.0L, std::trunc(std::log10(std::fabs(static_cast<long double>(raw))))));
-    if (raw < 1) mag = static_cast<float>(mag / 10.0L);
-    if (!(mag > 0) || !std::isfinite(mag)) return chart;
-
-    long double gq = std::trunc(raw / static_cast<long double>(mag));
-    int g = gq > 1000 ? 1000 : static_cast<int>(gq);
-    if (g > 5) {
-        mag = static_cast<float>(mag * 10.0L);
-        g = g / 5;
-    }
-    auto lines = [&](int gg) {
-        long double s = static_cast<long double>(gg) * mag;
-        return s > 0 ? range / s : std::numeric_limits<long double>::infinity();
+    auto lineCount = [&](int of) {
+        const long double step = static_cast<long double>(of) * magnitude;
+        return step > 0 ? scale.Range / step : std::numeric_limits<long double>::infinity();
     };
-    if (lines(g) > 5.1L) g = g * 2;
-    if (lines(g) < 3.5L) g = g / 2;
-    if (g < 1) g = 1;
-    const float step = static_cast<float>(static_cast<long double>(g) * mag);
-    if (!(step > 0) || !std::isfinite(step)) return chart;
+    if (lineCount(multiple) > 5.1L) multiple = multiple * 2;
+    if (lineCount(multiple) < 3.5L) multiple = multiple / 2;
+    if (multiple < 1) multiple = 1;
+    const float step = static_cast<float>(static_cast<long double>(multiple) * magnitude);
+    if (!(step > 0) || !std::isfinite(step)) return false;
 
-    const int decimals =
+    scale.Magnitude = magnitude;
+    scale.Step = step;
+    scale.Decimals =
         step >= 1 ? 0 : 1 - TruncToInt(std::trunc(std::log10(static_cast<long double>(step))));
+    return true;
+}
 
-    // The first grid value: min rounded, halves away from zero, to a multiple
-    // of 2 * mag; it may lie below the plot area and is then skipped.
-    long double t = mn / (2.0L * mag);
-    t = t > 0 ? t + 0.5L : t - 0.5L;
-    float v = static_cast<float>(2.0L * std::trunc(t) * mag);
+// The scale for a value range over the data columns; none when float cannot
+// tell the ends of the range apart or no scale can be drawn for it.
+std::optional<Scale> ComputeScale(const ValueRange& range, int dataColumns) {
+    Scale scale;
+    scale.Low = range.Low;
+    scale.Range = static_cast<long double>(range.High) - range.Low;
+    if (!std::isfinite(scale.Range) || !(scale.Range > 0) || !(range.High - range.Low > 0))
+        return std::nullopt;
+    scale.PixelsPerValue = static_cast<float>((ChartPlotBottom - ChartPlotTop - 1) / scale.Range);
+    scale.ColumnWidth =
+        static_cast<float>(static_cast<long double>(ChartPlotRight - ChartPlotLeft) / dataColumns);
+    if (!std::isfinite(scale.PixelsPerValue)) return std::nullopt;
+    if (!ChooseGridStep(scale)) return std::nullopt;
+    return scale;
+}
 
-    for (int n = 0; n < kMaxGridLines; ++n) {
-        int y = bottom - TruncToInt((static_cast<long double>(v) - mn) * sy + 0.5L) - 1;
-        if (y < top - 1) break;
-        if (y <= bottom - 1) {
-            chart.Ops.push_back(MakeLine(left, y, right, y, ChartSilver));
-            std::string label = ChartGridLabel(v, pct, decimals);
-            int w = metrics.TextWidth(label);
-            int h = metrics.TextHeight(label);
-            chart.Ops.push_back(MakeText(left - w - 4, y - h / 2, label));
+// The horizontal grid lines with their labels, from the first multiple of
+// twice the magnitude (rounded, halves away from zero) at or above the
+// bottom; one below the plot area is skipped.
+void DrawGrid(Chart& chart, const Scale& scale, bool percentage, const FontMetrics& metrics) {
+    long double halfSteps = scale.Low / (2.0L * scale.Magnitude);
+    halfSteps = halfSteps > 0 ? halfSteps + 0.5L : halfSteps - 0.5L;
+    float value = static_cast<float>(2.0L * std::trunc(halfSteps) * scale.Magnitude);
+
+    for (int line = 0; line < kMaxGridLines; ++line) {
+        const int y =
+            ChartPlotBottom -
+            TruncToInt((static_cast<long double>(value) - scale.Low) * scale.PixelsPerValue +
+                       0.5L) -
+            1;
+        if (y < ChartPlotTop - 1) break;
+        if (y <= ChartPlotBottom - 1) {
+            chart.Ops.push_back(MakeLine(ChartPlotLeft, y, ChartPlotRight, y, ChartSilver));
+            std::string label = ChartGridLabel(value, percentage, scale.Decimals);
+            const int width = metrics.TextWidth(label);
+            const int height = metrics.TextHeight(label);
+            chart.Ops.push_back(MakeText(ChartPlotLeft - width - 4, y - height / 2, label));
         }
-        v = static_cast<float>(static_cast<long double>(v) + step);
+        value = static_cast<float>(static_cast<long double>(value) + scale.Step);
     }
+}
 
-    for (int i = 0; i < K; ++i) {
-        int x = left + TruncToInt(static_cast<long double>(i) * cw);
-        chart.Ops.push_back(MakeLine(x, top, x, bottom, ChartSilver));
-        std::string caption =
-            static_cast<size_t>(i) + 1 < in.ColumnCaptions.size() ? in.ColumnCaptions[i + 1] : "";
-        int w = metrics.TextWidth(caption);
-        chart.Ops.push_back(MakeText(x + TruncToInt(static_cast<long double>(cw) * 0.5L) - w / 2,
-                                     bottom + 4, caption));
+// A vertical line at the start of each data column, its caption centred
+// under the column.
+void DrawColumns(Chart& chart, const Scale& scale, int dataColumns,
+                 const std::vector<std::string>& captions, const FontMetrics& metrics) {
+    for (int i = 0; i < dataColumns; ++i) {
+        const int x = ChartPlotLeft + TruncToInt(static_cast<long double>(i) * scale.ColumnWidth);
+        chart.Ops.push_back(MakeLine(x, ChartPlotTop, x, ChartPlotBottom, ChartSilver));
+        std::string caption = static_cast<size_t>(i) + 1 < captions.size() ? captions[i + 1] : "";
+        const int width = metrics.TextWidth(caption);
+        chart.Ops.push_back(
+            MakeText(x + TruncToInt(static_cast<long double>(scale.ColumnWidth) * 0.5L) - width / 2,
+                     ChartPlotBottom + 4, caption));
     }
+}
 
-    int ly = top + 1;
-    int ci = 0;
+// Each selected row in its colour: an entry of the legend right of the plot
+// area, and its values as points joined by a line.
+void DrawSeries(Chart& chart, const ChartInput& in, const RowValueList& values, const Scale& scale,
+                const FontMetrics& metrics) {
+    const int right = ChartPlotRight;
+    int legendY = ChartPlotTop + 1;
+    int colorIndex = 0;
     for (size_t r = 0; r < in.Rows.size(); ++r) {
         if (!chart.RowSelection[r]) continue;
         const ChartRow& row = in.Rows[r];
-        const ChartColor pen = ChartSeriesColor(ci);
+        const ChartColor pen = ChartSeriesColor(colorIndex);
 
-        chart.Ops.push_back(MakeLine(right + 10, ly, right + 39, ly, pen));
-        chart.Ops.push_back(MakeBox(ChartOpKind::Ellipse, right + 21, ly - 4, right + 29, ly + 4,
-                                    pen, ChartPlotArea));
-        int h = metrics.TextHeight(row.Caption);
-        chart.Ops.push_back(MakeText(right + 45, ly - (2 * h) / 3, row.Caption));
-        ly += (3 * h) / 2;
+        chart.Ops.push_back(MakeLine(right + 10, legendY, right + 39, legendY, pen));
+        chart.Ops.push_back(MakeBox(ChartOpKind::Ellipse, right + 21, legendY - 4, right + 29,
+                                    legendY + 4, pen, ChartPlotArea));
+        const int height = metrics.TextHeight(row.Caption);
+        chart.Ops.push_back(MakeText(right + 45, legendY - (2 * height) / 3, row.Caption));
+        legendY += (3 * height) / 2;
 
         std::vector<ChartPoint> points;
         for (size_t c = 0; c < values[r].size(); ++c) {
             if (!values[r][c]) continue;
-            long double val = *values[r][c];
+            const long double value = *values[r][c];
             ChartPoint p;
-            p.X = NearestInt((static_cast<long double>(c) + 0.5L) * cw + left);
-            p.Y = NearestInt(bottom - (val - mn) * sy);
+            p.X = NearestInt((static_cast<long double>(c) + 0.5L) * scale.ColumnWidth +
+                             ChartPlotLeft);
+            p.Y = NearestInt(ChartPlotBottom - (value - scale.Low) * scale.PixelsPerValue);
             points.push_back(p);
         }
         // Gaps are bridged: the line runs from each point to the next one.
@@ -287,8 +334,31 @@ Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics) {
             chart.Ops.push_back(MakeBox(ChartOpKind::Ellipse, p.X - 4, p.Y - 4, p.X + 4, p.Y + 4,
                                         pen, ChartPlotArea));
 
-        ci = (ci + 1) % ChartSeriesColorCount;
+        colorIndex = (colorIndex + 1) % ChartSeriesColorCount;
     }
+}
+
+} // namespace
+
+Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics) {
+    Chart chart;
+    DrawFrame(chart);
+
+    // "Name" and "Sum" are no data columns.
+    const int dataColumns = in.ColumnCount - 2;
+    RowValueList values;
+    ValueRange range = ReadSelectedRows(in, dataColumns, chart, values);
+    // Without data columns there is nowhere to draw a point.
+    if (dataColumns <= 0) return chart;
+    if (range.High < 0) return chart;
+    if (!(range.High > range.Low)) range.High = range.Low + 1;
+    if (!in.Percentage) WidenToWholeHours(range);
+
+    const std::optional<Scale> scale = ComputeScale(range, dataColumns);
+    if (!scale) return chart;
+    DrawGrid(chart, *scale, in.Percentage, metrics);
+    DrawColumns(chart, *scale, dataColumns, in.ColumnCaptions, metrics);
+    DrawSeries(chart, in, values, *scale, metrics);
     return chart;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
+#include <optional>
 #include <utility>
 
-#include "data/timetext.h"
 #include "data/arithmetic.h"
+#include "data/timetext.h"
 
 namespace zorvan {
 
@@ -17,23 +17,22 @@ namespace {
 // once for the whole stretch instead of one scan of the day table per date.
 class DateWindow {
   public:
-    DateWindow(const TDays& days, int64_t first, int64_t count)
+    DateWindow(const DiaryIndex& diary, int64_t first, int64_t count)
         : first_(first), days_(static_cast<size_t>(count), nullptr) {
         const auto low = static_cast<double>(first);
         const auto high = static_cast<double>(first + count);
-        for (int32_t i = 0; i < days.Count(); ++i) {
-            const auto* day = days.At<TTimeArray>(i);
-            const double date = day->Date;
+        for (const IndexedDay& day : diary.Days()) {
+            const double date = day.Date;
             // NaN fails both comparisons; a date with a fraction equals no serial.
             if (!(date >= low && date < high) || date != std::floor(date)) continue;
-            const TTimeArray*& slot =
+            const IndexedDay*& slot =
                 days_[static_cast<size_t>(static_cast<int64_t>(date) - first)];
-            if (!slot) slot = day;
+            if (!slot) slot = &day;
         }
     }
 
     // The day of the serial, null when there is none.
-    const TTimeArray* Day(int64_t serial) const {
+    const IndexedDay* Day(int64_t serial) const {
         return days_[static_cast<size_t>(serial - first_)];
     }
 
@@ -41,114 +40,105 @@ class DateWindow {
     // as not closed even if a later day of that date is.
     int32_t ClosedCount() const {
         int32_t count = 0;
-        for (const TTimeArray* day : days_)
+        for (const IndexedDay* day : days_)
             if (day && day->Closed) ++count;
         return count;
     }
 
   private:
     int64_t first_;
-    std::vector<const TTimeArray*> days_;
+    std::vector<const IndexedDay*> days_;
 };
 
-// Numbers for names: ids 0, 1, 2, ... in the order the names were first
-// added. Every day's totals are looked up here, hundreds of thousands of names
-// for a long diary, so it is a flat table kept at most half full, which
-// answers with about one comparison. The views must outlive the table.
-class NameTable {
+// Every name the table looks up in a day's totals (category rows and
+// compound members) gets a slot, so that each day's totals are scanned once.
+// A name that no day's totals hold gets no slot (-1) and is never found.
+class TotalsLookup {
   public:
-    NameTable() : slots_(16, -1), mask_(15) {}
-
-    size_t Size() const { return names_.size(); }
-
-    int32_t Find(std::string_view name) const {
-        for (size_t slot = Hash(name) & mask_;; slot = (slot + 1) & mask_) {
-            const int32_t id = slots_[slot];
-            if (id < 0 || names_[static_cast<size_t>(id)] == name) return id;
-        }
-    }
-
-    // The name's id, and whether the name was new.
-    std::pair<int32_t, bool> Add(std::string_view name) {
-        size_t slot = Hash(name) & mask_;
-        for (; slots_[slot] >= 0; slot = (slot + 1) & mask_)
-            if (names_[static_cast<size_t>(slots_[slot])] == name) return {slots_[slot], false};
-        const auto id = static_cast<int32_t>(names_.size());
-        names_.push_back(name);
-        slots_[slot] = id;
-        if (2 * names_.size() > slots_.size()) Grow();
-        return {id, true};
-    }
-
-  private:
-    // FNV-1a: cheap for short texts.
-    static size_t Hash(std::string_view name) {
-        uint64_t hash = 14695981039346656037ull;
-        for (char c : name) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 1099511628211ull;
-        }
-        return static_cast<size_t>(hash ^ (hash >> 32));
-    }
-
-    void Grow() {
-        slots_.assign(2 * slots_.size(), -1);
-        mask_ = slots_.size() - 1;
-        for (size_t id = 0; id < names_.size(); ++id) {
-            size_t slot = Hash(names_[id]) & mask_;
-            while (slots_[slot] >= 0)
-                slot = (slot + 1) & mask_;
-            slots_[slot] = static_cast<int32_t>(id);
-        }
-    }
-
-    std::vector<std::string_view> names_; // by id
-    std::vector<int32_t> slots_;          // ids by hash, -1 where free
-    size_t mask_;
-};
-
-// Every name the table looks up in a day's totals (category rows and compound
-// members) gets an id, so that each day's totals are scanned once. The names
-// stay in the report's items and the compounds' member lists, which do not
-// change while the table is computed.
-class NameIds {
-  public:
-    NameIds(const TReport& categories, const TArray& compounds) {
+    TotalsLookup(const DiaryIndex& diary, const TReport& categories, const TArray& compounds)
+        : slotOfName_(diary.Names().Size(), -1) {
         for (int32_t r = 0; r < categories.Count(); ++r)
-            CategoryIds.push_back(names_.Add(categories.Get(r)->Name).first);
+            CategorySlots.push_back(SlotOf(diary, categories.Get(r)->Name));
         for (int32_t j = 0; j < compounds.Count(); ++j) {
             std::vector<int32_t> members;
             if (const auto* compound = dynamic_cast<const TCombined*>(compounds.Get(j)))
                 for (const std::string& member : compound->Members)
-                    members.push_back(names_.Add(member).first); // listed twice counts twice
-            MemberIds.push_back(std::move(members));
+                    members.push_back(SlotOf(diary, member)); // listed twice counts twice
+            MemberSlots.push_back(std::move(members));
         }
     }
 
-    size_t Size() const { return names_.Size(); }
+    size_t SlotCount() const { return slotCount_; }
 
-    // Where each name first occurs in the totals (IndexOf: the first item of
-    // that name wins), -1 where it does not; positions has Size() entries.
-    void Locate(const TReport& totals, int32_t* positions) const {
-        std::fill(positions, positions + names_.Size(), -1);
-        const int32_t count = totals.Count();
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t id = names_.Find(totals.Items[static_cast<size_t>(k)]->Name);
-            if (id >= 0 && positions[id] < 0) positions[id] = k;
+    // Where each slot's name first occurs in the day's totals (IndexOf: the
+    // first item of that name wins), -1 where it does not; positions has
+    // SlotCount() entries.
+    void Locate(const DiaryIndex& diary, const IndexedDay& day, int32_t* positions) const {
+        std::fill(positions, positions + slotCount_, -1);
+        const IndexedItem* items = diary.ItemsOf(day);
+        for (uint32_t k = 0; k < day.ItemCount; ++k) {
+            const int32_t slot = slotOfName_[static_cast<size_t>(items[k].NameId)];
+            if (slot >= 0 && positions[slot] < 0) positions[slot] = static_cast<int32_t>(k);
         }
     }
 
-    std::vector<int32_t> CategoryIds;            // per category row
-    std::vector<std::vector<int32_t>> MemberIds; // per compound, in member order
+    std::vector<int32_t> CategorySlots;            // per category row
+    std::vector<std::vector<int32_t>> MemberSlots; // per compound, in member order
 
   private:
-    NameTable names_;
+    int32_t SlotOf(const DiaryIndex& diary, const std::string& name) {
+        const int32_t id = diary.Names().Find(name);
+        if (id < 0) return -1;
+        int32_t& slot = slotOfName_[static_cast<size_t>(id)];
+        if (slot < 0) slot = static_cast<int32_t>(slotCount_++);
+        return slot;
+    }
+
+    std::vector<int32_t> slotOfName_; // by the index's name id
+    size_t slotCount_ = 0;
 };
 
-// The item at an index known to be valid (found by Locate).
-const TCategoryData* Entry(const TReport& totals, int32_t index) {
-    return static_cast<const TCategoryData*>(totals.Items[static_cast<size_t>(index)].get());
-}
+// The seven days from a start, those that are closed located in the lookup.
+class LocatedWeek {
+  public:
+    explicit LocatedWeek(const TotalsLookup& lookup)
+        : lookup_(lookup), positions_(7 * lookup.SlotCount()) {}
+
+    void Locate(const DiaryIndex& diary, const DateWindow& window, int64_t start) {
+        for (size_t d = 0; d < 7; ++d) {
+            const IndexedDay* day = window.Day(start + static_cast<int64_t>(d));
+            closed_[d] = day && day->Closed ? day : nullptr;
+            items_[d] = closed_[d] ? diary.ItemsOf(*day) : nullptr;
+            if (closed_[d]) lookup_.Locate(diary, *day, &positions_[d * lookup_.SlotCount()]);
+        }
+    }
+
+    // Day d when it is closed, else null.
+    const IndexedDay* Closed(size_t d) const { return closed_[d]; }
+
+    // The totals item of the slot's name on day d; null when the day is not
+    // closed or its totals lack the name.
+    const IndexedItem* Entry(size_t d, int32_t slot) const {
+        if (!closed_[d] || slot < 0) return nullptr;
+        const int32_t k = positions_[d * lookup_.SlotCount() + static_cast<size_t>(slot)];
+        return k < 0 ? nullptr : items_[d] + k;
+    }
+
+    // The minutes of a compound's members on day d.
+    int32_t MemberMinutes(size_t d, const std::vector<int32_t>& memberSlots) const {
+        int32_t minutes = 0;
+        for (int32_t slot : memberSlots)
+            if (const IndexedItem* entry = Entry(d, slot))
+                minutes = WrapAdd(minutes, entry->Duration);
+        return minutes;
+    }
+
+  private:
+    const TotalsLookup& lookup_;
+    std::vector<int32_t> positions_; // per day, SlotCount() entries
+    const IndexedDay* closed_[7] = {};
+    const IndexedItem* items_[7] = {};
+};
 
 // The items of a report, or null past its end, fetched once per computation.
 std::vector<TCategoryData*> ItemsOf(const TReport& report, size_t count) {
@@ -175,42 +165,21 @@ std::string DayCountText(int32_t count) {
 } // namespace
 
 void ReportModel::CollectReportCategories(const TDays& days) {
+    DiaryIndex diary;
+    diary.KeepOnly(1, 0); // the categories are gathered as the days go by
+    diary.Index(days);
+    CollectReportCategories(diary);
+}
+
+void ReportModel::CollectReportCategories(const DiaryIndex& diary) {
     ReportCategories.Clear();
-
-    // The days in the order of their dates, only the first day of each date
-    // (the one IndexOfDate finds), and only whole-number dates, which are the
-    // only ones it can find. Going by the days rather than by every serial
-    // from the first to the last date keeps a damaged date far away from the
-    // others from making this loop run for ages.
-    std::vector<std::pair<int32_t, int32_t>> byDate; // serial, day index
-    byDate.reserve(static_cast<size_t>(days.Count()));
-    for (int32_t i = 0; i < days.Count(); ++i) {
-        const double date = days.At<TTimeArray>(i)->Date;
-        if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date))
-            byDate.emplace_back(static_cast<int32_t>(date), i);
+    for (const ReportCategory& found : diary.ReportCategories()) {
+        auto* category = ReportCategories.At<TCategoryData>(ReportCategories.Add());
+        category->Name = diary.Names().Name(found.NameId);
+        category->Comment = found.Comment;
+        category->Weight = found.Weight;
+        category->Duration = found.Duration;
     }
-    if (!std::is_sorted(byDate.begin(), byDate.end())) std::sort(byDate.begin(), byDate.end());
-
-    // An item ends up as a copy of its occurrence on the latest date, so it is
-    // enough to remember that occurrence and copy it once at the end.
-    NameTable ids;
-    std::vector<const TField*> latest;
-    for (size_t e = 0; e < byDate.size(); ++e) {
-        if (e > 0 && byDate[e].first == byDate[e - 1].first) continue;
-        const auto* day = days.At<TTimeArray>(byDate[e].second);
-        if (!day->Closed) continue;
-        for (const auto& item : day->Totals->Items) {
-            const auto found = ids.Add(item->Name);
-            if (found.second) {
-                ReportCategories.Add();
-                latest.push_back(item.get());
-            } else {
-                latest[static_cast<size_t>(found.first)] = item.get();
-            }
-        }
-    }
-    for (size_t r = 0; r < latest.size(); ++r)
-        ReportCategories.Get(static_cast<int32_t>(r))->Assign(latest[r]);
 }
 
 void ReportModel::BuildRows(const TArray& compounds) {
@@ -230,14 +199,36 @@ void ReportModel::BuildRows(const TArray& compounds) {
     }
 }
 
-void ReportModel::SetColumnCount(int32_t a) {
-    const size_t count = a > 0 ? static_cast<size_t>(a) : 0;
+void ReportModel::SetColumnCount(int32_t columnCount) {
+    const size_t count = columnCount > 0 ? static_cast<size_t>(columnCount) : 0;
     for (ReportRow& row : Rows)
         row.Cells.assign(count, std::string());
     Columns.resize(count + 1);
 }
 
 void ReportModel::ComputeTable(const TDays& days, const TArray& compounds,
+                               const std::vector<double>& selectedWeekStarts, ReportMode mode,
+                               const DayNames& names) {
+    // Only the days of the selected weeks are looked at; the categories are
+    // those ReportCategories holds.
+    DiaryIndex diary;
+    diary.GatherReportCategories(false);
+    std::optional<int64_t> first, last;
+    for (double start : selectedWeekStarts) {
+        if (!SerialToDate(start)) continue;
+        const auto serial = static_cast<int64_t>(std::trunc(start));
+        if (!first || serial < *first) first = serial;
+        if (!last || serial > *last) last = serial;
+    }
+    if (first)
+        diary.KeepOnly(*first, *last + 6);
+    else
+        diary.KeepOnly(1, 0);
+    diary.Index(days);
+    ComputeTable(diary, compounds, selectedWeekStarts, mode, names);
+}
+
+void ReportModel::ComputeTable(const DiaryIndex& diary, const TArray& compounds,
                                const std::vector<double>& selectedWeekStarts, ReportMode mode,
                                const DayNames& names) {
     RowTotals.Reset();
@@ -251,160 +242,162 @@ void ReportModel::ComputeTable(const TDays& days, const TArray& compounds,
         Columns.clear();
         PeriodCaption = "Period: [not selected]";
     } else if (starts.size() == 1) {
-        ComputeDayReport(days, compounds, starts.front(), mode, names);
+        ComputeDayReport(diary, compounds, starts.front(), mode, names);
     } else {
         const auto range = std::minmax_element(starts.begin(), starts.end());
-        ComputeWeekReport(days, compounds, *range.first, *range.second, mode, names);
+        ComputeWeekReport(diary, compounds, *range.first, *range.second, mode, names);
     }
 }
 
-void ReportModel::ComputeDayReport(const TDays& days, const TArray& compounds, int64_t start,
-                                   ReportMode mode, const DayNames& names) {
-    const DateWindow window(days, start, 7);
-    const auto p = static_cast<double>(start);
-    PeriodCaption = "Day report: " + FormatDateDay(p, names) + " .. " +
-                    FormatDateDay(p + 6, names) + DayCountText(window.ClosedCount());
-    SetColumnCount(8);
-    const int32_t n = ReportCategories.Count();
-    CategoryRowCount = n;
-    Columns[0] = "Name";
-    Columns[8] = "Sum";
+void ReportModel::StartTable(std::string caption, int64_t dataColumns) {
+    PeriodCaption = std::move(caption);
+    SetColumnCount(static_cast<int32_t>(dataColumns + 1));
+    CategoryRowCount = ReportCategories.Count();
+    Columns.front() = "Name";
+    Columns.back() = "Sum";
+}
 
-    const NameIds lookup(ReportCategories, compounds);
-    std::vector<int32_t> positions(lookup.Size());
-    for (size_t i = 0; i < 7; ++i) {
-        Columns[i + 1] = FormatDayMonth(p + static_cast<double>(i), names);
-        const TTimeArray* day = window.Day(start + static_cast<int64_t>(i));
-        if (!day || !day->Closed) {
+void ReportModel::SetResultCell(size_t cell, ReportMode mode, int32_t minutes, float value) {
+    SetCell(CategoryRowCount, cell,
+            mode == ReportMode::Time ? MinutesToText(minutes) : PercentText(value));
+}
+
+void ReportModel::ComputeDayReport(const DiaryIndex& diary, const TArray& compounds, int64_t start,
+                                   ReportMode mode, const DayNames& names) {
+    const DateWindow window(diary, start, 7);
+    const auto firstDate = static_cast<double>(start);
+    StartTable("Day report: " + FormatDateDay(firstDate, names) + " .. " +
+                   FormatDateDay(firstDate + 6, names) + DayCountText(window.ClosedCount()),
+               7);
+    const int32_t categoryRows = CategoryRowCount;
+
+    const TotalsLookup lookup(diary, ReportCategories, compounds);
+    LocatedWeek week(lookup);
+    week.Locate(diary, window, start);
+    for (size_t cell = 0; cell < 7; ++cell) {
+        Columns[cell + 1] = FormatDayMonth(firstDate + static_cast<double>(cell), names);
+        const IndexedDay* day = week.Closed(cell);
+        if (!day) {
+            const bool exists = window.Day(start + static_cast<int64_t>(cell)) != nullptr;
             for (ReportRow& row : Rows)
-                row.Cells[i] = day ? "n/c" : "-";
+                row.Cells[cell] = exists ? "n/c" : "-";
             continue;
         }
-        const TReport& totals = *day->Totals;
-        lookup.Locate(totals, positions.data());
-
-        for (int32_t r = 0; r < n; ++r) {
-            const int32_t k =
-                positions[static_cast<size_t>(lookup.CategoryIds[static_cast<size_t>(r)])];
-            if (k < 0) continue; // the cell stays empty
-            const TCategoryData* entry = Entry(totals, k);
+        for (int32_t r = 0; r < categoryRows; ++r) {
+            const IndexedItem* entry =
+                week.Entry(cell, lookup.CategorySlots[static_cast<size_t>(r)]);
+            if (!entry) continue; // the cell stays empty
             if (auto* total = RowTotals.At<TCategoryData>(r))
                 total->Duration = WrapAdd(total->Duration, entry->Duration);
             RowTotals.Duration = WrapAdd(RowTotals.Duration, entry->Duration);
             RowTotals.Value = AddProduct(RowTotals.Value, entry->Duration, entry->Weight);
-            SetCell(r, i, MinutesOrShare(mode, entry->Duration, totals.Duration));
+            SetCell(r, cell, MinutesOrShare(mode, entry->Duration, day->Duration));
         }
         // The day's own figures, its value as the calculation stored it.
-        SetCell(n, i,
-                mode == ReportMode::Time ? MinutesToText(totals.Duration)
-                                         : PercentText(totals.Value));
-        for (size_t j = 0; j < lookup.MemberIds.size(); ++j) {
-            int32_t minutes = 0;
-            for (int32_t id : lookup.MemberIds[j]) {
-                const int32_t k = positions[static_cast<size_t>(id)];
-                if (k >= 0) minutes = WrapAdd(minutes, Entry(totals, k)->Duration);
-            }
-            const auto row = n + static_cast<int32_t>(j);
+        SetResultCell(cell, mode, day->Duration, day->Value);
+        for (size_t j = 0; j < lookup.MemberSlots.size(); ++j) {
+            const int32_t minutes = week.MemberMinutes(cell, lookup.MemberSlots[j]);
+            const auto row = categoryRows + static_cast<int32_t>(j);
             if (auto* total = RowTotals.At<TCategoryData>(row))
                 total->Duration = WrapAdd(total->Duration, minutes);
-            SetCell(row + 1, i, MinutesOrShare(mode, minutes, totals.Duration));
+            SetCell(row + 1, cell, MinutesOrShare(mode, minutes, day->Duration));
         }
     }
     FillSumColumn(7, mode);
 }
 
-void ReportModel::ComputeWeekReport(const TDays& days, const TArray& compounds, int64_t first,
-                                    int64_t last, ReportMode mode, const DayNames& names) {
-    const int64_t weeks = (last - first) / 7 + 1;
-    const DateWindow window(days, first, 7 * weeks);
-    PeriodCaption = "Week report: " + FormatDateDay(static_cast<double>(first), names) + " .. " +
-                    FormatDateDay(static_cast<double>(last + 6), names) +
-                    DayCountText(window.ClosedCount());
-    SetColumnCount(static_cast<int32_t>(weeks + 1));
-    const int32_t n = ReportCategories.Count();
-    CategoryRowCount = n;
-    Columns[0] = "Name";
-    Columns[static_cast<size_t>(weeks + 1)] = "Sum";
+namespace {
 
-    const NameIds lookup(ReportCategories, compounds);
-    const size_t nameCount = lookup.Size();
-    std::vector<int32_t> positions(7 * nameCount);
-    TReport& week = ReportCategories; // the accumulator of the week being computed
-    const std::vector<TCategoryData*> weekItems = ItemsOf(week, static_cast<size_t>(n));
-    const std::vector<TCategoryData*> rowItems =
-        ItemsOf(RowTotals, static_cast<size_t>(n) + lookup.MemberIds.size());
-    for (int64_t i = 0; i < weeks; ++i) {
-        const int64_t s = first + 7 * i;
-        const auto cell = static_cast<size_t>(i);
-        Columns[cell + 1] = FormatDayMonth(static_cast<double>(s), names);
+// One week column of a week report: the category rows summed over its seven
+// days into the week accumulator (ReportCategories' items and its own
+// minutes and value) and into the period's row totals.
+struct WeekSums {
+    TReport& Week;                          // the accumulator of the week being computed
+    TReport& Period;                        // the row totals of the whole period
+    std::vector<TCategoryData*> WeekRows;   // per category row
+    std::vector<TCategoryData*> PeriodRows; // per category and compound row
 
-        const TReport* totals[7];
-        for (int d = 0; d < 7; ++d) {
-            const TTimeArray* day = window.Day(s + d);
-            totals[d] = day && day->Closed ? day->Totals.get() : nullptr;
-            if (totals[d])
-                lookup.Locate(*totals[d], &positions[static_cast<size_t>(d) * nameCount]);
-        }
-
-        // Category by category, each over the seven days: the float sums are
-        // rounded at every step, so this order is part of the result.
-        week.Duration = 0;
-        week.Value = 0.0f;
-        for (int32_t r = 0; r < n; ++r) {
-            TCategoryData* category = weekItems[static_cast<size_t>(r)];
+    // Category by category, each over the seven days: the float sums are
+    // rounded at every step, so this order is part of the result.
+    void AddCategories(const LocatedWeek& days, const TotalsLookup& lookup) {
+        Week.Duration = 0;
+        Week.Value = 0.0f;
+        for (size_t r = 0; r < WeekRows.size(); ++r) {
+            TCategoryData* category = WeekRows[r];
             category->Duration = 0;
-            TCategoryData* total = rowItems[static_cast<size_t>(r)];
-            const auto id = static_cast<size_t>(lookup.CategoryIds[static_cast<size_t>(r)]);
-            for (int d = 0; d < 7; ++d) {
-                if (!totals[d]) continue;
-                const int32_t k = positions[static_cast<size_t>(d) * nameCount + id];
-                if (k < 0) continue;
-                const TCategoryData* entry = Entry(*totals[d], k);
+            TCategoryData* total = PeriodRows[r];
+            for (size_t d = 0; d < 7; ++d) {
+                const IndexedItem* entry = days.Entry(d, lookup.CategorySlots[r]);
+                if (!entry) continue;
                 if (total) total->Duration = WrapAdd(total->Duration, entry->Duration);
-                RowTotals.Duration = WrapAdd(RowTotals.Duration, entry->Duration);
+                Period.Duration = WrapAdd(Period.Duration, entry->Duration);
                 category->Duration = WrapAdd(category->Duration, entry->Duration);
-                RowTotals.Value = AddProduct(RowTotals.Value, entry->Duration, entry->Weight);
-                week.Value = AddProduct(week.Value, entry->Duration, entry->Weight);
+                Period.Value = AddProduct(Period.Value, entry->Duration, entry->Weight);
+                Week.Value = AddProduct(Week.Value, entry->Duration, entry->Weight);
             }
-            week.Duration = WrapAdd(week.Duration, category->Duration);
+            Week.Duration = WrapAdd(Week.Duration, category->Duration);
         }
-        week.Value = week.Duration >= 1 ? DivideValue(week.Value, week.Duration) : 0.0f;
+        Week.Value = Week.Duration >= 1 ? DivideValue(Week.Value, Week.Duration) : 0.0f;
+    }
 
-        for (int32_t r = 0; r < n; ++r)
-            SetCell(
-                r, cell,
-                MinutesOrShare(mode, weekItems[static_cast<size_t>(r)]->Duration, week.Duration));
-        SetCell(n, cell,
-                mode == ReportMode::Time ? MinutesToText(week.Duration) : PercentText(week.Value));
-        for (size_t j = 0; j < lookup.MemberIds.size(); ++j) {
-            int32_t minutes = 0;
-            for (int d = 0; d < 7; ++d) {
-                if (!totals[d]) continue;
-                const int32_t* located = &positions[static_cast<size_t>(d) * nameCount];
-                for (int32_t id : lookup.MemberIds[j]) {
-                    const int32_t k = located[id];
-                    if (k >= 0) minutes = WrapAdd(minutes, Entry(*totals[d], k)->Duration);
-                }
-            }
-            const auto row = n + static_cast<int32_t>(j);
-            if (TCategoryData* total = rowItems[static_cast<size_t>(row)])
-                total->Duration = WrapAdd(total->Duration, minutes);
-            SetCell(row + 1, cell, MinutesOrShare(mode, minutes, week.Duration));
+    // The minutes of compound j over the seven days, added to its row total.
+    int32_t AddCompound(const LocatedWeek& days, const TotalsLookup& lookup, size_t j) {
+        int32_t minutes = 0;
+        for (size_t d = 0; d < 7; ++d)
+            minutes = WrapAdd(minutes, days.MemberMinutes(d, lookup.MemberSlots[j]));
+        if (TCategoryData* total = PeriodRows[WeekRows.size() + j])
+            total->Duration = WrapAdd(total->Duration, minutes);
+        return minutes;
+    }
+};
+
+} // namespace
+
+void ReportModel::ComputeWeekReport(const DiaryIndex& diary, const TArray& compounds, int64_t first,
+                                    int64_t last, ReportMode mode, const DayNames& names) {
+    const int64_t weekCount = (last - first) / 7 + 1;
+    const DateWindow window(diary, first, 7 * weekCount);
+    StartTable("Week report: " + FormatDateDay(static_cast<double>(first), names) + " .. " +
+                   FormatDateDay(static_cast<double>(last + 6), names) +
+                   DayCountText(window.ClosedCount()),
+               weekCount);
+    const int32_t categoryRows = CategoryRowCount;
+
+    const TotalsLookup lookup(diary, ReportCategories, compounds);
+    LocatedWeek days(lookup);
+    WeekSums sums{
+        ReportCategories, RowTotals, ItemsOf(ReportCategories, static_cast<size_t>(categoryRows)),
+        ItemsOf(RowTotals, static_cast<size_t>(categoryRows) + lookup.MemberSlots.size())};
+    for (int64_t i = 0; i < weekCount; ++i) {
+        const int64_t weekStart = first + 7 * i;
+        const auto cell = static_cast<size_t>(i);
+        Columns[cell + 1] = FormatDayMonth(static_cast<double>(weekStart), names);
+        days.Locate(diary, window, weekStart);
+
+        sums.AddCategories(days, lookup);
+        for (int32_t r = 0; r < categoryRows; ++r)
+            SetCell(r, cell,
+                    MinutesOrShare(mode, sums.WeekRows[static_cast<size_t>(r)]->Duration,
+                                   ReportCategories.Duration));
+        SetResultCell(cell, mode, ReportCategories.Duration, ReportCategories.Value);
+        for (size_t j = 0; j < lookup.MemberSlots.size(); ++j) {
+            const int32_t minutes = sums.AddCompound(days, lookup, j);
+            SetCell(categoryRows + static_cast<int32_t>(j) + 1, cell,
+                    MinutesOrShare(mode, minutes, ReportCategories.Duration));
         }
     }
-    FillSumColumn(static_cast<size_t>(weeks), mode);
+    FillSumColumn(static_cast<size_t>(weekCount), mode);
 }
 
 void ReportModel::FillSumColumn(size_t cell, ReportMode mode) {
-    const int32_t n = CategoryRowCount;
+    const int32_t categoryRows = CategoryRowCount;
     RowTotals.Value =
         RowTotals.Duration >= 1 ? DivideValue(RowTotals.Value, RowTotals.Duration) : 0.0f;
-    SetCell(n, cell,
-            mode == ReportMode::Time ? MinutesToText(RowTotals.Duration)
-                                     : PercentText(RowTotals.Value));
+    SetResultCell(cell, mode, RowTotals.Duration, RowTotals.Value);
     for (int32_t i = 0; i < RowTotals.Count(); ++i) {
         const int32_t minutes = RowTotals.At<TCategoryData>(i)->Duration;
-        SetCell(i < n ? i : i + 1, cell, MinutesOrShare(mode, minutes, RowTotals.Duration));
+        SetCell(i < categoryRows ? i : i + 1, cell,
+                MinutesOrShare(mode, minutes, RowTotals.Duration));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/util.h"
 
@@ -36,25 +37,35 @@ class ReportModel {
     std::vector<ReportRow> Rows;
 
     // Rebuilds ReportCategories from the closed days, by date.
+    void CollectReportCategories(const DiaryIndex& diary);
     void CollectReportCategories(const TDays& days);
     // Rebuilds the rows and RowTotals' items from ReportCategories and the
     // compound table (a TArray of TCombined).
     void BuildRows(const TArray& compounds);
-    // Every row gets exactly a empty cells, the table a + 1 columns.
-    void SetColumnCount(int32_t a);
+    // Every row gets exactly columnCount empty cells, the table one more
+    // column for the names.
+    void SetColumnCount(int32_t columnCount);
     // The table for the selected week starts (serials from the week list):
     // none clears the columns, one gives a day report, more a week report
     // over every week from the earliest to the latest. A start that no
     // calendar can show is ignored.
+    void ComputeTable(const DiaryIndex& diary, const TArray& compounds,
+                      const std::vector<double>& selectedWeekStarts, ReportMode mode,
+                      const DayNames& names);
     void ComputeTable(const TDays& days, const TArray& compounds,
                       const std::vector<double>& selectedWeekStarts, ReportMode mode,
                       const DayNames& names);
 
   private:
-    void ComputeDayReport(const TDays& days, const TArray& compounds, int64_t start,
+    void ComputeDayReport(const DiaryIndex& diary, const TArray& compounds, int64_t start,
                           ReportMode mode, const DayNames& names);
-    void ComputeWeekReport(const TDays& days, const TArray& compounds, int64_t first, int64_t last,
-                           ReportMode mode, const DayNames& names);
+    void ComputeWeekReport(const DiaryIndex& diary, const TArray& compounds, int64_t first,
+                           int64_t last, ReportMode mode, const DayNames& names);
+    // The caption, the columns "Name", one per data column and "Sum", and
+    // the row count of the categories.
+    void StartTable(std::string caption, int64_t dataColumns);
+    // Writes the Result cell of a column: the minutes, or the value.
+    void SetResultCell(size_t cell, ReportMode mode, int32_t minutes, float value);
     void FillSumColumn(size_t cell, ReportMode mode);
     // Writes a cell; nothing for a row or cell that the table does not have.
     void SetCell(int32_t row, size_t cell, std::string text);

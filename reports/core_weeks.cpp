@@ -1,7 +1,6 @@
 #include "reports/core_weeks.h"
 
 #include <cmath>
-#include <optional>
 
 #include "data/textforms.h"
 
@@ -25,23 +24,12 @@ int64_t WeekOf(int64_t a, int k) {
     return q;
 }
 
-} // namespace
-
-std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
+std::vector<WeekRow> WeekRows(const ClosedSpan& span, int firstWeekday) {
     const int k = ((firstWeekday % 7) + 7) % 7;
-    std::optional<int64_t> first, last;
-    for (int32_t i = 0; i < days.Count(); ++i) {
-        const auto* day = days.At<TTimeArray>(i);
-        if (!day->Closed || !SerialToDate(day->Date)) continue;
-        const auto serial = static_cast<int64_t>(std::trunc(day->Date));
-        if (!first || serial < *first) first = serial;
-        if (!last || serial > *last) last = serial;
-    }
-
     std::vector<WeekRow> rows;
-    if (!first) return rows;
-    const int64_t q1 = WeekOf(*first, k);
-    int64_t q2 = WeekOf(*last, k);
+    if (!span.First()) return rows;
+    const int64_t q1 = WeekOf(*span.First(), k);
+    int64_t q2 = WeekOf(*span.Last(), k);
     if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
     rows.reserve(static_cast<size_t>(q2 - q1 + 1));
     for (int64_t q = q1; q <= q2; ++q) {
@@ -49,6 +37,26 @@ std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
         rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
+    ClosedSpan span;
+    for (const auto& item : days.Items) {
+        const auto& day = static_cast<const TTimeArray&>(*item);
+        span.Add(day.Closed, day.Date);
+    }
+    return WeekRows(span, firstWeekday);
+}
+
+std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday) {
+    return WeekRows(diary.Closed(), firstWeekday);
+}
+
+int64_t WeekStartOf(int64_t serial, int firstWeekday) {
+    const int k = ((firstWeekday % 7) + 7) % 7;
+    return 7 * WeekOf(serial, k) + k + 1;
 }
 
 } // namespace zorvan

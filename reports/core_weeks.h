@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/diaryindex.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -22,5 +23,9 @@ constexpr int64_t kMaxWeekRows = 100000;
 // firstWeekday: 0 = Sunday ... 6 = Saturday (other values are taken modulo 7).
 // Only closed days count; a day whose date no calendar can show is left out.
 std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday);
+std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday);
+
+// The serial of the first day of the week that holds serial.
+int64_t WeekStartOf(int64_t serial, int firstWeekday);
 
 } // namespace zorvan

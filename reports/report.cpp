@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTableWidgetItem>
 #include <algorithm>
 
 #include "categories/combine.h"
@@ -31,6 +30,7 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "reports/core_chart.h"
+#include "reports/core_tableforms.h"
 #include "reports/core_weeks.h"
 #include "reports/paint_chart.h"
 
@@ -82,25 +82,6 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
     return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
 }
 
-// A cell as one line of text: tabs and line breaks would split a
-// tab-separated row.
-QString OneLine(const std::string& bytes) {
-    QString text = platform::Decode(bytes);
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -113,16 +94,73 @@ void SetSaveFileNameHandler(SaveFileNameHandler handler) {
     FileNameHandler() = std::move(handler);
 }
 
-QString TableToCsv(const std::vector<std::vector<std::string>>& table) {
-    QString csv;
-    for (const auto& line : table) {
-        QStringList fields;
-        for (const std::string& cell : line)
-            fields << CsvField(platform::Decode(cell));
-        csv += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    }
-    return csv;
+// ---- ReportTableModel ----
+
+ReportTableModel::ReportTableModel(const ReportModel& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+int ReportTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
 }
+
+int ReportTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
+    const auto row = static_cast<size_t>(index.row());
+    const auto column = static_cast<size_t>(index.column());
+    if (!index.isValid() || row >= table_.Rows.size()) return QVariant();
+    const ReportRow& shown = table_.Rows[row];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 0) return platform::Decode(shown.Caption);
+        if (column - 1 < shown.Cells.size()) return platform::Decode(shown.Cells[column - 1]);
+        return QString();
+    case Qt::FontRole:
+        return shown.RowMarker ? QVariant(MarkerFont) : QVariant();
+    case Qt::BackgroundRole:
+        return shown.RowMarker ? QVariant(QBrush(platform::Light3DColor())) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        static_cast<size_t>(section) >= table_.Columns.size())
+        return QVariant();
+    return platform::Decode(table_.Columns[static_cast<size_t>(section)]);
+}
+
+void ReportTableModel::Refresh() {
+    const auto rows = static_cast<int>(table_.Rows.size());
+    const auto columns = static_cast<int>(table_.Columns.size());
+    if (columns < columns_) {
+        beginRemoveColumns(QModelIndex(), columns, columns_ - 1);
+        columns_ = columns;
+        endRemoveColumns();
+    }
+    if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+    if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (columns > columns_) {
+        beginInsertColumns(QModelIndex(), columns_, columns - 1);
+        columns_ = columns;
+        endInsertColumns();
+    }
+    if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+    if (columns_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+}
+
+// ---- TfrmReport ----
 
 TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -137,6 +175,15 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     // once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    CreateWeekControls();
+    CreateModeButtons();
+    CreateCommandButtons();
+    CreateTableAndChart();
+    SetTabOrder();
+    ConnectHandlers();
+}
+
+void TfrmReport::CreateWeekControls() {
     DayList_ = new platform::ListView(this, true);
     DayList_->setObjectName(QStringLiteral("DayList"));
     DayList_->setAccessibleName(QStringLiteral("Weeks"));
@@ -155,7 +202,9 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
         DayOfWeek_->addItem(platform::Decode(name));
     DayOfWeek_->setCurrentIndex(1);
     DayOfWeek_->setGeometry(82, 418, 59, DayOfWeek_->sizeHint().height());
+}
 
+void TfrmReport::CreateModeButtons() {
     // Two radio buttons with the look of push buttons: one of them is always
     // down.
     Time_ = new QPushButton(QStringLiteral("Time"), this);
@@ -173,7 +222,9 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
         platform::AnnounceAsRadioButton(b);
     }
     Time_->setChecked(true);
+}
 
+void TfrmReport::CreateCommandButtons() {
     comb_ = new QPushButton(QStringLiteral("Compound categories..."), this);
     comb_->setObjectName(QStringLiteral("comb"));
     comb_->setGeometry(8, 502, 133, 25);
@@ -183,7 +234,9 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     btnClose_->setObjectName(QStringLiteral("btnClose"));
     btnClose_->setGeometry(8, 544, 133, 25);
     btnClose_->setDefault(true);
+}
 
+void TfrmReport::CreateTableAndChart() {
     Selected_ = new QGroupBox(QStringLiteral("Selected"), this);
     Selected_->setObjectName(QStringLiteral("Selected"));
     Selected_->setGeometry(148, 4, 621, 565);
@@ -198,14 +251,6 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     Image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    // The table lies over the top of the group box, not inside it.
-    Report_ = new platform::ListView(this, true);
-    Report_->setObjectName(QStringLiteral("Report"));
-    Report_->setAccessibleName(QStringLiteral("Report table"));
-    Report_->setGeometry(156, 20, 605, 233);
-    Report_->setContextMenuPolicy(Qt::CustomContextMenu);
-    Report_->raise();
-
     Label2_ = new QLabel(this);
     Label2_->setObjectName(QStringLiteral("Label2"));
     QFont bold = font();
@@ -213,6 +258,23 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     Label2_->setFont(bold);
     Label2_->hide();
 
+    // The table lies over the top of the group box, not inside it. Its
+    // cells are read from the table the core computed, only as they are
+    // painted: a report over every week of a long diary has far too many
+    // cells for one object each.
+    Report_ = new platform::TableView(this, true);
+    Report_->setObjectName(QStringLiteral("Report"));
+    Report_->setAccessibleName(QStringLiteral("Report table"));
+    Report_->setGeometry(156, 20, 605, 233);
+    Report_->setContextMenuPolicy(Qt::CustomContextMenu);
+    Report_->horizontalHeader()->setDefaultSectionSize(kNewColumnWidth);
+    tableModel_ = new ReportTableModel(Model, this);
+    tableModel_->MarkerFont = Label2_->font();
+    Report_->setModel(tableModel_);
+    Report_->raise();
+}
+
+void TfrmReport::SetTabOrder() {
     setTabOrder(DayList_, DayOfWeek_);
     setTabOrder(DayOfWeek_, Time_);
     setTabOrder(Time_, Percentage_);
@@ -221,7 +283,9 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     setTabOrder(btnClose_, Report_);
     Image1_->setFocusPolicy(Qt::NoFocus);
     Selected_->setFocusPolicy(Qt::NoFocus);
+}
 
+void TfrmReport::ConnectHandlers() {
     connect(DayOfWeek_, &QComboBox::currentIndexChanged, this, [this] { DayOfWeekChange(); });
     connect(DayList_, &platform::ListView::Changed, this, [this] { DayListChange(); });
     // Whatever switches the mode (a click, a key, a screen reader's toggle)
@@ -229,8 +293,8 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     connect(modeGroup_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
         if (on) TimeClick();
     });
-    connect(Report_, &platform::ListView::Changed, this, [this] { ReportChange(); });
-    connect(Report_, &platform::ListView::DoubleClicked, this, [this] { ReportDblClick(); });
+    connect(Report_, &platform::TableView::Changed, this, [this] { ReportChange(); });
+    connect(Report_, &platform::TableView::DoubleClicked, this, [this] { ReportDblClick(); });
     connect(comb_, &QPushButton::clicked, this, [this] { combClick(); });
     connect(btnClose_, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(Report_, &QWidget::customContextMenuRequested, this,
@@ -293,16 +357,9 @@ void TfrmReport::FormShow() {
 void TfrmReport::BuildRows() {
     static const TArray noCompounds{&TCombined::Class};
     Report_->BeginUpdate();
-    Report_->ClearRows();
+    Report_->clearSelection();
     Model.BuildRows(CompoundTable ? *CompoundTable : noCompounds);
-    const std::vector<std::vector<std::string>> table = VisibleTable(Model);
-    for (size_t r = 0; r < Model.Rows.size(); ++r) {
-        QStringList texts;
-        for (const std::string& cell : table[r + 1])
-            texts << platform::Decode(cell);
-        Report_->AddRow(texts);
-    }
-    StyleResultRow();
+    tableModel_->Refresh();
     FitNameColumn();
     Report_->EndUpdate();
 }
@@ -485,38 +542,9 @@ void TfrmReport::ComputeTable() {
 
 void TfrmReport::ShowTable() {
     Selected_->setTitle(platform::Decode(Model.PeriodCaption));
-    const int columns = static_cast<int>(Model.Columns.size());
     const bool hadNames = Report_->columnCount() > 0;
-    // Columns come and go at the end only, so that widths the user set stay.
-    while (Report_->columnCount() > columns)
-        Report_->RemoveLastColumn();
-    while (Report_->columnCount() < columns)
-        Report_->AddColumn(QString(), kNewColumnWidth);
+    tableModel_->Refresh();
     if (!hadNames) FitNameColumn();
-    for (int c = 0; c < columns; ++c)
-        Report_->SetColumnCaption(c, platform::Decode(Model.Columns[static_cast<size_t>(c)]));
-    const std::vector<std::vector<std::string>> table = VisibleTable(Model);
-    const int rows = std::min<int>(Report_->rowCount(), static_cast<int>(table.size()) - 1);
-    for (int r = 0; r < rows; ++r) {
-        QStringList texts;
-        for (const std::string& cell : table[static_cast<size_t>(r) + 1])
-            texts << platform::Decode(cell);
-        Report_->SetRowTexts(r, texts);
-    }
-    StyleResultRow();
-}
-
-void TfrmReport::StyleResultRow() {
-    for (size_t r = 0; r < Model.Rows.size(); ++r) {
-        if (!Model.Rows[r].RowMarker) continue;
-        const int row = static_cast<int>(r);
-        for (int c = 0; c < Report_->columnCount(); ++c) {
-            QTableWidgetItem* item = Report_->item(row, c);
-            if (!item) continue;
-            item->setBackground(platform::Light3DColor());
-            item->setFont(Label2_->font());
-        }
-    }
 }
 
 void TfrmReport::RestoreRowSelection() {
@@ -534,21 +562,10 @@ void TfrmReport::DrawChart() {
     LastRowCount = count;
     ++ChartDrawings;
 
-    ChartInput input;
-    input.ColumnCount = Report_->columnCount();
-    for (int c = 0; c < input.ColumnCount; ++c) {
-        const QTableWidgetItem* header = Report_->horizontalHeaderItem(c);
-        input.ColumnCaptions.push_back(header ? header->text().toStdString() : std::string());
-    }
-    for (int r = 0; r < Report_->rowCount(); ++r) {
-        ChartRow row;
-        row.Caption = Report_->Text(r, 0).toStdString();
-        for (int c = 1; c < input.ColumnCount; ++c)
-            row.Cells.push_back(Report_->Text(r, c).toStdString());
-        row.Selected = Report_->IsRowSelected(r);
-        input.Rows.push_back(std::move(row));
-    }
-    input.Percentage = Percentage_->isChecked();
+    std::vector<bool> selected;
+    for (int r = 0; r < Report_->rowCount(); ++r)
+        selected.push_back(Report_->IsRowSelected(r));
+    const ChartInput input = TableChartInput(Model, selected, Percentage_->isChecked());
 
     const QFont font = ChartFont();
     const Chart chart = ComputeChart(input, QtFontMetrics(font));
@@ -560,22 +577,12 @@ void TfrmReport::DrawChart() {
 }
 
 QString TfrmReport::SelectedRowsText() const {
-    const std::vector<std::vector<std::string>> table = VisibleTable(Model);
-    if (table.empty() || table.front().empty()) return QString();
+    const TextTable table = VisibleTable(Model);
+    if (table.front().empty()) return QString();
     QList<int> rows = Report_->SelectedRows();
-    if (rows.isEmpty())
-        for (int r = 0; r + 1 < static_cast<int>(table.size()); ++r)
-            rows << r;
-    auto line = [](const std::vector<std::string>& cells) {
-        QStringList texts;
-        for (const std::string& cell : cells)
-            texts << OneLine(cell);
-        return texts.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    };
-    QString text = line(table.front());
-    for (int r : rows)
-        if (r + 1 < static_cast<int>(table.size())) text += line(table[static_cast<size_t>(r) + 1]);
-    return text;
+    if (rows.isEmpty()) return QString::fromStdString(TabSeparatedText(table));
+    return QString::fromStdString(
+        TabSeparatedText(table, std::vector<int>(rows.begin(), rows.end())));
 }
 
 void TfrmReport::CopyTable() {
@@ -589,7 +596,8 @@ void TfrmReport::ExportCsv() {
         AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
                         QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
-    if (!WriteFile(path, TableToCsv(VisibleTable(Model)).toUtf8()))
+    const std::string csv = CsvText(VisibleTable(Model), CsvStyle::Standard);
+    if (!WriteFile(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size()))))
         platform::ShowError(this, QStringLiteral("Cannot write the file \"%1\".").arg(path),
                             windowTitle());
 }

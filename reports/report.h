@@ -15,6 +15,9 @@
 #include "data/util.h"
 #include "reports/core_report.h"
 
+#include <QAbstractTableModel>
+#include <QFont>
+
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -23,11 +26,35 @@ class QPushButton;
 
 namespace platform {
 class ListView;
-}
+class TableView;
+} // namespace platform
 
 namespace zorvan {
 
 class TfrmComb;
+
+// The report table as the table list shows it: the captions and cells of the
+// core's table, read as they are painted, and the row marker's row in bold
+// on the light 3-D colour. Changes of shape reach the list as rows and
+// columns added or removed at the end, so that the widths of the columns
+// that stay are kept.
+class ReportTableModel : public QAbstractTableModel {
+  public:
+    ReportTableModel(const ReportModel& table, QObject* parent);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Follows the table after it changed: its shape, then every text.
+    void Refresh();
+
+    QFont MarkerFont;
+
+  private:
+    const ReportModel& table_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
 
 class TfrmReport : public QWidget {
     Q_OBJECT
@@ -110,8 +137,15 @@ class TfrmReport : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The steps of building the window.
+    void CreateWeekControls();
+    void CreateModeButtons();
+    void CreateCommandButtons();
+    void CreateTableAndChart();
+    void SetTabOrder();
+    void ConnectHandlers();
+
     void ShowTable();
-    void StyleResultRow();
     // Widens the name column where a row caption would be cut off.
     void FitNameColumn();
     std::vector<double> SelectedWeekStarts() const;
@@ -129,7 +163,8 @@ class TfrmReport : public QWidget {
     QPushButton* comb_;
     QPushButton* btnClose_;
     QGroupBox* Selected_;
-    platform::ListView* Report_;
+    platform::TableView* Report_;
+    ReportTableModel* tableModel_;
     QLabel* Image1_;
     QLabel* Label2_;
     QImage chartImage_;
@@ -145,9 +180,5 @@ class TfrmReport : public QWidget {
 using SaveFileNameHandler = std::function<QString(
     QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter)>;
 void SetSaveFileNameHandler(SaveFileNameHandler handler);
-
-// The table as CSV (RFC 4180: fields with a comma, quote or line break are
-// quoted, quotes doubled, lines ended by CR LF).
-QString TableToCsv(const std::vector<std::vector<std::string>>& table);
 
 } // namespace zorvan

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "support/cli_run.h"
 
 #include <unistd.h>
 
@@ -11,32 +12,24 @@
 #include "data/datafile.h"
 #include "data/textforms.h"
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::Cli;
+using testsupport::CliRun;
 
 class CliTest : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zorvan-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp_.Valid());
+        dir = temp_.Path();
         path = (dir / "base.dat").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     TCategory* Category(const std::string& name, int weight) {
         auto* c = categories.At<TCategory>(categories.Add());
@@ -59,13 +52,14 @@ class CliTest : public ::testing::Test {
         day->Totals->Value = value;
         return day;
     }
-    void Save() { ASSERT_TRUE(SaveTables(path, {categories, days, compounds}, {}).Ok); }
+    void Save() { ASSERT_TRUE(SaveTables(path, diary, {}).Ok); }
 
     fs::path dir;
     std::string path;
-    TArray categories{&TCategory::Class};
-    TDays days;
-    TArray compounds{&TCombined::Class};
+    Diary diary;
+    TArray& categories = diary.categories;
+    TDays& days = diary.days;
+    TArray& compounds = diary.compounds;
 };
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

@@ -11,22 +11,15 @@
 
 #include "cli/cli.h"
 #include "data/textforms.h"
+#include "support/cli_run.h"
 
 namespace zorvan {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliOutput {
-    int status;
-    std::string out, err;
-};
-
-CliOutput Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::Cli;
+using testsupport::CliRun;
 
 // The crafted diaries live with the data tests, which share them.
 std::string Crafted(const std::string& name) {
@@ -74,7 +67,7 @@ TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
             SCOPED_TRACE(std::string(f.name) + ": " + line);
             args.push_back("--data");
             args.push_back(Crafted(f.name));
-            CliOutput r = Cli(args);
+            CliRun r = Cli(args);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err.find("warning") != std::string::npos, f.endsEarly) << r.err;
             if (args[0] == "dump") {
@@ -91,11 +84,11 @@ TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
 
 TEST(CraftedCliTest, DatesNoCalendarShowsArePrintedAsThePlaceholder) {
     const std::string file = Crafted("crafted_end_of_calendar.dat");
-    CliOutput weeks = Cli({"weeks", "--data", file});
+    CliRun weeks = Cli({"weeks", "--data", file});
     ASSERT_EQ(weeks.status, 0);
     EXPECT_EQ(weeks.out, std::string("27.12.99 .. ") + kInvalidDateText + "\n");
 
-    CliOutput report = Cli({"report", "--all", "--format", "tsv", "--data", file});
+    CliRun report = Cli({"report", "--all", "--format", "tsv", "--data", file});
     ASSERT_EQ(report.status, 0) << report.err;
     std::istringstream lines(report.out);
     std::string caption, header;
@@ -108,7 +101,7 @@ TEST(CraftedCliTest, DatesNoCalendarShowsArePrintedAsThePlaceholder) {
         << header;
 
     // In the dump, where the raw serial is wanted, a NaN or an infinity is null.
-    CliOutput dump = Cli({"dump", "--data", Crafted("crafted_dates.dat")});
+    CliRun dump = Cli({"dump", "--data", Crafted("crafted_dates.dat")});
     ASSERT_EQ(dump.status, 0);
     EXPECT_NE(dump.out.find("\"comment\":\"bad 0\",\"date\":null"), std::string::npos);
     EXPECT_NE(dump.out.find("\"comment\":\"bad 3\",\"date\":1e+300"), std::string::npos);
@@ -117,7 +110,7 @@ TEST(CraftedCliTest, DatesNoCalendarShowsArePrintedAsThePlaceholder) {
 TEST(CraftedCliTest, TextsWithLineBreaksAndTabsKeepTheLineForms) {
     const std::string file = Crafted("crafted_texts.dat");
     for (const char* format : {"text", "tsv", "csv"}) {
-        CliOutput r = Cli({"report", "--all", "--format", format, "--data", file});
+        CliRun r = Cli({"report", "--all", "--format", format, "--data", file});
         ASSERT_EQ(r.status, 0) << format;
         // Caption, header, nine categories, Result and two compounds.
         EXPECT_EQ(Lines(r.out), 14) << format;

@@ -13,31 +13,24 @@
 #include <sstream>
 #include <string>
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 class DailyBackupTest : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        char pattern[] = "/tmp/zorvan-backups-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(temp_.Valid());
+        dir_ = temp_.Path();
         data_ = dir_ + "/base.dat";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     std::set<std::string> Names(const std::string& dir) const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir))
@@ -65,15 +58,15 @@ TEST_F(DailyBackupTest, WithoutADiaryNothingIsCopiedAndNoFolderMade) {
 
 TEST_F(DailyBackupTest, CopiesTheDiaryBytesIntoTheDaysFileAndReplacesItLaterThatDay) {
     std::string bytes("\0\0\0\0\0first\xff\x80", 12);
-    Write(data_, bytes);
+    WriteFile(data_, bytes);
     DailyBackupResult r = KeepDailyBackup(data_, 2026, 3, 4);
     ASSERT_TRUE(r.Ok) << r.Message;
-    EXPECT_EQ(Read(Backups() + "/base-20260304.dat"), bytes);
-    EXPECT_EQ(Read(data_), bytes);
+    EXPECT_EQ(ReadFile(Backups() + "/base-20260304.dat"), bytes);
+    EXPECT_EQ(ReadFile(data_), bytes);
 
-    Write(data_, "second");
+    WriteFile(data_, "second");
     ASSERT_TRUE(KeepDailyBackup(data_, 2026, 3, 4).Ok);
-    EXPECT_EQ(Read(Backups() + "/base-20260304.dat"), "second");
+    EXPECT_EQ(ReadFile(Backups() + "/base-20260304.dat"), "second");
     EXPECT_EQ(Names(Backups()), std::set<std::string>{"base-20260304.dat"});
 }
 
@@ -92,9 +85,9 @@ TEST_F(DailyBackupTest, KeepsOnlyTheNewestCopiesAndLeavesOtherFilesAlone) {
                                                  "base-2026010.dat",  "other-20000101.dat",
                                                  "base-20000101.bak", "base-0000000x.dat"};
         for (const std::string& s : strangers)
-            Write(Backups() + "/" + s, "keep me");
+            WriteFile(Backups() + "/" + s, "keep me");
         for (int i = 0; i < c.days; ++i) {
-            Write(data_, "version " + std::to_string(i));
+            WriteFile(data_, "version " + std::to_string(i));
             const int month = 1 + i / 28, day = 1 + i % 28;
             DailyBackupResult r = KeepDailyBackup(data_, 2026, month, day, c.keep);
             ASSERT_TRUE(r.Ok) << r.Message;
@@ -108,32 +101,34 @@ TEST_F(DailyBackupTest, KeepsOnlyTheNewestCopiesAndLeavesOtherFilesAlone) {
         ASSERT_EQ(copies.size(), c.expectCopies) << "keep " << c.keep << " days " << c.days;
         // The newest survive: the last one holds the last version.
         std::sort(copies.begin(), copies.end());
-        EXPECT_EQ(Read(Backups() + "/" + copies.back()), "version " + std::to_string(c.days - 1));
+        EXPECT_EQ(ReadFile(Backups() + "/" + copies.back()),
+                  "version " + std::to_string(c.days - 1));
         const int firstKept = c.days - static_cast<int>(c.expectCopies);
-        EXPECT_EQ(Read(Backups() + "/" + copies.front()), "version " + std::to_string(firstKept));
+        EXPECT_EQ(ReadFile(Backups() + "/" + copies.front()),
+                  "version " + std::to_string(firstKept));
     }
 }
 
 TEST_F(DailyBackupTest, TheCopyJustMadeStaysWhenTheClockWentBack) {
-    Write(data_, "old");
+    WriteFile(data_, "old");
     for (int day = 10; day < 13; ++day)
         ASSERT_TRUE(KeepDailyBackup(data_, 2026, 5, day, 3).Ok);
-    Write(data_, "after clock change");
+    WriteFile(data_, "after clock change");
     ASSERT_TRUE(KeepDailyBackup(data_, 2020, 1, 1, 3).Ok);
-    EXPECT_EQ(Read(Backups() + "/base-20200101.dat"), "after clock change");
+    EXPECT_EQ(ReadFile(Backups() + "/base-20200101.dat"), "after clock change");
     EXPECT_EQ(Names(Backups()), (std::set<std::string>{"base-20200101.dat", "base-20260511.dat",
                                                        "base-20260512.dat"}));
 }
 
 TEST_F(DailyBackupTest, FailuresAreToldAndLeaveTheDiaryAlone) {
-    Write(data_, "diary");
+    WriteFile(data_, "diary");
     // A file where the folder should be: neither the folder nor the copy can be made.
-    Write(Backups(), "in the way");
+    WriteFile(Backups(), "in the way");
     DailyBackupResult r = KeepDailyBackup(data_, 2026, 3, 4);
     EXPECT_FALSE(r.Ok);
     EXPECT_NE(r.Message.find("base-20260304.dat"), std::string::npos) << r.Message;
-    EXPECT_EQ(Read(data_), "diary");
-    EXPECT_EQ(Read(Backups()), "in the way");
+    EXPECT_EQ(ReadFile(data_), "diary");
+    EXPECT_EQ(ReadFile(Backups()), "in the way");
 
     for (auto [y, m, d] : {std::tuple{0, 1, 1},
                            {2026, 13, 1},
@@ -160,12 +155,12 @@ TEST_F(DailyBackupTest, StaleTemporariesAreRemovedAndNothingElse) {
                                         "base.dat.tmp-",
                                         "xbase.dat.tmp-abc123"};
     for (const std::string& n : stale)
-        Write(dir_ + "/" + n, "x");
+        WriteFile(dir_ + "/" + n, "x");
     for (const std::string& n : keep)
-        Write(dir_ + "/" + n, "x");
-    Write(Backups() + "/base-20260101.dat.tmp-Q1w2E3", "x");
-    Write(Backups() + "/base-20260101.dat", "x");
-    Write(Backups() + "/notes.txt.tmp-Q1w2E3", "x");
+        WriteFile(dir_ + "/" + n, "x");
+    WriteFile(Backups() + "/base-20260101.dat.tmp-Q1w2E3", "x");
+    WriteFile(Backups() + "/base-20260101.dat", "x");
+    WriteFile(Backups() + "/notes.txt.tmp-Q1w2E3", "x");
     // A folder with a temporary's name is not a file of ours.
     fs::create_directory(dir_ + "/base.dat.tmp-dir123");
 

@@ -57,8 +57,7 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
         const std::string bytes = Fixture(e.file);
         for (LoadDetail detail : {LoadDetail::Everything, LoadDetail::ReportsOnly}) {
             Diary d;
-            LoadResult r =
-                LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables(), nullptr, detail);
+            LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), d, nullptr, detail);
             EXPECT_EQ(r.Status, e.status) << r.Message;
             EXPECT_EQ(r.BytesRead, bytes.size());
             EXPECT_EQ(d.categories.Count(), e.categories);
@@ -70,7 +69,7 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
                 const std::string flagTwo("flag 2\0\0\0\0\0\2", 12);
                 const size_t at = expect.find(flagTwo);
                 if (at != std::string::npos) expect[at + 11] = 1;
-                EXPECT_EQ(SaveTablesToBytes(d.tables()), expect);
+                EXPECT_EQ(SaveTablesToBytes(d), expect);
             }
         }
     }
@@ -79,7 +78,7 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
 TEST(CraftedDiaryTest, TheCutThroughItemKeepsWhatWasRead) {
     Diary d;
     std::string bytes = Fixture("crafted_counts_records.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     ASSERT_EQ(d.days.Count(), 1);
     const auto* day = d.days.At<TTimeArray>(0);
     EXPECT_EQ(day->Name, "d");
@@ -87,7 +86,7 @@ TEST(CraftedDiaryTest, TheCutThroughItemKeepsWhatWasRead) {
     EXPECT_EQ(day->At<TRecord>(0)->Duration, 60);
 
     bytes = Fixture("crafted_counts_members.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     ASSERT_EQ(d.compounds.Count(), 1);
     EXPECT_EQ(d.compounds.At<TCombined>(0)->Members, (std::vector<std::string>{"Work", "Rest"}));
 }
@@ -95,7 +94,7 @@ TEST(CraftedDiaryTest, TheCutThroughItemKeepsWhatWasRead) {
 TEST(CraftedDiaryTest, TextsKeepEveryByte) {
     Diary d;
     const std::string bytes = Fixture("crafted_texts.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     std::string every;
     for (int c = 1; c < 256; ++c)
         every += static_cast<char>(c);
@@ -108,7 +107,7 @@ TEST(CraftedDiaryTest, TextsKeepEveryByte) {
 TEST(CraftedDiaryTest, DatesAreShownAsDatesOrThePlaceholder) {
     Diary d;
     const std::string bytes = Fixture("crafted_dates.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     int invalid = 0;
     for (int32_t i = 0; i < d.days.Count(); ++i) {
         const double date = d.days.At<TTimeArray>(i)->Date;
@@ -189,7 +188,7 @@ TEST(CraftedDiaryTest, EveryComputationRunsOverEveryCraftedDiary) {
         SCOPED_TRACE(e.file);
         const std::string bytes = Fixture(e.file);
         Diary d;
-        LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+        LoadTablesFromBytes(bytes.data(), bytes.size(), d);
         ComputeEverything(d);
     }
 }
@@ -197,7 +196,7 @@ TEST(CraftedDiaryTest, EveryComputationRunsOverEveryCraftedDiary) {
 TEST(CraftedDiaryTest, AWeekThatRunsPastTheCalendarShowsThePlaceholder) {
     Diary d;
     const std::string bytes = Fixture("crafted_end_of_calendar.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     // 31.12.9999 is a Friday; from Monday its week ends in the year 10000.
     std::vector<WeekRow> weeks = BuildWeekList(d.days, 1);
     ASSERT_EQ(weeks.size(), 1u);
@@ -210,7 +209,7 @@ TEST(CraftedDiaryTest, AWeekThatRunsPastTheCalendarShowsThePlaceholder) {
 TEST(CraftedDiaryTest, ExtremeFiguresWrapInsteadOfOverflowing) {
     Diary d;
     const std::string bytes = Fixture("crafted_times.dat");
-    LoadTablesFromBytes(bytes.data(), bytes.size(), d.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), d);
     TTimeArray& day = *d.days.At<TTimeArray>(0);
     const int32_t storedStart = day.At<TRecord>(1)->Start;
     EXPECT_EQ(storedStart, INT32_MIN);
@@ -247,9 +246,9 @@ TEST(CraftedDiaryTest, AZeroByteInsideATextEndsItAndCorruptsNothingAfterIt) {
     compound->Name = withZero;
     compound->Members = {withZero, "after"};
 
-    const std::string bytes = SaveTablesToBytes(d.tables());
+    const std::string bytes = SaveTablesToBytes(d);
     Diary back;
-    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back.tables());
+    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back);
     ASSERT_EQ(r.Status, LoadStatus::Complete);
     ASSERT_EQ(r.BytesRead, bytes.size());
     const auto* c = back.categories.At<TCategory>(0);

@@ -18,13 +18,20 @@
 #include <thread>
 #include <vector>
 
+#include "bench/generator.h"
+#include "data/background_save.h"
 #include "data/backups.h"
 #include "data/datafile.h"
+#include "data/store.h"
+
+#include "support/tempdir.h"
 
 namespace zorvan {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // A diary of the given number of days with a dozen records each; the seed
 // makes each generation's bytes differ.
@@ -65,19 +72,6 @@ void Fill(Diary& d, unsigned seed, int dayCount) {
     c->Members = {"Category 1", "Category 2"};
 }
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -87,22 +81,21 @@ std::vector<std::string> Names(const std::string& dir) {
 
 class CrashTest : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        char pattern[] = "/tmp/zorvan-crash-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(temp_.Valid());
+        dir_ = temp_.Path();
         data_ = dir_ + "/base.dat";
         backup_ = dir_ + "/base.bak";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The files as they were before the save: base.dat of one generation,
     // base.bak of the one before.
     void Reset(const std::string& data, const std::string& backup) {
         for (const std::string& n : Names(dir_))
-            fs::remove(dir_ + "/" + n);
-        Write(data_, data);
-        Write(backup_, backup);
+            fs::remove_all(dir_ + "/" + n);
+        WriteFile(data_, data);
+        WriteFile(backup_, backup);
     }
 
     // Starts a process that saves d over base.dat as the program does at
@@ -113,7 +106,7 @@ class CrashTest : public ::testing::Test {
             SaveOptions options;
             options.BackupPath = backup_;
             options.SyncToDisk = true;
-            SaveResult r = SaveTables(data_, d.tables(), options);
+            SaveResult r = SaveTables(data_, d, options);
             ::_exit(r.Ok && !r.BackupFailed ? 0 : 3);
         }
         return pid;
@@ -127,9 +120,9 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
     Fill(gen0, 1, 6000);
     Fill(gen1, 2, 6100);
     Fill(gen2, 3, 6200);
-    const std::string b0 = SaveTablesToBytes(gen0.tables());
-    const std::string b1 = SaveTablesToBytes(gen1.tables());
-    const std::string b2 = SaveTablesToBytes(gen2.tables());
+    const std::string b0 = SaveTablesToBytes(gen0);
+    const std::string b1 = SaveTablesToBytes(gen1);
+    const std::string b2 = SaveTablesToBytes(gen2);
     ASSERT_GT(b2.size(), 3u << 20) << "the diary must be large enough for kills to land inside";
 
     // How long a whole save takes here, so that the kills spread over it.
@@ -142,8 +135,8 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
                            std::chrono::steady_clock::now() - begin)
                            .count();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(Read(data_), b2);
-    ASSERT_EQ(Read(backup_), b1);
+    ASSERT_EQ(ReadFile(data_), b2);
+    ASSERT_EQ(ReadFile(backup_), b1);
 
     unsigned seed = 20240611;
     if (const char* s = std::getenv("ZORVAN_CRASH_SEED"))
@@ -187,7 +180,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         ok = ok && temporaries <= 1;
         leftovers += temporaries;
 
-        const std::string data = Read(data_), backup = Read(backup_);
+        const std::string data = ReadFile(data_), backup = ReadFile(backup_);
         const bool isOld = data == b1, isNew = data == b2;
         EXPECT_TRUE(isOld || isNew) << "base.dat holds " << data.size() << " bytes";
         // The backup is whole: the generation before, or the one the save replaces.
@@ -207,7 +200,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         // It loads completely, every byte of it (the bytes are those of the
         // old or the new tables, checked above).
         Diary loaded;
-        LoadResult r = LoadTables(data_, loaded.tables());
+        LoadResult r = LoadTables(data_, loaded);
         EXPECT_EQ(r.Status, LoadStatus::Complete) << r.Message;
         EXPECT_EQ(r.BytesRead, data.size());
         EXPECT_EQ(loaded.days.Count(), isNew ? gen2.days.Count() : gen1.days.Count());
@@ -235,9 +228,9 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     Diary small, large;
     Fill(small, 7, 50);
     Fill(large, 8, 3000);
-    const std::string before = SaveTablesToBytes(small.tables());
+    const std::string before = SaveTablesToBytes(small);
     ASSERT_LT(before.size(), 1u << 20);
-    ASSERT_GT(SaveTablesToBytes(large.tables()).size(), 1u << 20);
+    ASSERT_GT(SaveTablesToBytes(large).size(), 1u << 20);
     Reset(before, "older backup");
 
     int pipeFds[2];
@@ -251,7 +244,7 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         SaveOptions options;
         options.BackupPath = backup_;
-        SaveResult r = SaveTables(data_, large.tables(), options);
+        SaveResult r = SaveTables(data_, large, options);
         const std::string message = r.Message;
         if (::write(pipeFds[1], message.data(), message.size()) < 0) ::_exit(4);
         ::_exit(r.Ok ? 1 : r.BackupFailed ? 2 : 0);
@@ -267,11 +260,90 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save said it worked; 2: the backup failed";
     EXPECT_NE(message.find("Saving " + data_ + " failed"), std::string::npos) << message;
-    EXPECT_EQ(Read(data_), before);
-    EXPECT_EQ(Read(backup_), before);
+    EXPECT_EQ(ReadFile(data_), before);
+    EXPECT_EQ(ReadFile(backup_), before);
     std::vector<std::string> names = Names(dir_);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"base.bak", "base.dat"}));
+}
+
+// The program while the user works: it opens the diary, then commits one
+// change after another (a new day each), every one saved from a thread of its
+// own as the window does. Killed at any moment, the diary on disk loads whole,
+// holds everything it held when the run began, and base.bak is whole.
+TEST_F(CrashTest, KillsDuringTheSavesWhileWorkingLoseNothingEarlier) {
+    Diary thirtyYears;
+    GenerateDiary({}, thirtyYears.categories, thirtyYears.days, thirtyYears.compounds);
+    const std::string found = SaveTablesToBytes(thirtyYears);
+    const std::string before = "the backup of the run before";
+    const int32_t foundDays = thirtyYears.days.Count();
+
+    unsigned seed = 20261215;
+    if (const char* s = std::getenv("ZORVAN_CRASH_SEED"))
+        seed = static_cast<unsigned>(std::atol(s));
+    std::mt19937 rng(seed);
+    const int wantedKills = 12;
+    int kills = 0, survived = 0, mostDaysAdded = 0;
+    for (int round = 0; kills < wantedKills && round < 3 * wantedKills; ++round) {
+        Reset(found, before);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            DiaryStore store(data_);
+            Diary d;
+            if (store.Open(d).Status != LoadStatus::Complete) ::_exit(3);
+            BackgroundSave saver(store, nullptr);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+            for (int change = 0;; ++change) {
+                auto* day = d.days.At<TTimeArray>(d.days.Add());
+                day->Date = 60000 + change;
+                day->Name = "change " + std::to_string(change);
+                saver.Submit(DiaryStore::Snapshot(d));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool opened = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        const long delay = std::uniform_int_distribution<long>(0, 800000)(rng);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(opened) << "the working process ended with " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++kills;
+        SCOPED_TRACE("kill " + std::to_string(kills) + " after " + std::to_string(delay) +
+                     " us, seed " + std::to_string(seed));
+
+        Diary loaded;
+        const LoadResult r = LoadTables(data_, loaded);
+        EXPECT_EQ(r.Status, LoadStatus::Complete) << r.Message;
+        bool ok = r.Status == LoadStatus::Complete && loaded.days.Count() >= foundDays;
+        EXPECT_GE(loaded.days.Count(), foundDays);
+        // Nothing the run found is lost: the days it began with come first,
+        // byte for byte as they were.
+        if (ok) {
+            mostDaysAdded = std::max<int>(mostDaysAdded, loaded.days.Count() - foundDays);
+            for (int32_t i = loaded.days.Count() - 1; i >= foundDays; --i)
+                loaded.days.Delete(i);
+            ok = SaveTablesToBytes(loaded) == found;
+            EXPECT_TRUE(ok) << "the days found at the start changed";
+        }
+        const std::string backup = ReadFile(backup_);
+        EXPECT_TRUE(backup == before || backup == found) << "base.bak holds " << backup.size();
+        ok = ok && (backup == before || backup == found);
+        RemoveStaleTemporaries(data_);
+        if (ok) ++survived;
+    }
+    std::cout << "[ crash    ] saves while working on the 30-year diary (" << found.size()
+              << " bytes): survived " << survived << " of " << kills << " kills (up to "
+              << mostDaysAdded << " changes on disk); seed " << seed << "\n";
+    EXPECT_EQ(kills, wantedKills);
+    EXPECT_EQ(survived, kills);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/tempdir.h"
+
 namespace zorvan {
 namespace {
 
@@ -29,15 +31,8 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Fills a small diary that uses every kind of field.
 void FillSample(Diary& d) {
@@ -75,13 +70,12 @@ void FillSample(Diary& d) {
 }
 
 void ExpectSameDiary(Diary& a, Diary& b) {
-    EXPECT_EQ(SaveTablesToBytes(a.tables()), SaveTablesToBytes(b.tables()));
+    EXPECT_EQ(SaveTablesToBytes(a), SaveTablesToBytes(b));
 }
 
 TEST(DataFile, WorkedExamplesComeOutByteForByte) {
     Diary empty;
-    EXPECT_EQ(Hex(SaveTablesToBytes(empty.tables())),
-              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Hex(SaveTablesToBytes(empty)), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 
     TArray categories(&TCategory::Class);
     auto* work = categories.At<TCategory>(categories.Add());
@@ -121,9 +115,9 @@ TEST(DataFile, SaveThenLoadKeepsEveryByteAndBit) {
     day->ClosedRest[0] = 0xAB;
     d.compounds.At<TCombined>(0)->Members.push_back(all);
 
-    std::string bytes = SaveTablesToBytes(d.tables());
+    std::string bytes = SaveTablesToBytes(d);
     Diary back;
-    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back.tables());
+    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back);
     EXPECT_EQ(r.Status, LoadStatus::Complete);
     EXPECT_EQ(r.BytesRead, bytes.size());
     EXPECT_EQ(back.categories.Get(0)->Name, all);
@@ -133,21 +127,21 @@ TEST(DataFile, SaveThenLoadKeepsEveryByteAndBit) {
     EXPECT_EQ(std::memcmp(&loaded->Date, &day->Date, 8), 0);
     EXPECT_EQ(std::memcmp(&loaded->Totals->Value, &day->Totals->Value, 4), 0);
     EXPECT_EQ(back.compounds.At<TCombined>(0)->Members.back(), all);
-    EXPECT_EQ(SaveTablesToBytes(back.tables()), bytes);
+    EXPECT_EQ(SaveTablesToBytes(back), bytes);
 }
 
 TEST(DataFile, ClosedFlagIsAnyNonZeroFirstByteAndKeepsItsOtherBytes) {
     Diary d;
     d.days.At<TTimeArray>(d.days.Add())->Date = 5;
-    std::string bytes = SaveTablesToBytes(d.tables());
+    std::string bytes = SaveTablesToBytes(d);
     // The flag follows the day table header (5), the day's comment (1) and record count (4).
     const size_t flag = 5 + 5 + 1 + 4;
     bytes[flag] = 2;
     bytes[flag + 2] = 0x7F;
     Diary back;
-    LoadTablesFromBytes(bytes.data(), bytes.size(), back.tables());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), back);
     EXPECT_TRUE(back.days.At<TTimeArray>(0)->Closed);
-    std::string again = SaveTablesToBytes(back.tables());
+    std::string again = SaveTablesToBytes(back);
     EXPECT_EQ(static_cast<unsigned char>(again[flag]), 1);
     EXPECT_EQ(static_cast<unsigned char>(again[flag + 2]), 0x7F);
 }
@@ -188,7 +182,7 @@ Layout LayoutOf(Diary& d) {
 TEST(DataFile, ACutAtEveryByteLoadsTheCompletePrefixAndTheObjectCutThrough) {
     Diary d;
     FillSample(d);
-    const std::string bytes = SaveTablesToBytes(d.tables());
+    const std::string bytes = SaveTablesToBytes(d);
     const Layout l = LayoutOf(d);
     ASSERT_EQ(l.total, bytes.size());
 
@@ -221,7 +215,7 @@ TEST(DataFile, ACutAtEveryByteLoadsTheCompletePrefixAndTheObjectCutThrough) {
 
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         Diary back;
-        LoadResult r = LoadTablesFromBytes(bytes.data(), cut, back.tables());
+        LoadResult r = LoadTablesFromBytes(bytes.data(), cut, back);
         EXPECT_EQ(r.Status, cut == bytes.size() ? LoadStatus::Complete : LoadStatus::EndedEarly)
             << cut;
         ASSERT_EQ(back.categories.Count(), expectedCount(l.categories, l.categoriesStart, cut))
@@ -237,7 +231,7 @@ TEST(DataFile, ACutAtEveryByteLoadsTheCompletePrefixAndTheObjectCutThrough) {
 TEST(DataFile, ACutThroughADayKeepsTheFieldsReadBeforeIt) {
     Diary d;
     FillSample(d);
-    const std::string bytes = SaveTablesToBytes(d.tables());
+    const std::string bytes = SaveTablesToBytes(d);
     const Layout l = LayoutOf(d);
     // Cut the second day in the middle of its date: records and flag are read, the date is not.
     std::string totalsBytes;
@@ -247,7 +241,7 @@ TEST(DataFile, ACutThroughADayKeepsTheFieldsReadBeforeIt) {
     }
     const size_t dateStart = l.days[1].second - totalsBytes.size() - 8;
     Diary back;
-    LoadTablesFromBytes(bytes.data(), dateStart + 4, back.tables());
+    LoadTablesFromBytes(bytes.data(), dateStart + 4, back);
     ASSERT_EQ(back.days.Count(), 2);
     auto* cut = back.days.At<TTimeArray>(1);
     EXPECT_EQ(cut->Name, "day 1");
@@ -263,7 +257,7 @@ TEST(DataFile, HugeCountsInAShortFileNeitherAllocateNorLoop) {
                       "A\0\0\x05\0\0\0",
                       12);
     Diary back;
-    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back.tables());
+    LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), back);
     EXPECT_EQ(r.Status, LoadStatus::EndedEarly);
     ASSERT_EQ(back.categories.Count(), 1);
     EXPECT_EQ(back.categories.At<TCategory>(0)->Weight, 5);
@@ -272,12 +266,12 @@ TEST(DataFile, HugeCountsInAShortFileNeitherAllocateNorLoop) {
     // A compound with a huge member count.
     Diary d;
     d.compounds.At<TCombined>(d.compounds.Add())->Members = {"a"};
-    std::string c = SaveTablesToBytes(d.tables());
+    std::string c = SaveTablesToBytes(d);
     // Member count sits after name, comment, weight, duration of the compound.
     const size_t countAt = 15 + 1 + 1 + 4 + 4 - 5 + 5;
     ASSERT_EQ(c[countAt], 1);
     c[countAt + 3] = '\x7F';
-    LoadTablesFromBytes(c.data(), c.size(), back.tables());
+    LoadTablesFromBytes(c.data(), c.size(), back);
     ASSERT_EQ(back.compounds.Count(), 1);
     EXPECT_EQ(back.compounds.At<TCombined>(0)->Members, std::vector<std::string>{"a"});
 }
@@ -285,12 +279,12 @@ TEST(DataFile, HugeCountsInAShortFileNeitherAllocateNorLoop) {
 TEST(DataFile, AReportsOnlyLoadKeepsWhatTheReportsReadAndCutsTheSameWay) {
     Diary d;
     FillSample(d);
-    const std::string bytes = SaveTablesToBytes(d.tables());
+    const std::string bytes = SaveTablesToBytes(d);
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         Diary full, lean;
-        LoadResult a = LoadTablesFromBytes(bytes.data(), cut, full.tables());
+        LoadResult a = LoadTablesFromBytes(bytes.data(), cut, full);
         LoadResult b =
-            LoadTablesFromBytes(bytes.data(), cut, lean.tables(), nullptr, LoadDetail::ReportsOnly);
+            LoadTablesFromBytes(bytes.data(), cut, lean, nullptr, LoadDetail::ReportsOnly);
         ASSERT_EQ(a.Status, b.Status) << cut;
         ASSERT_EQ(full.days.Count(), lean.days.Count()) << cut;
         ASSERT_EQ(full.compounds.Count(), lean.compounds.Count()) << cut;
@@ -313,7 +307,7 @@ TEST(DataFile, AReportsOnlyLoadKeepsWhatTheReportsReadAndCutsTheSameWay) {
 
 TEST(DataFile, AnEmptyFileLoadsAsThreeEmptyTables) {
     Diary back;
-    LoadResult r = LoadTablesFromBytes("", 0, back.tables());
+    LoadResult r = LoadTablesFromBytes("", 0, back);
     EXPECT_EQ(back.categories.Count() + back.days.Count() + back.compounds.Count(), 0);
     EXPECT_EQ(r.Status, LoadStatus::EndedEarly);
 }
@@ -328,37 +322,30 @@ TEST(DataFile, TheDayTableReportsItsProgress) {
     Diary d;
     FillSample(d);
     Recorder saving;
-    std::string bytes = SaveTablesToBytes(d.tables(), &saving);
+    std::string bytes = SaveTablesToBytes(d, &saving);
     EXPECT_EQ(saving.calls, (std::vector<int>{-1003, 1, 2, 3}));
     Recorder loading;
     Diary back;
-    LoadTablesFromBytes(bytes.data(), bytes.size(), back.tables(), &loading);
+    LoadTablesFromBytes(bytes.data(), bytes.size(), back, &loading);
     EXPECT_EQ(loading.calls, (std::vector<int>{-1003, 1, 2, 3}));
 
     // An empty day table: loading still announces it, saving does not.
     Diary empty;
     Recorder emptySave, emptyLoad;
-    std::string e = SaveTablesToBytes(empty.tables(), &emptySave);
+    std::string e = SaveTablesToBytes(empty, &emptySave);
     EXPECT_TRUE(emptySave.calls.empty());
-    LoadTablesFromBytes(e.data(), e.size(), back.tables(), &emptyLoad);
+    LoadTablesFromBytes(e.data(), e.size(), back, &emptyLoad);
     EXPECT_EQ(emptyLoad.calls, std::vector<int>{-1000});
 }
 
 class DataFileOnDisk : public ::testing::Test {
   protected:
+    testsupport::TempDir temp_;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zorvan-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp_.Valid());
+        dir = temp_.Path();
         data = (dir / "base.dat").string();
         backup = (dir / "base.bak").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
     std::vector<std::string> Entries() {
         std::vector<std::string> out;
@@ -373,25 +360,25 @@ class DataFileOnDisk : public ::testing::Test {
 
 TEST_F(DataFileOnDisk, LoadTellsHowItWent) {
     Diary d;
-    EXPECT_EQ(LoadTables(data, d.tables()).Status, LoadStatus::NoFile);
+    EXPECT_EQ(LoadTables(data, d).Status, LoadStatus::NoFile);
 
     Diary sample;
     FillSample(sample);
-    std::string bytes = SaveTablesToBytes(sample.tables());
+    std::string bytes = SaveTablesToBytes(sample);
     WriteFile(data, bytes);
-    LoadResult full = LoadTables(data, d.tables());
+    LoadResult full = LoadTables(data, d);
     EXPECT_EQ(full.Status, LoadStatus::Complete);
     ExpectSameDiary(d, sample);
 
     WriteFile(data, bytes.substr(0, bytes.size() - 3));
-    LoadResult cut = LoadTables(data, d.tables());
+    LoadResult cut = LoadTables(data, d);
     EXPECT_EQ(cut.Status, LoadStatus::EndedEarly);
     EXPECT_FALSE(cut.Message.empty());
     EXPECT_EQ(d.days.Count(), 3);
 
     fs::remove(data);
     fs::create_directory(data); // something that exists but cannot be read as a file
-    LoadResult bad = LoadTables(data, d.tables());
+    LoadResult bad = LoadTables(data, d);
     EXPECT_EQ(bad.Status, LoadStatus::CannotOpen);
     EXPECT_FALSE(bad.Message.empty());
     EXPECT_EQ(d.days.Count(), 0);
@@ -402,18 +389,18 @@ TEST_F(DataFileOnDisk, SaveKeepsTheOldFileAsBackupAndLeavesNoTemporaries) {
     FillSample(d);
     SaveOptions options;
     options.BackupPath = backup;
-    SaveResult first = SaveTables(data, d.tables(), options);
+    SaveResult first = SaveTables(data, d, options);
     ASSERT_TRUE(first.Ok) << first.Message;
     EXPECT_FALSE(first.BackupFailed); // no data file yet: nothing to copy, not a failure
     EXPECT_EQ(Entries(), std::vector<std::string>{"base.dat"});
     const std::string v1 = ReadFile(data);
-    EXPECT_EQ(v1, SaveTablesToBytes(d.tables()));
+    EXPECT_EQ(v1, SaveTablesToBytes(d));
 
     d.categories.Get(0)->Name = "Job";
-    SaveResult second = SaveTables(data, d.tables(), options);
+    SaveResult second = SaveTables(data, d, options);
     ASSERT_TRUE(second.Ok) << second.Message;
     EXPECT_EQ(ReadFile(backup), v1);
-    EXPECT_EQ(ReadFile(data), SaveTablesToBytes(d.tables()));
+    EXPECT_EQ(ReadFile(data), SaveTablesToBytes(d));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"base.bak", "base.dat"}));
 }
 
@@ -422,7 +409,7 @@ TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
     FillSample(d);
     WriteFile(data, "old contents");
     // A save into a folder that does not exist cannot succeed.
-    SaveResult missing = SaveTables((dir / "nowhere" / "base.dat").string(), d.tables(), {});
+    SaveResult missing = SaveTables((dir / "nowhere" / "base.dat").string(), d, {});
     EXPECT_FALSE(missing.Ok);
     EXPECT_NE(missing.Message.find("nowhere"), std::string::npos);
 
@@ -440,7 +427,7 @@ TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         SaveOptions options;
         options.BackupPath = backup;
-        SaveResult r = SaveTables(data, big.tables(), options);
+        SaveResult r = SaveTables(data, big, options);
         ::_exit(r.Ok ? 1 : (r.Message.find("File too large") != std::string::npos ? 0 : 2));
     }
     int status = 0;

@@ -14,6 +14,12 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+# What a Debian user looks for besides the programs.
+for f in share/man/man1/zorvan.1.gz share/man/man1/zorvan-cli.1.gz share/doc/zorvan/copyright \
+         share/metainfo/io.github.zorvan.calculator.metainfo.xml share/applications/zorvan.desktop; do
+    test -s "$tmp/prefix/$f" || { echo "not installed: $f"; exit 1; }
+done
+"$tmp/prefix/bin/zorvan-cli" --version | grep -qx 'zorvan-cli [0-9.]*'
 chmod -R a-w "$tmp/prefix"
 mkdir -p "$tmp/home" "$tmp/readonly"
 chmod 555 "$tmp/readonly"

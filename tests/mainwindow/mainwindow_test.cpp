@@ -78,17 +78,15 @@ class MainWindowTest : public ::testing::Test {
 
     // Writes a diary with the categories Work (50) and Play (-20) and the days given.
     void WriteDiary(const std::vector<DayPlan>& days) {
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (auto [name, weight] : {std::pair<const char*, int>{"Work", 50}, {"Play", -20}}) {
-            auto* c = categories.At<zorvan::TCategory>(categories.Add());
+            auto* c = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
             c->Name = name;
             c->Comment = std::string(name) + " time";
             c->Weight = weight;
         }
         for (const DayPlan& plan : days) {
-            auto* day = dayTable.At<zorvan::TTimeArray>(dayTable.Add());
+            auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
             day->Date = zorvan::DateToSerial(plan.year, plan.month, plan.day);
             day->Name = plan.comment;
             for (const RecordPlan& r : plan.records) {
@@ -98,11 +96,11 @@ class MainWindowTest : public ::testing::Test {
                 rec->Stop = r.stop;
                 rec->Comment = r.comment;
             }
-            if (plan.close) zorvan::CalculateDay(*day, categories);
+            if (plan.close) zorvan::CalculateDay(*day, diary.categories);
         }
         zorvan::SaveOptions options;
         options.SyncToDisk = false;
-        ASSERT_TRUE(zorvan::SaveTables(dataPath_, {categories, dayTable, compounds}, options).Ok);
+        ASSERT_TRUE(zorvan::SaveTables(dataPath_, diary, options).Ok);
     }
 
     TForm1& Open() {
@@ -118,7 +116,7 @@ class MainWindowTest : public ::testing::Test {
 
     std::string Bytes() {
         TForm1& w = *window_;
-        return zorvan::SaveTablesToBytes({*w.CategoryTable, *w.DayTable, *w.CompoundTable});
+        return zorvan::SaveTablesToBytes(*w.Tables);
     }
 
     // Runs `then` inside the modal loop of dialog once it is open; returns
@@ -925,4 +923,116 @@ TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {
     EXPECT_TRUE(window_->close());
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dataPath_)));
+}
+
+namespace {
+
+// Waits, with the event loop running, until base.dat holds what the window
+// holds; a kill at that moment would lose nothing.
+bool DiskCatchesUp(const std::string& dataPath, const std::function<std::string()>& bytes,
+                   int timeoutMs) {
+    return QTest::qWaitFor([&] { return ReadBytes(QString::fromStdString(dataPath)) == bytes(); },
+                           timeoutMs);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryCommittedChangeReachesTheDiskWithoutClosing) {
+    WriteDiary({kOpenDay});
+    const std::string found = ReadBytes(QString::fromStdString(dataPath_));
+    TForm1& w = Open();
+    const auto bytes = [this] { return Bytes(); };
+    // The longest a confirmed change may wait for the disk.
+    const int kMostMs = 2000;
+
+    struct Step {
+        const char* change;
+        std::function<void()> commit;
+    } steps[] = {
+        {"new day",
+         [&] {
+             AnswerDay("20.12.26", "new", true);
+             Click(w.NewDay);
+         }},
+        {"edit day",
+         [&] {
+             AnswerDay("21.12.26", "moved", true);
+             Click(w.EditDay);
+         }},
+        {"add record",
+         [&] {
+             AnswerRecord(1, "08:00", "09:30", true);
+             Click(w.Add);
+         }},
+        {"add another record",
+         [&] {
+             AnswerRecord(0, "09:30", "10:00", true);
+             Click(w.Add);
+         }},
+        {"edit record",
+         [&] {
+             SelectRecord(0);
+             AnswerRecord(0, "07:00", "09:30", true);
+             Click(w.Edit);
+         }},
+        {"record down", [&] { Click(w.Down); }},
+        {"delete record",
+         [&] {
+             answers_ = {Answer::Yes};
+             Click(w.Delete);
+         }},
+        {"day up", [&] { Click(w.DayUp); }},
+        {"day down", [&] { Click(w.DayDown); }},
+        {"calculate",
+         [&] {
+             answers_ = {Answer::Yes};
+             Click(w.Calculate);
+         }},
+        {"delete day",
+         [&] {
+             SelectDay(0);
+             answers_ = {Answer::Yes};
+             Click(w.DelDay);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        const std::string before = Bytes();
+        step.commit();
+        ASSERT_NE(Bytes(), before) << "the step changed nothing";
+        EXPECT_TRUE(DiskCatchesUp(dataPath_, bytes, kMostMs));
+        // Loads whole, as it would after a kill right now.
+        zorvan::Diary loaded;
+        EXPECT_EQ(zorvan::LoadTables(dataPath_, loaded).Status, zorvan::LoadStatus::Complete);
+    }
+    // base.bak is the diary as this run found it, not the state a click ago.
+    EXPECT_EQ(ReadBytes(dir_.path() + "/base.bak"), found);
+    EXPECT_FALSE(w.SaveFailing());
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
+    for (const platform::Message& m : messages_) // only the questions the steps answered
+        EXPECT_EQ(m.icon, platform::Icon::Question) << m.text.toStdString();
+}
+
+TEST_F(MainWindowTest, AFailingSaveWhileWorkingShowsInTheTitleUntilASaveSucceeds) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("diary"));
+    dataPath_ = (dir_.path() + "/diary/base.dat").toStdString();
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    // The folder goes away under the program, as a removed stick would.
+    ASSERT_TRUE(QDir(dir_.path()).rename("diary", "elsewhere"));
+    AnswerDay("20.12.26", "new", true);
+    Click(w.NewDay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.SaveFailing(); }, 3000));
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta (not saved)");
+    EXPECT_TRUE(messages_.empty()) << "no box at a change";
+
+    // Every later change tries again; once the folder is back, it succeeds.
+    ASSERT_TRUE(QDir(dir_.path()).rename("elsewhere", "diary"));
+    AnswerDay("21.12.26", "newer", true);
+    Click(w.NewDay);
+    EXPECT_TRUE(DiskCatchesUp(
+        dataPath_, [this] { return Bytes(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.SaveFailing(); }, 3000));
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
+    EXPECT_TRUE(messages_.empty());
 }

@@ -43,12 +43,10 @@ class ProgressTest : public ::testing::Test {
     void TearDown() override { TfrmPrg::LoadWaitMs = 500; }
     // A file with the given number of open days.
     static std::string FileWithDays(int days) {
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (int i = 0; i < days; ++i)
-            dayTable.At<zorvan::TTimeArray>(dayTable.Add())->Date = 40000 + i;
-        return zorvan::SaveTablesToBytes({categories, dayTable, compounds});
+            diary.days.At<zorvan::TTimeArray>(diary.days.Add())->Date = 40000 + i;
+        return zorvan::SaveTablesToBytes(diary);
     }
 };
 
@@ -83,13 +81,9 @@ TEST_F(ProgressTest, LoadingStepsThroughEveryDay) {
     for (int days : {0, 1, 3}) {
         SCOPED_TRACE(days);
         const std::string bytes = FileWithDays(days);
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         Recorder window(true);
-        window.ReleaseOnEnd = false;
-        zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), {categories, dayTable, compounds},
-                                    &window);
+        zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), diary, &window);
         // Shown also for an empty day table, with an empty bar.
         EXPECT_TRUE(window.shownAtBegin);
         EXPECT_EQ(window.maximum, days);
@@ -99,39 +93,22 @@ TEST_F(ProgressTest, LoadingStepsThroughEveryDay) {
             expected.push_back(i);
         EXPECT_EQ(window.steps, expected);
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(dayTable.Count(), days);
+        EXPECT_EQ(diary.days.Count(), days);
     }
 }
 
 TEST_F(ProgressTest, SavingShowsNothingForAnEmptyDayTable) {
     for (int days : {0, 2}) {
         SCOPED_TRACE(days);
-        zorvan::TArray categories(&zorvan::TCategory::Class);
-        zorvan::TDays dayTable;
-        zorvan::TArray compounds(&zorvan::TCombined::Class);
+        zorvan::Diary diary;
         for (int i = 0; i < days; ++i)
-            dayTable.Add();
+            diary.days.Add();
         Recorder window(false);
-        window.ReleaseOnEnd = false;
-        zorvan::SaveTablesToBytes({categories, dayTable, compounds}, &window);
+        zorvan::SaveTablesToBytes(diary, &window);
         EXPECT_EQ(window.shownAtBegin, days > 0);
         EXPECT_EQ(window.steps.size(), static_cast<size_t>(days));
         EXPECT_FALSE(window.isVisible());
     }
-}
-
-TEST_F(ProgressTest, EndReleasesTheWindowOnceBackInTheEventLoop) {
-    QPointer<TfrmPrg> window = new TfrmPrg(true);
-    window->Begin(2);
-    EXPECT_TRUE(window->isVisible());
-    window->Step(1);
-    window->Step(2);
-    EXPECT_EQ(window->prg->value(), 2);
-    window->End();
-    EXPECT_FALSE(window->isVisible());
-    ASSERT_FALSE(window.isNull());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(ProgressTest, OwnedWindowCanBeUsedAgainAfterEnd) {
@@ -151,7 +128,6 @@ TEST_F(ProgressTest, OwnedWindowCanBeUsedAgainAfterEnd) {
 
 TEST_F(ProgressTest, DamagedCountsLeaveAnEmptyBar) {
     TfrmPrg window;
-    window.ReleaseOnEnd = false;
     window.Begin(-5);
     EXPECT_EQ(window.prg->maximum(), 0);
     window.Step(7);
@@ -161,7 +137,6 @@ TEST_F(ProgressTest, DamagedCountsLeaveAnEmptyBar) {
 
 TEST_F(ProgressTest, PressesDoNothingWhileProgressIsShown) {
     TfrmPrg window;
-    window.ReleaseOnEnd = false;
     window.Begin(4);
     QTest::mouseClick(window.Image1, Qt::LeftButton);
     QTest::mouseClick(window.prg, Qt::RightButton);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -13,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "data/datafile.h"
+#include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/timetext.h"
 #include "reports/core_weeks.h"
@@ -655,6 +658,48 @@ TEST(ReportReference, IndexedComputationMatchesTheLiteralOne) {
                                    DefaultDayNames());
                 ref.Compute(diary.days, diary.compounds, selections[s], time);
                 ExpectSame(ref, model, what + (time ? " time" : " percent"));
+            }
+        }
+    }
+}
+
+// zorvan-cli reads the file in one pass, the window indexes the tables in
+// memory: both give the same week list and the same tables.
+TEST(ReportReading, TheFileReadInOnePassGivesTheTablesOfTheLoadedDiary) {
+    Diary diary;
+    diary.Day(P, true, {{"A", 120, 50}, {"B", 60, -20}});
+    diary.Day(P + 1, true, {{"A", 60, 50}, {"C", 30, 100}});
+    diary.Day(P + 1, true, {{"D", 10, 0}}); // a second day of one date counts not
+    diary.Day(P + 2, false, {{"E", 15, 0}});
+    diary.Day(P + 15, true, {{"B", 240, -20}, {"A", 30, 50}, {"A", 5, 1}});
+    diary.Compound("AB", {"A", "B"});
+    diary.Compound("AX", {"A", "X", "A"});
+    const std::string path = ::testing::TempDir() + "report-reading.dat";
+    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+    DiaryIndex reading;
+    ASSERT_EQ(reading.ReadFile(path).Status, LoadStatus::Complete);
+    std::remove(path.c_str());
+
+    for (int firstDay : {0, 1, 3}) {
+        const std::vector<WeekRow> weeks = BuildWeekList(diary.days, firstDay);
+        const std::vector<WeekRow> read = BuildWeekList(reading, firstDay);
+        ASSERT_EQ(read.size(), weeks.size());
+        std::vector<double> starts;
+        for (size_t i = 0; i < weeks.size(); ++i) {
+            EXPECT_EQ(read[i].Caption, weeks[i].Caption);
+            starts.push_back(weeks[i].Start);
+        }
+        for (const std::vector<double>& selected :
+             {std::vector<double>{starts.front()}, starts, std::vector<double>{}}) {
+            for (ReportMode mode : {ReportMode::Time, ReportMode::Percentage}) {
+                Report loaded(diary, selected, mode);
+                ReportModel model;
+                model.CollectReportCategories(reading);
+                model.BuildRows(reading.Compounds());
+                model.ComputeTable(reading, reading.Compounds(), selected, mode, DefaultDayNames());
+                EXPECT_EQ(model.PeriodCaption, loaded.model.PeriodCaption);
+                EXPECT_EQ(VisibleTable(model), VisibleTable(loaded.model));
+                EXPECT_EQ(Bits(model.RowTotals.Value), Bits(loaded.model.RowTotals.Value));
             }
         }
     }

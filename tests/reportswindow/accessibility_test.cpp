@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QLabel>
@@ -129,7 +130,7 @@ TEST(Accessibility, EveryListHasItsOwnName) {
     std::set<QString> seen;
     for (const auto& c : lists) {
         SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.list);
-        auto* list = c.window->findChild<platform::ListView*>(c.list);
+        auto* list = c.window->findChild<QAbstractItemView*>(c.list);
         ASSERT_NE(list, nullptr);
         QAccessibleInterface* iface = Accessible(list);
         ASSERT_NE(iface, nullptr);

@@ -128,16 +128,16 @@ class ReportWindow : public ::testing::Test {
         return control;
     }
     platform::ListView* Weeks() { return Control<platform::ListView>("DayList"); }
-    platform::ListView* Table() { return Control<platform::ListView>("Report"); }
+    platform::TableView* Table() { return Control<platform::TableView>("Report"); }
 
-    static void ClickRow(platform::ListView* list, int row, Qt::KeyboardModifiers mods = {}) {
-        ASSERT_LT(row, list->rowCount());
-        ASSERT_GT(list->columnCount(), 0);
+    static void ClickRow(QTableView* list, int row, Qt::KeyboardModifiers mods = {}) {
+        ASSERT_LT(row, list->model()->rowCount());
+        ASSERT_GT(list->model()->columnCount(), 0);
         MouseClick(list->viewport(), RowPoint(list, row), mods);
         Flush();
     }
 
-    static QPoint RowPoint(platform::ListView* list, int row) {
+    static QPoint RowPoint(QTableView* list, int row) {
         return list->visualRect(list->model()->index(row, 0)).center();
     }
 
@@ -151,10 +151,10 @@ class ReportWindow : public ::testing::Test {
     // What the table list shows, header first, as VisibleTable lays it out.
     std::vector<Strings> Shown() {
         std::vector<Strings> table;
-        platform::ListView* list = Table();
+        platform::TableView* list = Table();
         Strings header;
         for (int c = 0; c < list->columnCount(); ++c)
-            header.push_back(list->horizontalHeaderItem(c)->text().toStdString());
+            header.push_back(list->model()->headerData(c, Qt::Horizontal).toString().toStdString());
         table.push_back(header);
         for (int r = 0; r < list->rowCount(); ++r) {
             Strings line;
@@ -357,18 +357,22 @@ TEST_F(ReportWindow, ResultRowIsBoldOnTheLight3DColour) {
     StandardDiary();
     Open();
     ClickRow(Weeks(), 0);
-    platform::ListView* table = Table();
+    platform::TableView* table = Table();
     ASSERT_EQ(table->Text(3, 0), QStringLiteral("Result"));
+    auto look = [table](int row, int column, int role) {
+        return table->model()->index(row, column).data(role);
+    };
     for (int c = 0; c < table->columnCount(); ++c) {
-        EXPECT_TRUE(table->item(3, c)->font().bold()) << c;
-        EXPECT_EQ(table->item(3, c)->background().color(), platform::Light3DColor()) << c;
-        EXPECT_FALSE(table->item(2, c)->font().bold()) << c;
-        EXPECT_EQ(table->item(2, c)->background().style(), Qt::NoBrush) << c;
+        EXPECT_TRUE(look(3, c, Qt::FontRole).value<QFont>().bold()) << c;
+        EXPECT_EQ(look(3, c, Qt::BackgroundRole).value<QBrush>().color(), platform::Light3DColor())
+            << c;
+        EXPECT_FALSE(look(2, c, Qt::FontRole).value<QFont>().bold()) << c;
+        EXPECT_EQ(look(2, c, Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush) << c;
     }
     // Columns added by a wider report get the same look.
     ClickRow(Weeks(), 2, Qt::ShiftModifier);
     ASSERT_EQ(table->columnCount(), 5);
-    EXPECT_TRUE(table->item(3, 4)->font().bold());
+    EXPECT_TRUE(look(3, 4, Qt::FontRole).value<QFont>().bold());
 }
 
 TEST_F(ReportWindow, OneClickComputesTheTableOnceAndDrawsTheChartOnce) {
@@ -620,7 +624,7 @@ TEST_F(ReportWindow, ChartShowsTheSelectedRowsAsTheCoreDrawsThem) {
 
     // Nothing selected: background and frame only.
     ClickRow(Weeks(), 1);
-    Control<platform::ListView>("Report")->clearSelection();
+    Table()->clearSelection();
     Flush();
     input.Rows.clear();
     EXPECT_EQ(

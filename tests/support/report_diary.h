@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/util.h"
+#include "data/datafile.h"
 
 namespace zorvan::fixtures {
 
@@ -14,10 +14,7 @@ struct Item {
     int32_t weight;
 };
 
-struct ReportDiary {
-    TDays days;
-    TArray compounds{&TCombined::Class};
-
+struct ReportDiary : Diary {
     // A day whose totals hold the items; its total minutes are their sum and
     // its value their weighted mean.
     TTimeArray* Day(double date, bool closed, const std::vector<Item>& items = {}) {

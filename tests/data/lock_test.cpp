@@ -1,25 +1,28 @@
-#include "platform/lock.h"
+#include "data/lock.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
-#include <QDir>
-#include <QFile>
-#include <QLockFile>
-#include <QTemporaryDir>
 #include <ctime>
 
-namespace platform {
+#include "support/tempdir.h"
+
+namespace zorvan {
 namespace {
+
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 
 // Another process that takes the diary's lock the way the program does and
 // holds it until told to end. It ends with _exit, so it never unlocks: when
 // it is gone, its lock file stays behind as after a crash.
 class LockHolder {
   public:
-    explicit LockHolder(const QString& dataPath) {
+    explicit LockHolder(const std::string& dataPath) {
         int up[2], down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0) return;
         pid_ = ::fork();
@@ -44,6 +47,7 @@ class LockHolder {
     ~LockHolder() { End(); }
 
     bool Locked() const { return locked_; }
+    pid_t Pid() const { return pid_; }
     // Lets the process end and waits for it, so that its id is free.
     void End() {
         if (pid_ <= 0) return;
@@ -61,86 +65,78 @@ class LockHolder {
     bool locked_ = false;
 };
 
-void MakeOld(const QString& path) {
-    struct utimbuf times;
-    times.actime = times.modtime = std::time(nullptr) - 24 * 3600;
-    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
-}
-
 TEST(DiaryLockTest, ASecondProgramOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString data = dir.filePath("base.dat");
-    EXPECT_EQ(DiaryLock::LockPath(data), dir.filePath("base.lock"));
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string data = dir.File("base.dat");
+    EXPECT_EQ(DiaryLock::LockPath(data), dir.File("base.lock"));
 
     LockHolder first(data);
     ASSERT_TRUE(first.Locked());
-    ASSERT_TRUE(QFile::exists(dir.filePath("base.lock")));
+    ASSERT_TRUE(FileExists(dir.File("base.lock")));
+    EXPECT_EQ(ReadFile(dir.File("base.lock")), std::to_string(first.Pid()) + "\n");
 
     DiaryLock second;
     EXPECT_FALSE(second.TryLock(data));
     EXPECT_FALSE(second.IsLocked());
     EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
-    EXPECT_EQ(second.Message(data), "The diary " + QDir::toNativeSeparators(data) +
-                                        " is already open in another Zorvan calculator window.");
+    EXPECT_EQ(second.Message(data),
+              "The diary " + data + " is already open in another Zorvan calculator window.");
     // A program runs for hours: an old lock file of a live holder still holds.
-    MakeOld(dir.filePath("base.lock"));
+    struct utimbuf times;
+    times.actime = times.modtime = std::time(nullptr) - 24 * 3600;
+    ASSERT_EQ(::utime(dir.File("base.lock").c_str(), &times), 0);
     EXPECT_FALSE(second.TryLock(data));
-    EXPECT_FALSE(QFile::exists(data)); // the diary was never touched
+    EXPECT_FALSE(FileExists(data)); // the diary was never touched
 
     first.End();
     EXPECT_TRUE(second.TryLock(data));
     EXPECT_TRUE(second.IsLocked());
     EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::None);
-    EXPECT_EQ(second.Message(data), QString());
+    EXPECT_EQ(second.Message(data), "");
 }
 
 TEST(DiaryLockTest, TwoDiariesInDifferentFoldersLockSideBySide) {
-    QTemporaryDir a, b;
-    ASSERT_TRUE(a.isValid() && b.isValid());
-    LockHolder other(a.filePath("base.dat"));
+    TempDir a, b;
+    ASSERT_TRUE(a.Valid() && b.Valid());
+    LockHolder other(a.File("base.dat"));
     ASSERT_TRUE(other.Locked());
     DiaryLock mine;
-    EXPECT_TRUE(mine.TryLock(b.filePath("base.dat")));
-    EXPECT_TRUE(mine.TryLock(b.filePath("base.dat"))); // held already
+    EXPECT_TRUE(mine.TryLock(b.File("base.dat")));
+    EXPECT_TRUE(mine.TryLock(b.File("base.dat"))); // held already
 
     // Within one process as well: a second lock on a held diary fails.
     DiaryLock again;
-    EXPECT_FALSE(again.TryLock(b.filePath("base.dat")));
+    EXPECT_FALSE(again.TryLock(b.File("base.dat")));
     mine.Unlock();
-    EXPECT_FALSE(QFile::exists(b.filePath("base.lock")));
-    EXPECT_TRUE(again.TryLock(b.filePath("base.dat")));
+    EXPECT_FALSE(FileExists(b.File("base.lock")));
+    EXPECT_TRUE(again.TryLock(b.File("base.dat")));
 }
 
 TEST(DiaryLockTest, TheLockOfAProgramThatDiedIsTakenOver) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString data = dir.filePath("base.dat");
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string data = dir.File("base.dat");
     {
         LockHolder dead(data);
         ASSERT_TRUE(dead.Locked());
     } // ended without unlocking
-    ASSERT_TRUE(QFile::exists(dir.filePath("base.lock")));
+    ASSERT_TRUE(FileExists(dir.File("base.lock")));
 
     DiaryLock lock;
     ASSERT_TRUE(lock.TryLock(data));
-    qint64 pid = 0;
-    QString host, app;
-    QLockFile probe(dir.filePath("base.lock"));
-    ASSERT_TRUE(probe.getLockInfo(&pid, &host, &app));
-    EXPECT_EQ(pid, ::getpid());
+    EXPECT_EQ(ReadFile(dir.File("base.lock")), std::to_string(::getpid()) + "\n");
 }
 
 TEST(DiaryLockTest, ALockFileThatCannotBeMadeIsReportedAsSuch) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString data = dir.filePath("missing-folder/base.dat");
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string data = dir.File("missing-folder/base.dat");
     DiaryLock lock;
     EXPECT_FALSE(lock.TryLock(data));
     EXPECT_EQ(lock.LastFailure(), DiaryLock::Failure::CannotLock);
-    EXPECT_TRUE(lock.Message(data).contains("cannot be opened"))
-        << lock.Message(data).toStdString();
+    EXPECT_NE(lock.Message(data).find("cannot be opened"), std::string::npos) << lock.Message(data);
 }
 
 } // namespace
-} // namespace platform
+} // namespace zorvan

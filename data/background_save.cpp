@@ -1,0 +1,55 @@
+#include "data/background_save.h"
+
+#include <utility>
+
+namespace zorvan {
+
+BackgroundSave::BackgroundSave(DiaryStore& store, Done done)
+    : store_(store), done_(std::move(done)), thread_([this] { Run(); }) {}
+
+BackgroundSave::~BackgroundSave() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+uint64_t BackgroundSave::Submit(std::string bytes) {
+    uint64_t number;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = std::move(bytes);
+        hasPending_ = true;
+        number = ++submitted_;
+    }
+    changed_.notify_all();
+    return number;
+}
+
+void BackgroundSave::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !hasPending_ && !writing_; });
+}
+
+void BackgroundSave::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return hasPending_ || stopping_; });
+        if (!hasPending_) return; // stopping, and nothing left to write
+        std::string bytes = std::move(pending_);
+        pending_.clear();
+        hasPending_ = false;
+        writing_ = true;
+        const uint64_t number = submitted_;
+        lock.unlock();
+        const SaveOutcome outcome = store_.Write(bytes);
+        if (done_) done_(outcome, number);
+        lock.lock();
+        writing_ = false;
+        changed_.notify_all();
+    }
+}
+
+} // namespace zorvan

@@ -1,0 +1,295 @@
+#include "data/diaryindex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "data/textforms.h"
+
+namespace zorvan {
+
+// ---- NameTable ----
+
+int32_t NameTable::Find(std::string_view name) const {
+    for (size_t slot = Hash(name) & mask_;; slot = (slot + 1) & mask_) {
+        const int32_t id = slots_[slot];
+        if (id < 0 || names_[static_cast<size_t>(id)] == name) return id;
+    }
+}
+
+std::pair<int32_t, bool> NameTable::Add(std::string_view name) {
+    size_t slot = Hash(name) & mask_;
+    for (; slots_[slot] >= 0; slot = (slot + 1) & mask_)
+        if (names_[static_cast<size_t>(slots_[slot])] == name) return {slots_[slot], false};
+    const auto id = static_cast<int32_t>(names_.size());
+    names_.push_back(name);
+    slots_[slot] = id;
+    if (2 * names_.size() > slots_.size()) Grow();
+    return {id, true};
+}
+
+// Eight bytes at a time, mixed by multiplication: cheap for the short names
+// of a diary, and every byte counts.
+size_t NameTable::Hash(std::string_view name) {
+    const char* bytes = name.data();
+    const size_t size = name.size();
+    uint64_t hash = size * 0x9E3779B97F4A7C15ull;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    }
+    if (at < size) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, size - at);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    }
+    hash *= 0x94D049BB133111EBull;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+void NameTable::Grow() {
+    slots_.assign(2 * slots_.size(), -1);
+    mask_ = slots_.size() - 1;
+    for (size_t id = 0; id < names_.size(); ++id) {
+        size_t slot = Hash(names_[id]) & mask_;
+        while (slots_[slot] >= 0)
+            slot = (slot + 1) & mask_;
+        slots_[slot] = static_cast<int32_t>(id);
+    }
+}
+
+// ---- ClosedSpan ----
+
+void ClosedSpan::Add(bool closed, double date) {
+    if (!closed) return;
+    // Within the span so far: a date a calendar can show, and no new end.
+    if (first_ && date >= static_cast<double>(*first_) && date < static_cast<double>(*last_) + 1)
+        return;
+    if (!SerialToDate(date)) return;
+    const auto serial = static_cast<int64_t>(std::trunc(date));
+    if (!first_ || serial < *first_) first_ = serial;
+    if (!last_ || serial > *last_) last_ = serial;
+}
+
+// ---- DiaryIndex ----
+
+namespace {
+constexpr int64_t kFreeDate = -1 - int64_t(INT32_MAX) - 1;
+} // namespace
+
+void DiaryIndex::Clear() {
+    days_.clear();
+    items_.clear();
+    names_ = NameTable();
+    nameBlocks_.clear();
+    blockUsed_ = blockSize_ = nameBytes_ = 0;
+    compounds_.Clear();
+    closed_ = ClosedSpan();
+    seenDates_.assign(64, kFreeDate);
+    seenCount_ = 0;
+    risingDates_.clear();
+    datesOutOfOrder_ = false;
+    seen_.clear();
+}
+
+void DiaryIndex::GatherReportCategories(bool gather) {
+    gatherCategories_ = gather;
+}
+
+void DiaryIndex::KeepOnly(int64_t first, int64_t last) {
+    keepAll_ = false;
+    keepFirst_ = static_cast<double>(first);
+    keepEnd_ = static_cast<double>(last) + 1;
+}
+
+LoadResult DiaryIndex::ReadFile(const std::string& path) {
+    Clear();
+    return ScanDiaryFile(path, *this);
+}
+
+LoadResult DiaryIndex::ReadBytes(const char* data, size_t size, size_t chunk) {
+    Clear();
+    return ScanDiaryBytes(data, size, *this, chunk);
+}
+
+std::string_view DiaryIndex::Keep(std::string_view name) {
+    constexpr size_t kBlock = size_t(1) << 14;
+    if (name.empty()) return std::string_view();
+    if (blockSize_ - blockUsed_ < name.size()) {
+        blockSize_ = std::max(kBlock, name.size());
+        nameBlocks_.emplace_back(new char[blockSize_]);
+        blockUsed_ = 0;
+        nameBytes_ += blockSize_;
+    }
+    char* at = nameBlocks_.back().get() + blockUsed_;
+    std::memcpy(at, name.data(), name.size());
+    blockUsed_ += name.size();
+    return std::string_view(at, name.size());
+}
+
+void DiaryIndex::Begin(size_t size) {
+    // Room for as many days and items as the bytes could hold at most (a day
+    // takes at least 30 bytes, an item 10), reserved and so never moved; only
+    // what is filled is ever touched.
+    days_.reserve(size / 30 + 1);
+    items_.reserve(size / 10 + 1);
+}
+
+bool DiaryIndex::FirstOfDate(int32_t date) {
+    // Dates mostly rise through the day table: while they do, each is new,
+    // and the set is built only once one does not.
+    if (!datesOutOfOrder_) {
+        if (risingDates_.empty() || date > risingDates_.back()) {
+            risingDates_.push_back(date);
+            return true;
+        }
+        datesOutOfOrder_ = true;
+        for (int32_t seen : risingDates_)
+            AddSeenDate(seen);
+        risingDates_ = std::vector<int32_t>();
+    }
+    return AddSeenDate(date);
+}
+
+bool DiaryIndex::AddSeenDate(int32_t date) {
+    const size_t mask = seenDates_.size() - 1;
+    size_t slot = (static_cast<uint32_t>(date) * 2654435761u) & mask;
+    for (; seenDates_[slot] != kFreeDate; slot = (slot + 1) & mask)
+        if (seenDates_[slot] == date) return false;
+    seenDates_[slot] = date;
+    if (2 * ++seenCount_ > seenDates_.size()) {
+        std::vector<int64_t> old(2 * seenDates_.size(), kFreeDate);
+        old.swap(seenDates_);
+        const size_t larger = seenDates_.size() - 1;
+        for (int64_t seen : old) {
+            if (seen == kFreeDate) continue;
+            size_t at = (static_cast<uint32_t>(seen) * 2654435761u) & larger;
+            while (seenDates_[at] != kFreeDate)
+                at = (at + 1) & larger;
+            seenDates_[at] = seen;
+        }
+    }
+    return true;
+}
+
+void DiaryIndex::StartDay(bool closed, double date) {
+    closed_.Add(closed, date);
+    // Only whole-number dates can be found by their date.
+    dayCounts_ = false;
+    if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date)) {
+        dayDate_ = static_cast<int32_t>(date);
+        dayCounts_ = gatherCategories_ && FirstOfDate(dayDate_) && closed;
+    }
+    dayItems_ = 0;
+    dayKept_ = keepAll_ || (date >= keepFirst_ && date < keepEnd_);
+    if (!dayKept_) return;
+    IndexedDay day;
+    day.Closed = closed;
+    day.Date = date;
+    day.FirstItem = items_.size();
+    days_.push_back(day);
+}
+
+void DiaryIndex::AddItem(int32_t nameId, int32_t weight, int32_t duration,
+                         std::string_view comment) {
+    const uint32_t position = dayItems_++;
+    if (dayCounts_) {
+        if (static_cast<size_t>(nameId) >= seen_.size())
+            seen_.resize(static_cast<size_t>(nameId) + 1);
+        NameSeen& name = seen_[static_cast<size_t>(nameId)];
+        if (!name.Counted || dayDate_ < name.FirstDate) {
+            name.FirstDate = dayDate_;
+            name.FirstPosition = position;
+        }
+        // Within a day a later item of the same name wins, as on a later date.
+        if (!name.Counted || dayDate_ >= name.LatestDate) {
+            name.LatestDate = dayDate_;
+            name.Latest = {nameId, weight, duration, comment};
+        }
+        name.Counted = true;
+    }
+    if (!dayKept_) return;
+    items_.push_back({nameId, weight, duration});
+    ++days_.back().ItemCount;
+}
+
+void DiaryIndex::FinishDay(int32_t minutes, float value) {
+    if (!dayKept_) return;
+    days_.back().Duration = minutes;
+    days_.back().Value = value;
+}
+
+void DiaryIndex::DayDate(bool closed, double date) {
+    StartDay(closed, date);
+}
+
+void DiaryIndex::TotalsItem(const CategoryFields& fields) {
+    if (!dayKept_ && !dayCounts_) return;
+    int32_t id = names_.Find(fields.Name);
+    if (id < 0) id = names_.Add(Keep(fields.Name)).first;
+    AddItem(id, fields.Weight, fields.Duration, std::string_view());
+}
+
+void DiaryIndex::EndDay(int32_t minutes, float value) {
+    FinishDay(minutes, value);
+}
+
+std::vector<ReportCategory> DiaryIndex::ReportCategories() const {
+    std::vector<const NameSeen*> counted;
+    for (const NameSeen& name : seen_)
+        if (name.Counted) counted.push_back(&name);
+    std::sort(counted.begin(), counted.end(), [](const NameSeen* a, const NameSeen* b) {
+        return a->FirstDate != b->FirstDate ? a->FirstDate < b->FirstDate
+                                            : a->FirstPosition < b->FirstPosition;
+    });
+    std::vector<ReportCategory> categories;
+    categories.reserve(counted.size());
+    for (const NameSeen* name : counted)
+        categories.push_back(name->Latest);
+    return categories;
+}
+
+void DiaryIndex::BeginCompound(const CategoryFields& fields) {
+    auto* compound = compounds_.At<TCombined>(compounds_.Add());
+    compound->Name = fields.Name;
+    compound->Comment = fields.Comment;
+    compound->Weight = fields.Weight;
+    compound->Duration = fields.Duration;
+}
+
+void DiaryIndex::Member(std::string_view name) {
+    compounds_.At<TCombined>(compounds_.Count() - 1)->Members.emplace_back(name);
+}
+
+void DiaryIndex::Index(const TDays& days) {
+    Clear();
+    if (keepAll_) {
+        days_.reserve(static_cast<size_t>(days.Count()));
+        size_t itemCount = 0;
+        for (const auto& entry : days.Items)
+            itemCount += static_cast<const TTimeArray&>(*entry).Totals->Items.size();
+        items_.reserve(itemCount);
+    }
+    for (const auto& entry : days.Items) {
+        const auto& day = static_cast<const TTimeArray&>(*entry);
+        StartDay(day.Closed, day.Date);
+        if (!dayKept_ && !dayCounts_) continue;
+        for (const auto& totalsItem : day.Totals->Items) {
+            const auto& item = static_cast<const TCategoryData&>(*totalsItem);
+            AddItem(names_.Add(item.Name).first, item.Weight, item.Duration, item.Comment);
+        }
+        FinishDay(day.Totals->Duration, day.Totals->Value);
+    }
+}
+
+size_t DiaryIndex::AllocatedBytes() const {
+    return seenDates_.capacity() * sizeof(int64_t) + risingDates_.capacity() * sizeof(int32_t) +
+           seen_.capacity() * sizeof(NameSeen) + days_.capacity() * sizeof(IndexedDay) +
+           items_.capacity() * sizeof(IndexedItem) + names_.AllocatedBytes() + nameBytes_;
+}
+
+} // namespace zorvan

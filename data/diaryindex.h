@@ -1,0 +1,182 @@
+#pragma once
+// The diary as the reports read it: the days (date, closed flag, totals) in
+// one flat list, their totals items in another, each name interned once.
+// Nothing is built per record or per totals item: a reading of the file
+// passes over the records, and an index of the tables in memory views their
+// texts.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/datafile.h"
+#include "data/diaryscan.h"
+#include "data/util.h"
+
+namespace zorvan {
+
+// Numbers for names: ids 0, 1, 2, ... in the order the names were first
+// added. It is looked up once per totals item, hundreds of thousands of times
+// for a long diary, so it is a flat table kept at most half full, which
+// answers with about one comparison. The viewed texts must outlive the table.
+class NameTable {
+  public:
+    NameTable() : slots_(16, -1), mask_(15) {}
+
+    size_t Size() const { return names_.size(); }
+    std::string_view Name(int32_t id) const { return names_[static_cast<size_t>(id)]; }
+
+    // The name's id, -1 when it was never added.
+    int32_t Find(std::string_view name) const;
+    // The name's id, and whether the name was new.
+    std::pair<int32_t, bool> Add(std::string_view name);
+    // Bytes held, for the bound on what a reading may allocate.
+    size_t AllocatedBytes() const {
+        return names_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(int32_t);
+    }
+
+  private:
+    static size_t Hash(std::string_view name);
+    void Grow();
+
+    std::vector<std::string_view> names_; // by id
+    std::vector<int32_t> slots_;          // ids by hash, -1 where free
+    size_t mask_;
+};
+
+// An item of a day's totals.
+struct IndexedItem {
+    int32_t NameId = 0; // in the index's name table
+    int32_t Weight = 0;
+    int32_t Duration = 0;
+};
+
+struct IndexedDay {
+    double Date = 0.0;
+    bool Closed = false;
+    int32_t Duration = 0; // the totals' minutes
+    float Value = 0.0f;   // the totals' value
+    uint32_t ItemCount = 0;
+    size_t FirstItem = 0; // in Items()
+};
+
+// The first and last serial of the closed days whose dates a calendar can
+// show: the span of the reports' week list.
+class ClosedSpan {
+  public:
+    void Add(bool closed, double date);
+    std::optional<int64_t> First() const { return first_; }
+    std::optional<int64_t> Last() const { return last_; }
+
+  private:
+    std::optional<int64_t> first_, last_;
+};
+
+// A category as the reports list it: where it first occurs among the closed
+// days, going by date (of each date only the first day of the day table, as
+// finding a day by its date gives it), with its figures on the latest date.
+struct ReportCategory {
+    int32_t NameId = 0;
+    int32_t Weight = 0;
+    int32_t Duration = 0;
+    std::string_view Comment;
+};
+
+// What the reports read of a diary: the days with their totals, the totals'
+// names interned, the span of the closed days, the categories the reports
+// list, and the compound table.
+class DiaryIndex : private DiaryHandler {
+  public:
+    // Keeps only the days whose dates lie from first to last (serials), for
+    // a report over those weeks; the closed span and the report categories
+    // still go by every day. Set before reading.
+    void KeepOnly(int64_t first, int64_t last);
+    // Whether the report categories are gathered (they are unless told
+    // otherwise). Set before reading.
+    void GatherReportCategories(bool gather);
+
+    // Reads the file at path (see ScanDiaryFile).
+    LoadResult ReadFile(const std::string& path);
+    // Reads bytes in the stream form (see ScanDiaryBytes).
+    LoadResult ReadBytes(const char* data, size_t size, size_t chunk = 0);
+    // Indexes a day table in memory; its texts must outlive the index and
+    // the days must not change meanwhile.
+    void Index(const TDays& days);
+
+    const std::vector<IndexedDay>& Days() const { return days_; }
+    const std::vector<IndexedItem>& Items() const { return items_; }
+    const IndexedItem* ItemsOf(const IndexedDay& day) const {
+        return items_.data() + day.FirstItem;
+    }
+    const NameTable& Names() const { return names_; }
+    // The compounds as the file holds them (none for an index of tables).
+    const TArray& Compounds() const { return compounds_; }
+    const ClosedSpan& Closed() const { return closed_; }
+    // In the order the reports list them.
+    std::vector<ReportCategory> ReportCategories() const;
+
+    // Bytes the days, the items and the names take.
+    size_t AllocatedBytes() const;
+
+  private:
+    void Clear();
+    // Where interned names of a reading live: the scan's views last only as
+    // long as one item.
+    std::string_view Keep(std::string_view name);
+
+    // The steps of indexing a day, whether from the file or from memory.
+    void StartDay(bool closed, double date);
+    void AddItem(int32_t nameId, int32_t weight, int32_t duration, std::string_view comment);
+    void FinishDay(int32_t minutes, float value);
+
+    void Begin(size_t size) override;
+    void DayDate(bool closed, double date) override;
+    void TotalsItem(const CategoryFields& item) override;
+    void EndDay(int32_t minutes, float value) override;
+    void BeginCompound(const CategoryFields& compound) override;
+    void Member(std::string_view name) override;
+
+    std::vector<IndexedDay> days_;
+    std::vector<IndexedItem> items_;
+    NameTable names_;
+    std::vector<std::unique_ptr<char[]>> nameBlocks_;
+    size_t blockUsed_ = 0;
+    size_t blockSize_ = 0;
+    size_t nameBytes_ = 0;
+    TArray compounds_{&TCombined::Class};
+
+    bool keepAll_ = true;
+    bool gatherCategories_ = true;
+    double keepFirst_ = 0;
+    double keepEnd_ = 0; // the first serial past the kept span
+    bool dayKept_ = false;
+    // The day being read counts for the report categories, at this date.
+    bool dayCounts_ = false;
+    int32_t dayDate_ = 0;
+    uint32_t dayItems_ = 0;
+
+    ClosedSpan closed_;
+    // Dates of days already seen, for the first day of each date: a set kept
+    // at most half full, a value below any date where free.
+    std::vector<int64_t> seenDates_;
+    size_t seenCount_ = 0;
+    std::vector<int32_t> risingDates_;
+    bool datesOutOfOrder_ = false;
+    bool FirstOfDate(int32_t date);
+    bool AddSeenDate(int32_t date); // false when it was there
+    // Per name id: where the name first occurs and its latest occurrence.
+    struct NameSeen {
+        bool Counted = false;
+        int32_t FirstDate = 0;
+        uint32_t FirstPosition = 0;
+        int32_t LatestDate = 0;
+        ReportCategory Latest;
+    };
+    std::vector<NameSeen> seen_;
+};
+
+} // namespace zorvan

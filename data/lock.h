@@ -1,0 +1,43 @@
+#pragma once
+// One program per diary: a lock file beside the diary ("base.lock" for
+// "base.dat") that a second program, or zorvan-cli import, on the same diary
+// cannot take. The system holds the lock for the process, so a program that
+// dies (crash, kill, power cut) leaves no lock behind, whatever its lock file
+// still says.
+#include <string>
+
+namespace zorvan {
+
+class DiaryLock {
+  public:
+    enum class Failure {
+        None,
+        AlreadyOpen, // another running program holds the diary
+        CannotLock,  // the lock file cannot be made (no rights, read-only folder)
+    };
+
+    DiaryLock() = default;
+    ~DiaryLock();
+    DiaryLock(const DiaryLock&) = delete;
+    DiaryLock& operator=(const DiaryLock&) = delete;
+
+    // Takes the lock of the diary at dataPath. Returns at once; true when this
+    // object holds the lock, also when it held it already.
+    bool TryLock(const std::string& dataPath);
+    // Gives the lock up; nothing when it is not held.
+    void Unlock();
+    bool IsLocked() const { return fd_ >= 0; }
+    Failure LastFailure() const { return failure_; }
+    // The lock file's path for a diary.
+    static std::string LockPath(const std::string& dataPath);
+    // What to tell the user after TryLock failed; empty when it did not.
+    std::string Message(const std::string& dataPath) const;
+
+  private:
+    int fd_ = -1;
+    std::string lockPath_;
+    Failure failure_ = Failure::None;
+    std::string error_;
+};
+
+} // namespace zorvan

@@ -1,0 +1,97 @@
+#include "data/store.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "data/backups.h"
+#include "data/paths.h"
+
+namespace zorvan {
+
+namespace {
+
+std::tm LocalTime(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+DiaryStore::DiaryStore(std::string dataPath) : dataPath_(std::move(dataPath)) {}
+
+std::string DiaryStore::BackupPath() const {
+    return JoinPath(SplitPath(dataPath_).Dir, "base.bak");
+}
+
+OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
+    const LoadResult loaded = LoadTables(dataPath_, diary, progress);
+    OpenResult result;
+    result.Status = loaded.Status;
+    result.Message = loaded.Message;
+    if (!result.Damaged()) return result;
+
+    // Keep the file as it was found before anything can write over it, so
+    // that whatever it still holds can be recovered by hand.
+    const std::tm now = LocalTime(Now());
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900,
+                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    const std::string copy =
+        JoinPath(SplitPath(dataPath_).Dir, std::string("base.damaged-") + stamp + ".dat");
+    if (CopyFileAtomically(dataPath_, copy, &result.CopyError)) result.DamagedCopyPath = copy;
+    return result;
+}
+
+std::string DiaryStore::Snapshot(const Diary& diary, ProgressSink* progress) {
+    return SaveTablesToBytes(diary, progress);
+}
+
+SaveOutcome DiaryStore::Write(const std::string& bytes) {
+    SaveOutcome outcome;
+    // Only one program opens a diary, so temporaries found now are left over
+    // from a save that a crash or a kill interrupted.
+    RemoveStaleTemporaries(dataPath_);
+
+    const bool fileThere = Exists(dataPath_);
+    // base.bak is the diary as this run found it: taken once, before the first
+    // save replaces it. Taken at every save, it would only undo the last click.
+    if (!backupMade_) {
+        std::string why;
+        if (!fileThere || CopyFileAtomically(dataPath_, BackupPath(), &why))
+            backupMade_ = true;
+        else
+            outcome.Warnings.push_back("The backup " + BackupPath() + " was not made: " + why);
+    }
+    // One copy a day in backups/, the diary as it stood before that day's
+    // first save, lets a run that went wrong be undone days later as well.
+    const std::tm today = LocalTime(Now());
+    const int day = (today.tm_year + 1900) * 10000 + (today.tm_mon + 1) * 100 + today.tm_mday;
+    if (dailyCopyDay_ != day) {
+        const DailyBackupResult daily =
+            KeepDailyBackup(dataPath_, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+        if (daily.Ok)
+            dailyCopyDay_ = day;
+        else
+            outcome.Warnings.push_back("The daily copy of the diary was not made: " +
+                                       daily.Message);
+    }
+
+    const SaveResult saved = WriteFileAtomically(dataPath_, bytes);
+    outcome.Ok = saved.Ok;
+    outcome.Message = saved.Message;
+    return outcome;
+}
+
+SaveOutcome DiaryStore::Save(const Diary& diary, ProgressSink* progress) {
+    return Write(Snapshot(diary, progress));
+}
+
+} // namespace zorvan

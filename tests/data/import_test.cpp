@@ -1,0 +1,435 @@
+#include "data/import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <tuple>
+
+#include "data/textforms.h"
+#include "mainwindow/core_calculate.h"
+
+namespace zorvan {
+namespace {
+
+// Runs the test in a time zone and restores the process's own afterwards.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            saved_ = old;
+            hadZone_ = true;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (hadZone_)
+            ::setenv("TZ", saved_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+  private:
+    std::string saved_;
+    bool hadZone_ = false;
+};
+
+std::string Iso(double serial) {
+    auto d = SerialToDate(serial);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d->year, d->month, d->day);
+    return text;
+}
+
+// A record as "YYYY-MM-DD hh:mm-hh:mm category|comment".
+std::string Show(const ImportRecord& r) {
+    return Iso(r.date) + " " + ClockText(r.start) + "-" + ClockText(r.stop) + " " + r.category +
+           "|" + r.comment;
+}
+
+std::vector<std::string> Shown(const ImportBatch& batch) {
+    std::vector<std::string> out;
+    for (const auto& r : batch.records)
+        out.push_back(Show(r));
+    return out;
+}
+
+// ---- Timewarrior ----
+
+TEST(ReadTimewarriorExport, IntervalsBecomeLocalRecords) {
+    const struct {
+        const char* what;
+        const char* zone;
+        const char* json;
+        std::vector<std::string> records;
+        size_t skipped;
+    } cases[] = {
+        {"tags joined by a blank, annotation as comment",
+         "UTC0",
+         R"([{"id":1,"start":"20200101T080000Z","end":"20200101T093000Z",)"
+         R"("tags":["tag one","b"],"annotation":"an \"a\" \u00e9\ud83d\ude00"}])",
+         {"2020-01-01 08:00-09:30 tag one b|an \"a\" \xC3\xA9\xF0\x9F\x98\x80"},
+         0},
+        {"no tags, or an empty list",
+         "UTC0",
+         R"([{"start":"20200101T080000Z","end":"20200101T090000Z"},)"
+         R"( {"start":"20200101T090000Z","end":"20200101T100000Z","tags":[]}])",
+         {"2020-01-01 08:00-09:00 (no tags)|", "2020-01-01 09:00-10:00 (no tags)|"},
+         0},
+        {"split at midnight",
+         "UTC0",
+         R"([{"start":"20200102T230000Z","end":"20200103T010000Z","tags":["x"]}])",
+         {"2020-01-02 23:00-00:00 x|", "2020-01-03 00:00-01:00 x|"},
+         0},
+        {"ending on the stroke of midnight leaves the next day alone",
+         "UTC0",
+         R"([{"start":"20200102T220000Z","end":"20200103T000000Z","tags":["x"]}])",
+         {"2020-01-02 22:00-00:00 x|"},
+         0},
+        {"30 hours: a whole day in the middle is two halves",
+         "UTC0",
+         R"([{"start":"20200101T200000Z","end":"20200103T020000Z","tags":["x"]}])",
+         {"2020-01-01 20:00-00:00 x|", "2020-01-02 00:00-12:00 x|", "2020-01-02 12:00-00:00 x|",
+          "2020-01-03 00:00-02:00 x|"},
+         0},
+        {"rounding to the nearest minute, 30 seconds up",
+         "UTC0",
+         R"([{"start":"20200101T080029Z","end":"20200101T085930Z","tags":["x"]},)"
+         R"( {"start":"20200101T090030Z","end":"20200101T090031Z","tags":["x"]},)"
+         R"( {"start":"20200101T235930Z","end":"20200101T235959Z","tags":["x"]}])",
+         {"2020-01-01 08:00-09:00 x|", "2020-01-01 09:01-09:01 x|", "2020-01-02 00:00-00:00 x|"},
+         0},
+        {"a running interval is skipped",
+         "UTC0",
+         R"([{"start":"20200101T080000Z","end":"20200101T090000Z","tags":["x"]},)"
+         R"( {"start":"20200101T090000Z","tags":["x"]}])",
+         {"2020-01-01 08:00-09:00 x|"},
+         1},
+        {"an offset of +05:30 moves the times and the date",
+         "IST-5:30",
+         R"([{"start":"20200101T030000Z","end":"20200101T043000Z","tags":["x"]},)"
+         R"( {"start":"20200101T180000Z","end":"20200101T190000Z","tags":["y"]},)"
+         R"( {"start":"20200101T200000Z","end":"20200101T203000Z","tags":["z"]}])",
+         {"2020-01-01 08:30-10:00 x|", "2020-01-01 23:30-00:00 y|", "2020-01-02 00:00-00:30 y|",
+          "2020-01-02 01:30-02:00 z|"},
+         0},
+        {"a negative offset moves the date back",
+         "EST5",
+         R"([{"start":"20200101T030000Z","end":"20200101T040000Z","tags":["x"]}])",
+         {"2019-12-31 22:00-23:00 x|"},
+         0},
+        {"the hour the clocks go back keeps the interval's real length",
+         "EST5EDT,M3.2.0,M11.1.0",
+         R"([{"start":"20201101T055000Z","end":"20201101T061000Z","tags":["x"]}])",
+         {"2020-11-01 01:50-02:10 x|"},
+         0},
+        {"unknown keys and blanks are passed over",
+         "UTC0",
+         " [ {\"id\" : 7 , \"x\":{\"a\":[1,2.5e3,true,null,\"s\"]},\n"
+         "  \"start\":\"20200101T080000Z\",\"end\":\"20200101T090000Z\"} ]\n",
+         {"2020-01-01 08:00-09:00 (no tags)|"},
+         0},
+        {"an empty export", "UTC0", "[]\n", {}, 0},
+    };
+    for (const auto& c : cases) {
+        TimeZone zone(c.zone);
+        ImportBatch batch;
+        ImportResult r = ReadTimewarriorExport(c.json, batch);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        EXPECT_EQ(Shown(batch), c.records) << c.what;
+        EXPECT_EQ(batch.skipped, c.skipped) << c.what;
+    }
+}
+
+TEST(ReadTimewarriorExport, RefusalsNameTheInterval) {
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"", "not a Timewarrior export"},
+        {"Total 1:00", "not a Timewarrior export"},
+        {R"({"start":"20200101T080000Z"})", "not a Timewarrior export"},
+        {R"([{"end":"20200101T080000Z"}])", "interval 1: it has no start"},
+        {R"([{"start":"2020-01-01T08:00:00"}])",
+         "interval 1: the start \"2020-01-01T08:00:00\" is not a time of the form"},
+        {R"([{"start":"20200101T080000Z","end":"20200230T080000Z"}])",
+         "interval 1: the end \"20200230T080000Z\" is not a time"},
+        {R"([{"start":"20200101T080000Z","end":"20200101T250000Z"}])", "interval 1: the end"},
+        {R"([{"start":20200101}])", "interval 1 (line 1): \"start\" is not a text"},
+        {R"([{"start":"20200101T090000Z","end":"20200101T080000Z"}])",
+         "interval 1: it ends (20200101T080000Z) before it starts (20200101T090000Z)"},
+        {R"([{"start":"20200101T080000Z","tags":"work"}])",
+         "interval 1 (line 1): \"tags\" is not a list of texts"},
+        {R"([{"start":"20200101T080000Z","tags":["a",1]}])", "\"tags\" is not a list of texts"},
+        {R"([{"start":"20200101T080000Z","annotation":["a"]}])", "\"annotation\" is not a text"},
+        {"[{\"start\":\"20200101T080000Z\"},\n{\"start\":\"x\"}]", "interval 2: the start \"x\""},
+        {"[{\"start\":\"20200101T080000Z\"},\n{\"start\":\"20200101T080000Z\"",
+         "interval 2 (line 2)"},
+        {"[1]", "interval 1 (line 1): expected an interval object, found '1'"},
+        {R"([{"start":"20200101T080000Z","annotation":"a\u0000b"}])", "NUL"},
+        {"[{\"start\":\"20200101T080000Z\",\"annotation\":\"a\nb\"}]", "control character"},
+        {R"([{"start":"20200101T080000Z"} {"start":"20200101T090000Z"}])",
+         "after interval 1 (line 1): expected ',' or ']'"},
+        {"[] []", "after the list of intervals"},
+        {R"([{"start":"20200101T080000Z","x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}])",
+         "nested too deeply"},
+    };
+    TimeZone zone("UTC0");
+    for (const auto& c : cases) {
+        ImportBatch batch;
+        ImportResult r = ReadTimewarriorExport(c.json, batch);
+        EXPECT_FALSE(r.ok) << c.json;
+        EXPECT_NE(r.message.find(c.message), std::string::npos)
+            << c.json << "\n  gave: " << r.message;
+    }
+}
+
+// ---- CSV ----
+
+TEST(ReadRecordsCsv, RowsAreRecordsAsWritten) {
+    const std::string csv =
+        "\xEF\xBB\xBF"
+        "date,start,end,category,comment\r\n"
+        "2026-12-14,22:00,02:00,Sleep,over midnight\r\n"
+        "\r\n"
+        "2026-12-14,08:00,08:00,\"Work, paid\",\"said \"\"hi\"\"\nthen left\"\r\n"
+        "2024-02-29,00:00,23:59,Caf\xC3\xA9,\n"
+        "2026-12-15,09:30,10:00,,no category";
+    ImportBatch batch;
+    ImportResult r = ReadRecordsCsv(csv, batch);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(Shown(batch), (std::vector<std::string>{
+                                "2026-12-14 22:00-02:00 Sleep|over midnight",
+                                "2026-12-14 08:00-08:00 Work, paid|said \"hi\"\nthen left",
+                                "2024-02-29 00:00-23:59 Caf\xC3\xA9|",
+                                "2026-12-15 09:30-10:00 |no category",
+                            }));
+}
+
+TEST(ReadRecordsCsv, RefusalsNameTheLine) {
+    const std::string header = "date,start,end,category,comment\n";
+    const struct {
+        std::string csv;
+        const char* message;
+    } cases[] = {
+        {"", "line 1: the header date,start,end,category,comment is missing"},
+        {"date,start,end,category\n", "line 1: the header is not"},
+        {"Date,Start,End,Category,Comment\n", "line 1: the header is not"},
+        {"2026-12-14,08:00,09:00,Work,x\n", "line 1: the header is not"},
+        {header + "2026-12-14,08:00,09:00,Work,x\n2026-12-14,08:00,09:00,Work\n",
+         "line 3: the column comment is missing (5 columns expected, 4 found)"},
+        {header + "2026-12-14,08:00\n", "line 2: the column end is missing"},
+        {header + "2026-12-14,08:00,09:00,Work,x,y\n", "line 2: 6 columns, 5 expected"},
+        {header + "2025-02-29,08:00,09:00,Work,x\n",
+         "line 2: \"2025-02-29\" is not a date YYYY-MM-DD"},
+        {header + "14.12.26,08:00,09:00,Work,x\n", "line 2: \"14.12.26\" is not a date"},
+        {header + "2026-12-1,08:00,09:00,Work,x\n", "line 2: \"2026-12-1\" is not a date"},
+        {header + "2026-12-14,24:00,09:00,Work,x\n",
+         "line 2: the start \"24:00\" is not a time from 00:00 to 23:59"},
+        {header + "2026-12-14,08:00,12:60,Work,x\n", "line 2: the end \"12:60\" is not a time"},
+        {header + "2026-12-14,8:00,09:00,Work,x\n", "line 2: the start \"8:00\""},
+        {header + "2026-12-14,08:00:00,09:00,Work,x\n", "line 2: the start \"08:00:00\""},
+        {header + "2026-12-14,08:00,09:00,Work,\"x\n", "line 2: a quoted field is not closed"},
+        {header + "2026-12-14,08:00,09:00,\"Work\"x,y\n", "line 2: text after a closing quote"},
+        {header + "2026-12-14,08:00,09:00,Work,\"a\nb\nc\"\n2026-12-14,08:00,09:00\n",
+         "line 5: the column category is missing"},
+        {header + std::string("2026-12-14,08:00,09:00,Work,a\0b\n", 32),
+         "line 2: a NUL character in the comment"},
+    };
+    for (const auto& c : cases) {
+        ImportBatch batch;
+        ImportResult r = ReadRecordsCsv(c.csv, batch);
+        EXPECT_FALSE(r.ok) << c.csv;
+        EXPECT_NE(r.message.find(c.message), std::string::npos)
+            << c.csv << "\n  gave: " << r.message;
+    }
+}
+
+// ---- adding to the diary ----
+
+class ApplyImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto* work = diary.categories.At<TCategory>(diary.categories.Add());
+        work->Name = "Work";
+        work->Weight = 50;
+        work->Comment = "paid";
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = DateToSerial(2026, 12, 1);
+    }
+    ImportResult Apply(const std::string& csv, double calculateBefore = 0) {
+        ImportBatch batch;
+        ImportResult read = ReadRecordsCsv(csv, batch);
+        EXPECT_TRUE(read.ok) << read.message;
+        ImportOptions options;
+        options.calculateBefore = calculateBefore;
+        return ApplyImport(batch, diary, options, summary);
+    }
+    Diary diary;
+    ImportSummary summary;
+};
+
+TEST_F(ApplyImportTest, RecordsGoToNewOpenDaysInDateAndStartOrder) {
+    ImportResult r = Apply("date,start,end,category,comment\n"
+                           "2026-12-03,10:00,11:00,Games,b\n"
+                           "2026-12-02,09:00,10:00,Work,a\n"
+                           "2026-12-03,08:00,09:00,Read,c\n"
+                           "2026-12-03,08:00,08:30,Games,d\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(summary.records, 4u);
+    EXPECT_EQ(summary.days, 2u);
+    EXPECT_EQ(summary.newCategories, 2u);
+    EXPECT_EQ(summary.calculated, 0u);
+    EXPECT_EQ(WriteRecords(diary.days, ','), "date,start,end,category,comment\n"
+                                             "2026-12-02,09:00,10:00,Work,a\n"
+                                             "2026-12-03,08:00,09:00,Read,c\n"
+                                             "2026-12-03,08:00,08:30,Games,d\n"
+                                             "2026-12-03,10:00,11:00,Games,b\n");
+    ASSERT_EQ(diary.days.Count(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const auto* day = diary.days.At<TTimeArray>(i);
+        EXPECT_FALSE(day->Closed);
+        EXPECT_EQ(day->Name, "");
+        EXPECT_EQ(day->Totals->Count(), 0);
+    }
+    // New categories in order of first use, with weight 0; the old one unchanged.
+    ASSERT_EQ(diary.categories.Count(), 3);
+    const auto* work = diary.categories.At<TCategory>(0);
+    EXPECT_EQ(work->Weight, 50);
+    EXPECT_EQ(work->Comment, "paid");
+    EXPECT_EQ(diary.categories.Get(1)->Name, "Read");
+    EXPECT_EQ(diary.categories.Get(2)->Name, "Games");
+    EXPECT_EQ(diary.categories.At<TCategory>(2)->Weight, 0);
+    EXPECT_EQ(diary.categories.At<TCategory>(2)->Comment, "");
+}
+
+TEST_F(ApplyImportTest, ADateTheDiaryHasIsRefusedAndNothingChanges) {
+    ImportResult r = Apply("date,start,end,category,comment\n"
+                           "2026-11-30,09:00,10:00,New,a\n"
+                           "2026-12-01,09:00,10:00,New,a\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("2026-12-01 (01.12.26)"), std::string::npos) << r.message;
+    EXPECT_EQ(diary.days.Count(), 1);
+    EXPECT_EQ(diary.categories.Count(), 1);
+}
+
+TEST_F(ApplyImportTest, CalculateClosesTheDaysBeforeTheGivenDayAsCalculateDoes) {
+    const std::string csv = "date,start,end,category,comment\n"
+                            "2026-12-13,22:00,02:00,Work,a\n"
+                            "2026-12-13,08:00,09:00,Games,b\n"
+                            "2026-12-13,09:00,09:45,Work,c\n"
+                            "2026-12-14,08:00,09:00,Work,d\n"
+                            "2026-12-15,08:00,09:00,Work,e\n";
+    ImportResult r = Apply(csv, DateToSerial(2026, 12, 14));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(summary.calculated, 1u);
+    ASSERT_EQ(diary.days.Count(), 4);
+
+    // The same day built by hand and closed by the day calculation.
+    Diary expected;
+    expected.categories.Assign(&diary.categories);
+    TTimeArray day;
+    for (auto [name, start, stop] : {std::tuple{"Games", 480, 540}, std::tuple{"Work", 540, 585},
+                                     std::tuple{"Work", 1320, 120}}) {
+        auto* rec = day.At<TRecord>(day.Add());
+        rec->Name = name;
+        rec->Start = start;
+        rec->Stop = stop;
+    }
+    CalculateDay(day, expected.categories);
+
+    const auto* closed = diary.days.At<TTimeArray>(1);
+    EXPECT_TRUE(closed->Closed);
+    ASSERT_EQ(closed->Count(), day.Count());
+    for (int i = 0; i < day.Count(); ++i) {
+        EXPECT_EQ(closed->At<TRecord>(i)->Duration, day.At<TRecord>(i)->Duration);
+        EXPECT_EQ(closed->At<TRecord>(i)->Weight, day.At<TRecord>(i)->Weight);
+    }
+    ASSERT_EQ(closed->Totals->Count(), day.Totals->Count());
+    for (int i = 0; i < day.Totals->Count(); ++i) {
+        EXPECT_EQ(closed->Totals->Get(i)->Name, day.Totals->Get(i)->Name);
+        EXPECT_EQ(closed->Totals->At<TCategoryData>(i)->Duration,
+                  day.Totals->At<TCategoryData>(i)->Duration);
+    }
+    EXPECT_EQ(closed->Totals->Duration, 345);
+    EXPECT_EQ(closed->Totals->Duration, day.Totals->Duration);
+    EXPECT_EQ(closed->Totals->Value, day.Totals->Value);
+    EXPECT_FALSE(diary.days.At<TTimeArray>(2)->Closed); // the given day itself
+    EXPECT_FALSE(diary.days.At<TTimeArray>(3)->Closed);
+}
+
+// ---- records ----
+
+// A diary of random days and records whose texts need quoting.
+void Seed(Diary& diary, uint32_t seed) {
+    std::mt19937 random(seed);
+    const char* names[] = {"Work", "Sleep", "Caf\xC3\xA9 \xE2\x98\x95", "a,b", "say \"x\""};
+    const char* comments[] = {"", "plain", "two\nlines", "comma, here", "\"quoted\"", "tab\there"};
+    double date = DateToSerial(1999, 12, 30);
+    for (int d = 0; d < 40; ++d) {
+        date += 1 + random() % 3;
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = date;
+        int32_t start = random() % 300;
+        const int n = 1 + random() % 5;
+        for (int i = 0; i < n; ++i) {
+            auto* r = day->At<TRecord>(day->Add());
+            r->Name = names[random() % 5];
+            r->Comment = comments[random() % 6];
+            r->Start = start;
+            r->Stop = (start + random() % 400) % 1440;
+            start = std::min<int32_t>(1439, start + random() % 300);
+        }
+    }
+}
+
+TEST(WriteRecords, ImportedIntoAnEmptyDiaryGivesTheSameRecordsBack) {
+    Diary original;
+    Seed(original, 20261215);
+    const std::string csv = WriteRecords(original.days, ',');
+
+    ImportBatch batch;
+    ImportResult read = ReadRecordsCsv(csv, batch);
+    ASSERT_TRUE(read.ok) << read.message;
+    Diary copy;
+    ImportSummary summary;
+    ASSERT_TRUE(ApplyImport(batch, copy, {}, summary).ok);
+
+    EXPECT_EQ(WriteRecords(copy.days, ','), csv);
+    ASSERT_EQ(copy.days.Count(), original.days.Count());
+    for (int d = 0; d < original.days.Count(); ++d) {
+        const auto* a = original.days.At<TTimeArray>(d);
+        const auto* b = copy.days.At<TTimeArray>(d);
+        EXPECT_EQ(a->Date, b->Date);
+        ASSERT_EQ(a->Count(), b->Count());
+        for (int i = 0; i < a->Count(); ++i) {
+            const auto* x = a->At<TRecord>(i);
+            const auto* y = b->At<TRecord>(i);
+            EXPECT_EQ(x->Name, y->Name);
+            EXPECT_EQ(x->Start, y->Start);
+            EXPECT_EQ(x->Stop, y->Stop);
+            EXPECT_EQ(x->Comment, y->Comment);
+        }
+    }
+}
+
+TEST(WriteRecords, TextsAreDecodedAndTabSeparatedTextKeepsOneLinePerRecord) {
+    Diary diary;
+    auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+    day->Date = DateToSerial(2026, 12, 14);
+    auto* r = day->At<TRecord>(day->Add());
+    r->Name = "Caf\xE9"; // Windows-1252, as an old file holds it
+    r->Start = 570;
+    r->Stop = 60;
+    r->Comment = "a\tb\r\nc";
+    EXPECT_EQ(WriteRecords(diary.days, ','), "date,start,end,category,comment\n"
+                                             "2026-12-14,09:30,01:00,Caf\xC3\xA9,\"a\tb\r\nc\"\n");
+    EXPECT_EQ(WriteRecords(diary.days, '\t'), "date\tstart\tend\tcategory\tcomment\n"
+                                              "2026-12-14\t09:30\t01:00\tCaf\xC3\xA9\ta b  c\n");
+}
+
+} // namespace
+} // namespace zorvan
