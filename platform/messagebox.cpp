@@ -1,5 +1,6 @@
 #include "platform/messagebox.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,6 +39,13 @@ Answer StandIn::Take(const Message& message) {
         return answer;
     }
     return Otherwise.value_or(message.defaultAnswer);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
+                        const QString& filter) {
+    if (StandIn* standIn = StandIn::Current())
+        return standIn->SaveFileName ? standIn->SaveFileName(caption) : QString();
+    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
 }
 
 Answer ShowMessage(const Message& m) {

@@ -51,6 +51,11 @@ Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption);
 // but No.
 bool AskDelete(QWidget* parent, const QString& kind, const QString& name, const QString& caption);
 
+// Asks for the name of a file to write, with the platform's file dialog.
+// Empty when the user cancels.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
+                        const QString& filter);
+
 // Where tests stand in for the user. While a StandIn exists, no message box
 // is shown: each message is recorded in Shown and answered with the first of
 // Answers, else with Otherwise, else with the message's default button (what
@@ -67,6 +72,9 @@ class StandIn {
     std::optional<Answer> Otherwise;
     // What the user does while the message is up, before answering it.
     std::function<void(const Message&)> WhileShown;
+    // The answer to a save-file dialog (its caption is given); empty cancels,
+    // as does a stand-in without it.
+    std::function<QString(const QString& caption)> SaveFileName;
 
     // The texts of the messages shown, in order.
     std::vector<std::string> Texts() const;

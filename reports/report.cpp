@@ -70,18 +70,6 @@ QFont WindowFont() {
     return font;
 }
 
-SaveFileNameHandler& FileNameHandler() {
-    static SaveFileNameHandler handler;
-    return handler;
-}
-
-QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
-                        const QString& filter) {
-    if (const SaveFileNameHandler& handler = FileNameHandler())
-        return handler(parent, caption, suggestedName, filter);
-    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
-}
-
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -89,10 +77,6 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 } // namespace
-
-void SetSaveFileNameHandler(SaveFileNameHandler handler) {
-    FileNameHandler() = std::move(handler);
-}
 
 // ---- ReportTableModel ----
 
@@ -593,8 +577,8 @@ void TfrmReport::CopyTable() {
 void TfrmReport::ExportCsv() {
     if (Model.Columns.empty()) return;
     const QString path =
-        AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
-                        QStringLiteral("CSV files (*.csv);;All files (*)"));
+        platform::AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
+                                  QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
     const std::string csv = CsvText(VisibleTable(Model), CsvStyle::Standard);
     if (!WriteFile(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size()))))
@@ -605,8 +589,8 @@ void TfrmReport::ExportCsv() {
 void TfrmReport::SavePicture() {
     if (chartImage_.isNull()) return;
     const QString path =
-        AskSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("chart.png"),
-                        QStringLiteral("PNG pictures (*.png);;All files (*)"));
+        platform::AskSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("chart.png"),
+                                  QStringLiteral("PNG pictures (*.png);;All files (*)"));
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !chartImage_.save(&file, "PNG"))

@@ -174,11 +174,4 @@ class TfrmReport : public QWidget {
     QSet<int> pressedKeys_;
 };
 
-// Where the export commands ask for a file name; tests answer instead of the
-// file dialog. An empty answer cancels. An empty handler brings the dialog
-// back.
-using SaveFileNameHandler = std::function<QString(
-    QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter)>;
-void SetSaveFileNameHandler(SaveFileNameHandler handler);
-
 } // namespace zorvan

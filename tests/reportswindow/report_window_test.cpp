@@ -101,7 +101,6 @@ class ReportWindow : public ::testing::Test {
 
     void TearDown() override {
         SetHelpHandler({});
-        SetSaveFileNameHandler({});
         window.reset();
         comb.reset();
     }
@@ -683,10 +682,10 @@ TEST_F(ReportWindow, ExportsTheTableAsCsv) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("report.csv");
     QStringList captions;
-    SetSaveFileNameHandler([&](QWidget*, const QString& caption, const QString&, const QString&) {
+    user.SaveFileName = [&](const QString& caption) {
         captions << caption;
         return path;
-    });
+    };
 
     // Through the table's context menu.
     QTimer::singleShot(0, [] {
@@ -714,13 +713,10 @@ TEST_F(ReportWindow, ExportsTheTableAsCsv) {
 
     // A cancelled file dialog writes nothing; a file that cannot be written
     // is reported.
-    SetSaveFileNameHandler(
-        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+    user.SaveFileName = [](const QString&) { return QString(); };
     window->ExportCsv();
     EXPECT_TRUE(user.Shown.empty());
-    SetSaveFileNameHandler([&](QWidget*, const QString&, const QString&, const QString&) {
-        return dir.filePath("missing/report.csv");
-    });
+    user.SaveFileName = [&](const QString&) { return dir.filePath("missing/report.csv"); };
     window->ExportCsv();
     ASSERT_EQ(user.Shown.size(), 1u);
     EXPECT_TRUE(user.Shown[0].text.contains("missing/report.csv"));
@@ -733,8 +729,7 @@ TEST_F(ReportWindow, SavesTheChartAsPng) {
     ClickRow(Table(), 0);
     QTemporaryDir dir;
     const QString path = dir.filePath("chart.png");
-    SetSaveFileNameHandler(
-        [&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+    user.SaveFileName = [&](const QString&) { return path; };
     window->SavePicture();
     QImage saved(path);
     ASSERT_FALSE(saved.isNull());
