@@ -500,7 +500,7 @@ void TfrmReport::ComputeTable() {
     if (index == LastWeekIndex && count == LastWeekCount) return;
     LastWeekIndex = index;
     LastWeekCount = count;
-    ++TableComputations;
+    emit TableComputed();
 
     Ready = false;
     Report_->BeginUpdate();
@@ -544,7 +544,7 @@ void TfrmReport::DrawChart() {
     if (index == LastRowIndex && count == LastRowCount) return;
     LastRowIndex = index;
     LastRowCount = count;
-    ++ChartDrawings;
+    emit ChartDrawn();
 
     std::vector<bool> selected;
     for (int r = 0; r < Report_->rowCount(); ++r)

@@ -98,10 +98,6 @@ class TfrmReport : public QWidget {
     std::array<bool, kSavedRows> WeekSelection{};
     std::array<bool, kSavedRows> RowSelection{};
 
-    // How often a table request and a chart request got past their checks.
-    int TableComputations = 0;
-    int ChartDrawings = 0;
-
     // The picture the chart request drew last.
     QImage ChartImage() const { return chartImage_; }
 
@@ -129,6 +125,12 @@ class TfrmReport : public QWidget {
     void CopyTable();
     void ExportCsv();
     void SavePicture();
+
+  signals:
+    // A table request or a chart request got past its checks: the table is
+    // computed or the chart drawn now. Requests made in one go are done once.
+    void TableComputed();
+    void ChartDrawn();
 
   protected:
     bool event(QEvent* event) override;

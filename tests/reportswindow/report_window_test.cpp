@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -380,19 +381,19 @@ TEST_F(ReportWindow, OneClickComputesTheTableOnceAndDrawsTheChartOnce) {
     ClickRow(Weeks(), 0);
     ClickRow(Table(), 0);
     ClickRow(Table(), 3, Qt::ControlModifier);
-    const int tables = window->TableComputations;
-    const int charts = window->ChartDrawings;
+    QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
+    QSignalSpy charts(window.get(), &TfrmReport::ChartDrawn);
 
     ClickRow(Weeks(), 1);
-    EXPECT_EQ(window->TableComputations, tables + 1);
-    EXPECT_EQ(window->ChartDrawings, charts + 1);
+    EXPECT_EQ(tables.count(), 1);
+    EXPECT_EQ(charts.count(), 1);
     // The table rows stay selected in the new week.
     EXPECT_EQ(Table()->SelectedRows(), QList<int>({0, 3}));
 
     // A click on a table row draws the chart and computes nothing.
     ClickRow(Table(), 4, Qt::ControlModifier);
-    EXPECT_EQ(window->TableComputations, tables + 1);
-    EXPECT_EQ(window->ChartDrawings, charts + 2);
+    EXPECT_EQ(tables.count(), 1);
+    EXPECT_EQ(charts.count(), 2);
     EXPECT_TRUE(window->RowSelection[4]);
     EXPECT_FALSE(window->RowSelection[1]);
 }
@@ -401,10 +402,10 @@ TEST_F(ReportWindow, SwitchingTheModeRecomputesAtOnce) {
     StandardDiary();
     Open();
     ClickRow(Weeks(), 1);
-    const int tables = window->TableComputations;
+    QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
     MouseClick(Control<QPushButton>("Percentage"), QPoint(5, 5));
     Flush();
-    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(tables.count(), 1);
     EXPECT_TRUE(Control<QPushButton>("Percentage")->isChecked());
     EXPECT_FALSE(Control<QPushButton>("Time")->isChecked());
     // A 60 of 90 minutes; the Result cell is the day's value.
@@ -412,7 +413,7 @@ TEST_F(ReportWindow, SwitchingTheModeRecomputesAtOnce) {
     EXPECT_EQ(Table()->Text(3, 1), QStringLiteral("66.67%"));
     MouseClick(Control<QPushButton>("Time"), QPoint(5, 5));
     Flush();
-    EXPECT_EQ(window->TableComputations, tables + 2);
+    EXPECT_EQ(tables.count(), 2);
     EXPECT_EQ(Table()->Text(0, 1), QStringLiteral("01:00"));
 }
 
@@ -426,10 +427,10 @@ TEST_F(ReportWindow, ReopeningRestoresTheSelectionsAndRecomputes) {
 
     // A day closed meanwhile shows in the cells, not yet as a row.
     diary.Day(kMon + 2, true, {{"D", 45, 0}});
-    const int tables = window->TableComputations;
+    QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
     Open();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(tables.count(), 1);
     EXPECT_EQ(Weeks()->SelectedRows(), QList<int>({1}));
     EXPECT_EQ(Table()->SelectedRows(), QList<int>({2}));
     EXPECT_EQ(Table()->Text(3, 0), QStringLiteral("D")); // shown again: D has its row now
@@ -442,15 +443,15 @@ TEST_F(ReportWindow, ReportsWhileVisibleOnlyRaisesTheWindow) {
     StandardDiary();
     Open();
     ClickRow(Weeks(), 0);
-    const int tables = window->TableComputations;
-    const int charts = window->ChartDrawings;
+    QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
+    QSignalSpy charts(window.get(), &TfrmReport::ChartDrawn);
     diary.Day(kMon + 21, true, {{"E", 60, 0}}); // would add a week and a row
     window->OpenFrom(&main, &diary.days, &diary.compounds);
     Flush();
     EXPECT_EQ(Weeks()->rowCount(), 4);
     EXPECT_EQ(window->Model.Rows.size(), 5u);
-    EXPECT_EQ(window->TableComputations, tables);
-    EXPECT_EQ(window->ChartDrawings, charts);
+    EXPECT_EQ(tables.count(), 0);
+    EXPECT_EQ(charts.count(), 0);
     EXPECT_EQ(window->MainForm, &main);
 
     // Minimised, it comes back.
@@ -571,7 +572,7 @@ TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
     Open();
     ClickRow(Weeks(), 1);
     ClickRow(Table(), 4);
-    const int tables = window->TableComputations;
+    QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
     // The dialog is closed with OK after a compound was added to its copy.
     QTimer::singleShot(0, [this] {
         auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
@@ -583,7 +584,7 @@ TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
     Flush();
     EXPECT_EQ(comb->CategoryList, &window->ReportCategories);
     ASSERT_EQ(diary.compounds.Count(), 2);
-    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(tables.count(), 1);
     EXPECT_EQ(Table()->RowTexts(5),
               QStringList({"AC", "01:30", "n/c", "-", "-", "-", "-", "-", "01:30"}));
     EXPECT_EQ(Table()->SelectedRows(), QList<int>({4}));
@@ -592,7 +593,7 @@ TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
     QTimer::singleShot(0, [this] { comb->reject(); });
     MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
     Flush();
-    EXPECT_EQ(window->TableComputations, tables + 1);
+    EXPECT_EQ(tables.count(), 1);
 }
 
 TEST_F(ReportWindow, ChartShowsTheSelectedRowsAsTheCoreDrawsThem) {
