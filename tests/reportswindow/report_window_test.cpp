@@ -335,21 +335,6 @@ TEST_F(ReportWindow, ShowsWhatTheCoreComputesForTheSameSelection) {
             continue;
         }
         EXPECT_EQ(Shown(), expected);
-        // The CLI's tsv lines after the period caption.
-        QStringList cli, shown;
-        for (const Strings& line : expected) {
-            QStringList cells;
-            for (const std::string& cell : line)
-                cells << QString::fromStdString(cell);
-            cli << cells.join('\t');
-        }
-        for (const Strings& line : Shown()) {
-            QStringList cells;
-            for (const std::string& cell : line)
-                cells << QString::fromStdString(cell);
-            shown << cells.join('\t');
-        }
-        EXPECT_EQ(shown, cli);
     }
 }
 
