@@ -109,7 +109,8 @@ class LocatedWeek {
             const IndexedDay* day = window.Day(start + static_cast<int64_t>(d));
             closed_[d] = day && day->Closed ? day : nullptr;
             items_[d] = closed_[d] ? diary.ItemsOf(*day) : nullptr;
-            if (closed_[d]) lookup_.Locate(diary, *day, &positions_[d * lookup_.SlotCount()]);
+            if (closed_[d])
+                lookup_.Locate(diary, *day, positions_.data() + d * lookup_.SlotCount());
         }
     }
 
