@@ -66,18 +66,20 @@ void BM_SelectEveryWeek(benchmark::State& state) {
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Flush();
 
+    int drawings = 0;
+    QObject::connect(&window, &TfrmReport::ChartDrawn, [&drawings] { ++drawings; });
     for (auto _ : state) {
         state.PauseTiming();
         weeks->SelectOnly(0);
         Flush();
-        const int drawings = window.ChartDrawings;
+        const int drawingsBefore = drawings;
         state.ResumeTiming();
 
         SendKey(weeks, Qt::Key_A, Qt::ControlModifier);
         Flush();
         benchmark::DoNotOptimize(window.grab());
 
-        if (window.ChartDrawings != drawings + 1) state.SkipWithError("the chart was not drawn");
+        if (drawings != drawingsBefore + 1) state.SkipWithError("the chart was not drawn");
     }
     state.SetLabel(std::to_string(weeks->rowCount()) + " weeks, " +
                    std::to_string(table->model()->columnCount()) + " columns, " +
