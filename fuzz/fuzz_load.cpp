@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zorvan::Diary full;
     zorvan::LoadResult r = zorvan::LoadTablesFromBytes(bytes, size, full);
     Check(r.BytesRead <= size && r.FileSize == size);
-    Check(r.Status == zorvan::LoadStatus::Complete || r.Status == zorvan::LoadStatus::EndedEarly);
-    // Bytes after the compound table are not part of the diary and stay unread.
-    Check(r.Status == zorvan::LoadStatus::Complete || r.BytesRead == size);
+    Check(r.Status == zorvan::LoadStatus::Complete || r.Status == zorvan::LoadStatus::EndedEarly ||
+          r.Status == zorvan::LoadStatus::ExtraBytes);
+    // Bytes after the compound table are not part of the diary: they stay
+    // unread and are reported; otherwise every byte was read.
+    Check(r.Status == zorvan::LoadStatus::ExtraBytes ? r.BytesRead < size : r.BytesRead == size);
 
     // What was read, complete or not, saves and loads again unchanged.
     const std::string saved = zorvan::SaveTablesToBytes(full);
