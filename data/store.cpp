@@ -56,16 +56,19 @@ std::string DiaryStore::Snapshot(const Diary& diary, ProgressSink* progress) {
 
 SaveOutcome DiaryStore::Write(const std::string& bytes) {
     SaveOutcome outcome;
-    // Only one program opens a diary, so temporaries found now are left over
-    // from a save that a crash or a kill interrupted.
-    RemoveStaleTemporaries(dataPath_);
+    // Only one program opens a diary, so temporaries found before its first
+    // save are left over from a save that a crash or a kill interrupted; its
+    // own saves remove theirs whatever happens, so once is enough.
+    if (!temporariesRemoved_) {
+        RemoveStaleTemporaries(dataPath_);
+        temporariesRemoved_ = true;
+    }
 
-    const bool fileThere = Exists(dataPath_);
     // base.bak is the diary as this run found it: taken once, before the first
     // save replaces it. Taken at every save, it would only undo the last click.
     if (!backupMade_) {
         std::string why;
-        if (!fileThere || CopyFileAtomically(dataPath_, BackupPath(), &why))
+        if (!Exists(dataPath_) || CopyFileAtomically(dataPath_, BackupPath(), &why))
             backupMade_ = true;
         else
             outcome.Warnings.push_back("The backup " + BackupPath() + " was not made: " + why);

@@ -57,11 +57,12 @@ class DiaryStore {
     // later, from another thread, while the tables go on changing.
     static std::string Snapshot(const Diary& diary, ProgressSink* progress = nullptr);
 
-    // Puts a snapshot on disk as base.dat, whole or not at all: temporaries
-    // left by an interrupted save are removed; at this store's first save the
-    // file as found goes to base.bak, and at its first save of each day to that
-    // day's copy in backups/; then the bytes go to a temporary file that is
-    // flushed and renamed over base.dat. Calls must not overlap.
+    // Puts a snapshot on disk as base.dat, whole or not at all: at this
+    // store's first save, temporaries left by an interrupted save are removed
+    // and the file as found goes to base.bak; at its first save of each day
+    // it goes to that day's copy in backups/; then the bytes go to a
+    // temporary file that is flushed and renamed over base.dat. Calls must
+    // not overlap.
     SaveOutcome Write(const std::string& bytes);
     // Snapshot and Write in one, for callers that save and wait.
     SaveOutcome Save(const Diary& diary, ProgressSink* progress = nullptr);
@@ -72,6 +73,7 @@ class DiaryStore {
 
   private:
     std::string dataPath_;
+    bool temporariesRemoved_ = false;
     bool backupMade_ = false;
     int dailyCopyDay_ = -1; // yyyymmdd of the last daily copy this store made
 };
