@@ -308,10 +308,14 @@ void TForm1::SaveInBackground() {
 void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
     // An older snapshot's result says nothing about the diary as it is now.
     if (snapshot != lastSnapshot_) return;
-    saveFailing_ = !outcome.Ok;
+    SetSaveFailing(!outcome.Ok);
+}
+
+void TForm1::SetSaveFailing(bool failing) {
+    saveFailing_ = failing;
     // A failing disk must not put up a box at every change: the title tells,
     // every later change tries again, and the close asks what to do.
-    setWindowTitle(saveFailing_ ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
+    setWindowTitle(failing ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
 }
 
 // ---- day list ----
@@ -620,8 +624,7 @@ bool TForm1::FormClose() {
             result = Store->Save(*Tables, progress.get());
         }
         if (result.Ok) {
-            saveFailing_ = false;
-            setWindowTitle(kMainWindowTitle);
+            SetSaveFailing(false);
             for (const std::string& warning : result.Warnings)
                 Warn(this, QString("The diary has been saved to \"%1\", but a copy of it "
                                    "could not be kept.\n\n%2.")

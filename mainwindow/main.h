@@ -150,6 +150,7 @@ class TForm1 : public QMainWindow {
     void MoveRecord(int delta);
     void SaveInBackground();
     void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
+    void SetSaveFailing(bool failing);
 
     TfrmDay* dayDialog_ = nullptr;
     TfrmEditDay* recordDialog_ = nullptr;
