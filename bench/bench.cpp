@@ -103,6 +103,40 @@ void BM_ReadIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadIndex)->Unit(benchmark::kMillisecond);
 
+// The reading for a report of one week (Arg 7) or of 52 weeks (Arg 364) at
+// the end of the diary: the whole file, as the first report does, and
+// through the summary that reading keeps, as every later one does.
+void ReadWeeks(benchmark::State& state, bool bySummary) {
+    const std::string& path = DiaryFile();
+    const std::string cache = path + ".index";
+    const auto last = static_cast<int64_t>(
+        static_cast<const TTimeArray*>(Thirty().days.Get(Thirty().days.Count() - 1))->Date);
+    const int64_t first = last - state.range(0) + 1;
+    const int64_t later = INT64_MAX / 2;
+    if (bySummary) {
+        DiaryIndex index;
+        index.KeepOnly(first, last);
+        index.ReadFile(path, cache, later);
+    }
+    for (auto _ : state) {
+        DiaryIndex index;
+        index.KeepOnly(first, last);
+        LoadResult r = bySummary ? index.ReadFile(path, cache, later) : index.ReadFile(path);
+        if (r.Status != LoadStatus::Complete || index.ReadBySummary() != bySummary)
+            state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(index.Days().size());
+    }
+    ::unlink(cache.c_str());
+}
+void BM_ReadWeeksWhole(benchmark::State& state) {
+    ReadWeeks(state, false);
+}
+void BM_ReadWeeksBySummary(benchmark::State& state) {
+    ReadWeeks(state, true);
+}
+BENCHMARK(BM_ReadWeeksWhole)->Arg(7)->Arg(364)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWeeksBySummary)->Arg(7)->Arg(364)->Unit(benchmark::kMicrosecond);
+
 // What the reports window does before each table: the tables in memory indexed.
 void BM_IndexTables(benchmark::State& state) {
     Diary& d = Thirty();
