@@ -52,8 +52,9 @@ constexpr uint32_t kVersion = 1;
 // blocks of its dates without reading the others.
 constexpr uint32_t kBlockDays = 64;
 constexpr size_t kDayBytes = 16;
-// What a reading takes at first: the whole head of any diary but a huge one.
-constexpr size_t kFirstRead = 64 * 1024;
+// What a reading takes at first: the whole head of most diaries (thirty
+// years with forty categories take under 4 KB); a larger head is read on.
+constexpr size_t kFirstRead = 8 * 1024;
 
 class Writer {
   public:

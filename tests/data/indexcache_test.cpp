@@ -167,6 +167,21 @@ TEST_F(IndexCache, ALongDiaryReadsAWeekAndAYearByTheSummary) {
     EXPECT_TRUE(ExpectSameReadings(first, first + 2000));
 }
 
+// Hundreds of categories with long names make a head larger than a reading
+// takes at first.
+TEST_F(IndexCache, ManyCategoriesAreReadBackWhole) {
+    Diary diary;
+    for (int d = 0; d < 30; ++d) {
+        std::vector<std::pair<std::string, int32_t>> totals;
+        for (int c = 0; c < 20; ++c)
+            totals.push_back({"category " + std::to_string(d * 20 + c) + std::string(40, '.'), c});
+        AddDay(diary, 40000 + d, true, totals);
+    }
+    WriteFile(data, SaveTablesToBytes(diary));
+    EXPECT_TRUE(ExpectSameReadings(40010, 40016));
+    EXPECT_GT(ReadFile(cache).size(), 30000u);
+}
+
 TEST_F(IndexCache, AFileThatChangedInPlaceIsReadWhole) {
     Diary diary;
     FillMixed(diary);
