@@ -3,6 +3,8 @@
 // dynamic loader's work, and so cannot load Qt: it hands its chart command,
 // arguments and all, to this program (cli/main.cpp).
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/chart_png.h"
 #include "cli/cli.h"
