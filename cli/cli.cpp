@@ -17,6 +17,7 @@
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
+#include "data/indexcache.h"
 #include "data/paths.h"
 #include "data/textforms.h"
 
@@ -298,7 +299,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     request.png = opts.png;
     DiaryIndex diary;
     KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
-    if (int status = ReadStatus(path, diary.ReadFile(path), err)) return status;
+    // What the reports need of the whole file is kept in the user's cache
+    // between runs, so that a report of a few weeks reads only those weeks.
+    const LoadResult read = diary.ReadFile(path, IndexCachePath(path), std::time(nullptr));
+    if (int status = ReadStatus(path, read, err)) return status;
     if (opts.command == "weeks") return PrintWeeks(diary, request, out);
     if (opts.command == "report") return PrintReport(diary, request, out, err);
     return WriteChart(diary, request, writeChart, err);

@@ -19,11 +19,13 @@ namespace {
 // given weeks selected. Returns 0 or the usage status.
 int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportModel& model,
                 std::ostream& err) {
-    std::vector<WeekRow> weeks = BuildWeekList(diary, request.firstDay);
+    // The weeks of the week list, without their captions: a long diary's
+    // list has thousands.
+    const std::optional<WeekSpan> weeks = WeekListSpan(diary.Closed(), request.firstDay);
     std::set<double> selected;
-    if (request.all) {
-        for (const WeekRow& w : weeks)
-            selected.insert(w.Start);
+    if (request.all && weeks) {
+        for (int64_t start = weeks->First; start <= weeks->Last; start += 7)
+            selected.insert(static_cast<double>(start));
     }
     for (const std::string& text : request.weeks) {
         auto date = ReadDate(text, request.currentYear);
@@ -31,18 +33,13 @@ int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportMod
             err << "zorvan-cli: '" << text << "' is not a date (dd.mm.yy)\n";
             return 2;
         }
-        bool found = false;
-        for (const WeekRow& w : weeks) {
-            if (*date >= w.Start && *date <= w.Start + 6) {
-                selected.insert(w.Start);
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        const int64_t start =
+            WeekStartOf(static_cast<int64_t>(std::floor(*date)), request.firstDay);
+        if (!weeks || start < weeks->First || start > weeks->Last) {
             err << "zorvan-cli: no week of the week list holds '" << text << "'\n";
             return 2;
         }
+        selected.insert(static_cast<double>(start));
     }
     model.CollectReportCategories(diary);
     model.BuildRows(diary.Compounds());

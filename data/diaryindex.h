@@ -15,6 +15,7 @@
 
 #include "data/datafile.h"
 #include "data/diaryscan.h"
+#include "data/indexcache.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -68,6 +69,9 @@ struct IndexedDay {
 // show: the span of the reports' week list.
 class ClosedSpan {
   public:
+    ClosedSpan() = default;
+    ClosedSpan(std::optional<int64_t> first, std::optional<int64_t> last)
+        : first_(first), last_(last) {}
     void Add(bool closed, double date);
     std::optional<int64_t> First() const { return first_; }
     std::optional<int64_t> Last() const { return last_; }
@@ -101,6 +105,14 @@ class DiaryIndex : private DiaryHandler {
 
     // Reads the file at path (see ScanDiaryFile).
     LoadResult ReadFile(const std::string& path);
+    // The same, through the summary of the file in the cache file at
+    // cachePath when it is the file's as it is now (then only the kept days
+    // and the compound table are read), and keeping a summary there after a
+    // reading of the whole file when the file is settled at now (seconds
+    // since 1970). The days, names and categories come out as ReadFile's.
+    LoadResult ReadFile(const std::string& path, const std::string& cachePath, int64_t now);
+    // Whether the last reading went by a summary.
+    bool ReadBySummary() const { return bySummary_; }
     // Reads bytes in the stream form (see ScanDiaryBytes).
     LoadResult ReadBytes(const char* data, size_t size, size_t chunk = 0);
     // Indexes a day table in memory; its texts must outlive the index and
@@ -124,6 +136,10 @@ class DiaryIndex : private DiaryHandler {
 
   private:
     void Clear();
+    // Reads the kept days and the compound table by the summary; false when
+    // the file does not hold them where it says.
+    bool ReadBySummary(int fd, const IndexSummary& summary);
+    IndexSummary Summary(const FileStamp& stamp) const;
     // Where interned names of a reading live: the scan's views last only as
     // long as one item.
     std::string_view Keep(std::string_view name);
@@ -137,6 +153,7 @@ class DiaryIndex : private DiaryHandler {
     void DayDate(bool closed, double date) override;
     void TotalsItem(const CategoryFields& item) override;
     void EndDay(int32_t minutes, float value) override;
+    void PartAt(DiaryPart part, size_t position) override;
     void BeginCompound(const CategoryFields& compound) override;
     void Member(std::string_view name) override;
 
@@ -160,6 +177,15 @@ class DiaryIndex : private DiaryHandler {
     uint32_t dayItems_ = 0;
 
     ClosedSpan closed_;
+    // While a reading of the whole file keeps a summary: where each day's
+    // tail starts, and the compound table.
+    bool summarizing_ = false;
+    size_t tailAt_ = 0;
+    std::vector<IndexSummary::Day> tails_;
+    uint64_t compoundsAt_ = 0;
+    // After a reading by a summary: the categories it listed.
+    bool bySummary_ = false;
+    std::vector<ReportCategory> summaryCategories_;
     // Dates of days already seen, for the first day of each date: a set kept
     // at most half full, a value below any date where free.
     std::vector<int64_t> seenDates_;

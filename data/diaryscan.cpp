@@ -42,6 +42,23 @@ class FileSource : public ByteSource {
     int fd_;
 };
 
+// Reads from a position on without moving the descriptor's own offset.
+class PositionedFileSource : public ByteSource {
+  public:
+    PositionedFileSource(int fd, size_t at) : fd_(fd), at_(at) {}
+    ssize_t Fill(char* target, size_t room) override {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, target, room, static_cast<off_t>(at_));
+            if (n > 0) at_ += static_cast<size_t>(n);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+
+  private:
+    int fd_;
+    size_t at_;
+};
+
 class MemorySource : public ByteSource {
   public:
     MemorySource(const char* data, size_t size, size_t chunk)
@@ -74,9 +91,14 @@ struct Span {
 // positions; the buffer holds the bytes from the last Keep on.
 class ChunkReader {
   public:
-    // size: how many bytes the source has, for the budget.
-    ChunkReader(ByteSource& source, size_t size)
-        : source_(source), buffer_(NewBuffer(kFirstCapacity)), capacity_(kFirstCapacity),
+    static constexpr size_t kFirstCapacity = size_t(1) << 18;
+
+    // size: how many bytes the whole file has, for the budget; start: the
+    // stream position of the source's first byte; capacity: the buffer's
+    // size to begin with, which grows as items need.
+    ChunkReader(ByteSource& source, size_t size, size_t start = 0, size_t capacity = kFirstCapacity)
+        : source_(source), buffer_(NewBuffer(capacity)), capacity_(capacity), base_(start),
+          end_(start), pos_(start), keep_(start),
           budget_(Reader::kBudgetPerByte * size + Reader::kBudgetBase) {}
 
     // The bytes from here on stay in the buffer until the next Keep, so that
@@ -182,8 +204,23 @@ class ChunkReader {
         return done;
     }
 
+    // Passes over the bytes up to the stream position target, keeping none
+    // of them; false when the bytes end first.
+    bool SkipTo(size_t target) {
+        while (end_ < target) {
+            pos_ = end_;
+            Keep();
+            if (ended_) {
+                endedEarly_ = true;
+                return false;
+            }
+            Refill();
+        }
+        pos_ = target;
+        return true;
+    }
+
   private:
-    static constexpr size_t kFirstCapacity = size_t(1) << 18;
     // Room behind the bytes, so that sixteen of them can be compared at once
     // from any position before the end.
     static constexpr size_t kSlack = 16;
@@ -363,6 +400,16 @@ void ScanTotals(ChunkReader& reader, DiaryHandler& handler) {
     handler.EndDay(minutes, value);
 }
 
+// What follows a day's records: its flag and date, then its totals.
+void ScanDayTail(ChunkReader& reader, DiaryHandler& handler) {
+    uint8_t flag[4] = {0, 0, 0, 0};
+    const bool closed = reader.ReadRaw(flag, 4) && flag[0] != 0;
+    double date = 0.0;
+    reader.ReadDouble(date);
+    handler.DayDate(closed, date);
+    ScanTotals(reader, handler);
+}
+
 void ScanDays(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Days);
     const bool records = handler.WantsRecords();
@@ -372,17 +419,14 @@ void ScanDays(ChunkReader& reader, DiaryHandler& handler) {
         reader.Keep();
         handler.BeginDay(reader.View(reader.ReadText()));
         ScanRecords(reader, handler, records);
-        uint8_t flag[4] = {0, 0, 0, 0};
-        const bool closed = reader.ReadRaw(flag, 4) && flag[0] != 0;
-        double date = 0.0;
-        reader.ReadDouble(date);
-        handler.DayDate(closed, date);
-        ScanTotals(reader, handler);
+        handler.PartAt(DiaryPart::DayTail, reader.Position());
+        ScanDayTail(reader, handler);
     }
     handler.EndTable(DiaryTable::Days);
 }
 
 void ScanCompounds(ChunkReader& reader, DiaryHandler& handler) {
+    handler.PartAt(DiaryPart::Compounds, reader.Position());
     handler.BeginTable(DiaryTable::Compounds);
     const uint32_t count = ReadTableHead(reader);
     for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
@@ -444,27 +488,69 @@ LoadResult Scan(ByteSource& source, size_t size, DiaryHandler& handler) {
 
 } // namespace
 
-LoadResult ScanDiaryFile(const std::string& path, DiaryHandler& handler) {
+LoadResult OpenDiaryFile(const std::string& path, int& fd, struct stat& status) {
     LoadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         result.Status = errno == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
         result.Message = std::strerror(errno);
         return result;
     }
-    struct stat st;
-    const bool statted = ::fstat(fd, &st) == 0;
-    if (!statted || !S_ISREG(st.st_mode)) {
+    const bool statted = ::fstat(fd, &status) == 0;
+    if (!statted || !S_ISREG(status.st_mode)) {
         result.Status = LoadStatus::CannotOpen;
         result.Message = statted ? "it is not a regular file" : std::strerror(errno);
         ::close(fd);
+        fd = -1;
         return result;
     }
-    FileSource source(fd);
-    result = Scan(source, static_cast<size_t>(st.st_size), handler);
-    ::close(fd);
-    result.FileSize = static_cast<size_t>(st.st_size);
+    result.Status = LoadStatus::Complete;
     return result;
+}
+
+LoadResult ScanDiaryFd(int fd, size_t size, DiaryHandler& handler) {
+    FileSource source(fd);
+    LoadResult result = Scan(source, size, handler);
+    result.FileSize = size;
+    return result;
+}
+
+LoadResult ScanDiaryFile(const std::string& path, DiaryHandler& handler) {
+    int fd = -1;
+    struct stat status;
+    LoadResult opened = OpenDiaryFile(path, fd, status);
+    if (fd < 0) return opened;
+    LoadResult result = ScanDiaryFd(fd, static_cast<size_t>(status.st_size), handler);
+    ::close(fd);
+    return result;
+}
+
+bool ScanDayTails(int fd, size_t size, const size_t* positions, size_t count, size_t expected,
+                  DiaryHandler& handler) {
+    if (count == 0) return true;
+    // A buffer about as large as the bytes to read, so that a week's few
+    // kilobytes are not read through the large buffer of a whole scan.
+    size_t capacity = 4096;
+    while (capacity < expected && capacity < ChunkReader::kFirstCapacity)
+        capacity *= 2;
+    PositionedFileSource source(fd, positions[0]);
+    ChunkReader reader(source, size, positions[0], capacity);
+    for (size_t i = 0; i < count; ++i) {
+        if (positions[i] < reader.Position() || !reader.SkipTo(positions[i])) return false;
+        reader.Keep();
+        ScanDayTail(reader, handler);
+        if (reader.EndedEarly() || reader.Error() != 0) return false;
+    }
+    return true;
+}
+
+bool ScanCompoundTable(int fd, size_t size, size_t at, DiaryHandler& handler) {
+    if (at > size) return false;
+    PositionedFileSource source(fd, at);
+    ChunkReader reader(source, size, at, 4096);
+    ScanCompounds(reader, handler);
+    return !reader.EndedEarly() && reader.Error() == 0 && !reader.OverBudget() &&
+           reader.BytesLeft() == 0;
 }
 
 LoadResult ScanDiaryBytes(const char* data, size_t size, DiaryHandler& handler, size_t chunk) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "data/datafile.h"
 
 namespace zorvan {
@@ -42,6 +44,10 @@ struct RecordFields {
 
 enum class DiaryTable { Categories, Days, Compounds };
 
+// Parts of the file that can be read on their own, given where they start:
+// a day's tail (its flag, date and totals) and the compound table.
+enum class DiaryPart { DayTail, Compounds };
+
 // The views a handler receives stay valid only until it returns.
 class DiaryHandler {
   public:
@@ -53,6 +59,10 @@ class DiaryHandler {
     virtual void Begin(size_t /*size*/) {}
 
     virtual void BeginTable(DiaryTable) {}
+    // Where a part starts in the bytes, for a handler that remembers where
+    // to read it again: a day's tail before its DayDate, the compound table
+    // before its BeginTable.
+    virtual void PartAt(DiaryPart, size_t /*position*/) {}
     virtual void EndTable(DiaryTable) {}
     virtual void Category(const CategoryFields&) {}
     // A day: its comment, its records, then its flag and date, then its
@@ -72,6 +82,20 @@ class DiaryHandler {
 // cannot be read, else Complete or EndedEarly with the bytes read, exactly as
 // loading the file would say.
 LoadResult ScanDiaryFile(const std::string& path, DiaryHandler& handler);
+// Opens path for a scan: the descriptor and the file's status, or NoFile or
+// CannotOpen with the reason (a folder or a device is not a diary).
+LoadResult OpenDiaryFile(const std::string& path, int& fd, struct stat& status);
+// Scans the file open at fd, of size bytes, from its start.
+LoadResult ScanDiaryFd(int fd, size_t size, DiaryHandler& handler);
+// Reads the tails of days of the file open at fd, of size bytes, starting at
+// positions (rising, as PartAt gave them), passing over the bytes between
+// them; expected is about how many bytes that takes. False when the bytes do
+// not hold them whole there.
+bool ScanDayTails(int fd, size_t size, const size_t* positions, size_t count, size_t expected,
+                  DiaryHandler& handler);
+// Reads the compound table of the file open at fd from position at. False
+// when the bytes do not hold it whole there or something follows it.
+bool ScanCompoundTable(int fd, size_t size, size_t at, DiaryHandler& handler);
 // Scans bytes in memory. chunk, when not 0, is how many bytes each refill of
 // the buffer may take at most, which lets tests cut the bytes anywhere.
 LoadResult ScanDiaryBytes(const char* data, size_t size, DiaryHandler& handler, size_t chunk = 0);

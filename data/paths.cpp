@@ -86,6 +86,21 @@ std::string UserDataDirectory() {
     return base + "zorvan/";
 }
 
+std::string UserCacheDirectory() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || *home != '/') return {};
+        base = std::string(home) + "/.cache";
+    }
+    if (base.back() != '/') base += '/';
+    MakeDirectories(base + "zorvan");
+    return IsDirectory(base + "zorvan") ? base + "zorvan/" : std::string();
+}
+
 std::string DataDirectory() {
     const std::string exe = ExecutableDirectory();
     // An installed program never writes into the system's folders, even when

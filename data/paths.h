@@ -28,6 +28,12 @@ std::string InstalledDataDirectory();
 // ~/.local/share/zorvan/ when that variable is not set. Not created here.
 std::string UserDataDirectory();
 
+// The user's cache folder for the program, ending in "/":
+// $XDG_CACHE_HOME/zorvan/, or ~/.cache/zorvan/ when that variable is not set;
+// empty when there is no home either. Created, for the user alone, when it
+// is missing.
+std::string UserCacheDirectory();
+
 // The folder of the diary, ending in "/". A copy that runs from its build or
 // from an unpacked folder it may write to keeps the diary beside itself, as
 // the program always has; an installed program keeps it in the user's data

@@ -25,21 +25,27 @@ int64_t WeekOf(int64_t a, int k) {
 }
 
 std::vector<WeekRow> WeekRows(const ClosedSpan& span, int firstWeekday) {
-    const int k = ((firstWeekday % 7) + 7) % 7;
     std::vector<WeekRow> rows;
-    if (!span.First()) return rows;
-    const int64_t q1 = WeekOf(*span.First(), k);
-    int64_t q2 = WeekOf(*span.Last(), k);
-    if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
-    rows.reserve(static_cast<size_t>(q2 - q1 + 1));
-    for (int64_t q = q1; q <= q2; ++q) {
-        const auto s = static_cast<double>(7 * q + k + 1);
+    const std::optional<WeekSpan> weeks = WeekListSpan(span, firstWeekday);
+    if (!weeks) return rows;
+    rows.reserve(static_cast<size_t>((weeks->Last - weeks->First) / 7 + 1));
+    for (int64_t start = weeks->First; start <= weeks->Last; start += 7) {
+        const auto s = static_cast<double>(start);
         rows.push_back({s, FormatDate(s) + " .. " + FormatDate(s + 6)});
     }
     return rows;
 }
 
 } // namespace
+
+std::optional<WeekSpan> WeekListSpan(const ClosedSpan& closed, int firstWeekday) {
+    const int k = ((firstWeekday % 7) + 7) % 7;
+    if (!closed.First()) return std::nullopt;
+    const int64_t q1 = WeekOf(*closed.First(), k);
+    int64_t q2 = WeekOf(*closed.Last(), k);
+    if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
+    return WeekSpan{7 * q1 + k + 1, 7 * q2 + k + 1};
+}
 
 std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {
     ClosedSpan span;

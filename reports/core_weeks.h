@@ -3,6 +3,7 @@
 // holds the earliest closed day to the one that holds the latest, gaps
 // included.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ constexpr int64_t kMaxWeekRows = 100000;
 // Only closed days count; a day whose date no calendar can show is left out.
 std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday);
 std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday);
+
+// The first and the last week start of the week list (at most kMaxWeekRows
+// weeks apart); none when no closed day can be shown.
+struct WeekSpan {
+    int64_t First = 0;
+    int64_t Last = 0;
+};
+std::optional<WeekSpan> WeekListSpan(const ClosedSpan& closed, int firstWeekday);
 
 // The serial of the first day of the week that holds serial.
 int64_t WeekStartOf(int64_t serial, int firstWeekday);

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "support/cli_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "data/datafile.h"
+#include "data/indexcache.h"
 #include "data/textforms.h"
 
 #include "support/tempdir.h"
@@ -266,6 +269,87 @@ TEST_F(CliTest, TheProgramsDayNamesFollowTheLocale) {
     CliRun plain = Process("LC_ALL=C", report, "/dev/null", dir);
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("\nName\t09.01 Mon\t10.01 Tue\t"), std::string::npos) << plain.out;
+}
+
+} // namespace
+} // namespace zorvan
+
+namespace zorvan {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+ino_t InodeOf(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Reports of a diary that has not changed for a while go through the summary
+// kept in the user's cache folder, and say what a reading of the whole file
+// says; a change to the diary is seen at once.
+TEST_F(CliTest, ReportsOfAnUnchangedDiaryGoThroughItsSummary) {
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", (dir / "cache").string());
+    for (int d = 0; d < 40; ++d)
+        ClosedDay(DateToSerial(2006, 1, 2) + d, {{"A", d}, {d % 3 ? "B" : "C", 2 * d}}, 1.0f);
+    auto* both = compounds.At<TCombined>(compounds.Add());
+    both->Name = "AB";
+    both->Members = {"A", "B"};
+    Save();
+    const std::vector<std::vector<std::string>> commands = {
+        {"weeks", "--data", path},
+        {"report", "--data", path, "16.1.06"},
+        {"report", "--data", path, "--mode", "percent", "9.1.06", "30.1.06"},
+        {"report", "--data", path, "--all", "--format", "csv"},
+    };
+    std::vector<CliRun> before;
+    for (const auto& command : commands)
+        before.push_back(Cli(command));
+    const std::string cache = IndexCachePath(path);
+    ASSERT_FALSE(cache.empty());
+    // Only a diary unchanged for a moment is summarized.
+    EXPECT_FALSE(fs::exists(cache));
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    while (std::time(nullptr) < status.st_ctim.tv_sec + kSettledSeconds)
+        ::usleep(50000);
+
+    for (int round = 0; round < 2; ++round) {
+        for (size_t c = 0; c < commands.size(); ++c) {
+            const CliRun now = Cli(commands[c]);
+            EXPECT_EQ(now.status, before[c].status);
+            EXPECT_EQ(now.out, before[c].out) << commands[c][0];
+            EXPECT_EQ(now.err, before[c].err);
+        }
+    }
+    // The summary was made once and then only read.
+    const ino_t made = InodeOf(cache);
+    EXPECT_NE(made, 0u);
+    EXPECT_EQ(Cli(commands[1]).out, before[1].out);
+    EXPECT_EQ(InodeOf(cache), made);
+
+    static_cast<TCategoryData*>(static_cast<TTimeArray*>(days.Get(14))->Totals->Get(0))->Duration =
+        600;
+    Save();
+    const CliRun changed = Cli(commands[1]);
+    EXPECT_NE(changed.out, before[1].out);
+    EXPECT_NE(changed.out.find("10:00"), std::string::npos) << changed.out;
 }
 
 } // namespace

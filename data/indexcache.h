@@ -1,0 +1,75 @@
+#pragma once
+// What the reports learn of a whole diary file in one reading, kept in the
+// user's cache folder between runs: the categories the reports list, the
+// span of the closed days, and where each day's tail and the compound table
+// start. With it a report of a few weeks reads only those weeks of a
+// thirty-year diary. It is used only while the file is exactly the one it
+// was made from, and is made again whenever it is not.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvan {
+
+// Which file, in which state: a change to the file changes one of these
+// (saving replaces the file, a write in place moves its change time).
+struct FileStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t ModifiedSeconds = 0;
+    int64_t ModifiedNanoseconds = 0;
+    int64_t ChangedSeconds = 0;
+    int64_t ChangedNanoseconds = 0;
+
+    static FileStamp Of(const struct stat& status);
+    bool operator==(const FileStamp& other) const;
+};
+
+struct IndexSummary {
+    struct Category {
+        std::string Name;
+        int32_t Weight = 0;
+        int32_t Duration = 0;
+    };
+    struct Day {
+        double Date = 0.0;
+        uint64_t TailAt = 0; // where its flag starts
+    };
+
+    FileStamp Stamp;
+    std::optional<int64_t> ClosedFirst, ClosedLast;
+    std::vector<Category> Categories; // in the order the reports list them
+    // Every day as the day table holds them when written; when read, the
+    // days dated from first to before end, in the same order.
+    std::vector<Day> Days;
+    uint64_t CompoundsAt = 0;
+};
+
+// The cache file for the diary at path: in the user's cache folder, named
+// after the diary's full path; empty when there is no cache folder.
+std::string IndexCachePath(const std::string& dataPath);
+
+// A change can leave a file's stamp as it was when it comes within the
+// clock's granularity of the reading; a summary is therefore kept only of a
+// file that has not changed for this long before the reading started.
+constexpr int64_t kSettledSeconds = 2;
+bool StampSettled(const FileStamp& stamp, int64_t now);
+
+// Replaces the cache file at path by the summary, whole (a reader sees the
+// old or the new one); false when it cannot, which only costs the next
+// reading its speed.
+bool WriteIndexCache(const std::string& path, const IndexSummary& summary);
+// The summary in the cache file at path with the days dated from first to
+// before end, reading little more than those: nothing when the file is
+// missing, of another form or another program's version, damaged, or made
+// from a file other than the one stamped expected.
+std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
+                                           double first, double end);
+
+} // namespace zorvan

@@ -1,0 +1,294 @@
+// A reading through the kept summary of a diary gives exactly what a reading
+// of the whole file gives, and the summary is used only while the file is
+// the one it was made from.
+#include "data/indexcache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/generator.h"
+#include "data/diaryindex.h"
+#include "support/tempdir.h"
+
+namespace zorvan {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// Everything a report reads of an index, names as texts.
+std::string Contents(const DiaryIndex& index) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const IndexedDay& day : index.Days()) {
+        out << "day " << day.Date << ' ' << day.Closed << ' ' << day.Duration << ' ' << day.Value
+            << ':';
+        for (uint32_t k = 0; k < day.ItemCount; ++k) {
+            const IndexedItem& item = index.ItemsOf(day)[k];
+            out << ' ' << index.Names().Name(item.NameId) << '/' << item.Weight << '/'
+                << item.Duration;
+        }
+        out << '\n';
+    }
+    for (const ReportCategory& c : index.ReportCategories())
+        out << "category " << index.Names().Name(c.NameId) << ' ' << c.Weight << ' ' << c.Duration
+            << " '" << c.Comment << "'\n";
+    out << "closed " << index.Closed().First().value_or(-1) << ".."
+        << index.Closed().Last().value_or(-1) << '\n';
+    for (int32_t i = 0; i < index.Compounds().Count(); ++i) {
+        const auto* compound = static_cast<const TCombined*>(index.Compounds().Get(i));
+        out << "compound " << compound->Name << ' ' << compound->Weight;
+        for (const std::string& member : compound->Members)
+            out << ' ' << member;
+        out << '\n';
+    }
+    return out.str();
+}
+
+// A day with its totals, closed or not.
+void AddDay(Diary& diary, double date, bool closed,
+            const std::vector<std::pair<std::string, int32_t>>& totals) {
+    auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+    day->Date = date;
+    day->Closed = closed;
+    auto* record = day->At<TRecord>(day->Add());
+    record->Name = "Work";
+    record->Comment = std::string(200, 'r');
+    int32_t sum = 0;
+    for (const auto& [name, minutes] : totals) {
+        auto* item = day->Totals->At<TCategoryData>(day->Totals->Add());
+        item->Name = name;
+        item->Weight = minutes % 100;
+        item->Duration = minutes;
+        sum += minutes;
+    }
+    day->Totals->Duration = sum;
+    day->Totals->Value = 0.25f;
+}
+
+class IndexCache : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Valid());
+        data = dir.File("base.dat");
+        cache = dir.File("index");
+    }
+
+    // Seconds since 1970 at which the diary counts as settled.
+    int64_t Later() const {
+        struct stat status;
+        EXPECT_EQ(::stat(data.c_str(), &status), 0);
+        return std::max(status.st_mtim.tv_sec, status.st_ctim.tv_sec) + kSettledSeconds;
+    }
+
+    // The index of the kept weeks read whole, and through the cache: once to
+    // make the summary, once by it. Returns whether the last went by it.
+    bool ExpectSameReadings(int64_t first, int64_t last) {
+        DiaryIndex whole;
+        whole.KeepOnly(first, last);
+        const LoadResult wholeRead = whole.ReadFile(data);
+        for (int pass = 0; pass < 2; ++pass) {
+            DiaryIndex cached;
+            cached.KeepOnly(first, last);
+            const LoadResult read = cached.ReadFile(data, cache, Later());
+            EXPECT_EQ(read.Status, wholeRead.Status);
+            EXPECT_EQ(read.BytesRead, wholeRead.BytesRead);
+            EXPECT_EQ(Contents(cached), Contents(whole)) << "pass " << pass;
+            if (pass == 1) return cached.ReadBySummary();
+        }
+        return false;
+    }
+
+    TempDir dir;
+    std::string data, cache;
+};
+
+// Dates out of order, a date held twice (only its first day counts for the
+// categories), days not closed, dates no calendar shows, and a category
+// whose latest figures come from a day before others in the file.
+void FillMixed(Diary& diary) {
+    AddDay(diary, 40000, true, {{"A", 30}, {"B", 45}});
+    AddDay(diary, 40002, true, {{"B", 50}, {"C", 10}, {"B", 5}});
+    AddDay(diary, 39990, true, {{"D", 70}});
+    AddDay(diary, 40002, true, {{"E", 99}});
+    AddDay(diary, 40001, false, {{"F", 20}});
+    AddDay(diary, std::numeric_limits<double>::quiet_NaN(), true, {{"G", 1}});
+    AddDay(diary, std::numeric_limits<double>::infinity(), true, {{"H", 2}});
+    AddDay(diary, 40003.5, true, {{"I", 3}});
+    AddDay(diary, -700000, true, {{"J", 4}});
+    AddDay(diary, 40010, true, {{"A", 60}});
+    auto* compound = diary.compounds.At<TCombined>(diary.compounds.Add());
+    compound->Name = "Both";
+    compound->Members = {"A", "B", "Nope"};
+}
+
+std::string MixedBytes() {
+    Diary diary;
+    FillMixed(diary);
+    return SaveTablesToBytes(diary);
+}
+
+TEST_F(IndexCache, ReadingsThroughTheSummaryGiveWhatTheWholeFileGives) {
+    WriteFile(data, MixedBytes());
+    const std::pair<int64_t, int64_t> spans[] = {
+        {39995, 40001}, // one week
+        {39990, 40010}, // every whole-number date
+        {40003, 40003}, // a day whose only date is not a whole number
+        {1, 0},         // no days at all: the week list
+        {50000, 50006}, // after every day
+        {-700000, -699994},
+    };
+    for (const auto& [first, last] : spans) {
+        SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
+        EXPECT_TRUE(ExpectSameReadings(first, last));
+    }
+}
+
+TEST_F(IndexCache, ALongDiaryReadsAWeekAndAYearByTheSummary) {
+    Diary diary;
+    DiaryShape shape;
+    shape.days = 2000;
+    shape.recordsPerDay = 12;
+    GenerateDiary(shape, diary.categories, diary.days, diary.compounds);
+    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    const auto first = static_cast<int64_t>(static_cast<TTimeArray*>(diary.days.Get(0))->Date);
+    // A week in the middle, a year across the middle, and the whole diary.
+    EXPECT_TRUE(ExpectSameReadings(first + 1001, first + 1007));
+    EXPECT_TRUE(ExpectSameReadings(first + 700, first + 1065));
+    EXPECT_TRUE(ExpectSameReadings(first, first + 2000));
+}
+
+TEST_F(IndexCache, AFileThatChangedInPlaceIsReadWhole) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(ExpectSameReadings(39995, 40001));
+    struct stat before;
+    ASSERT_EQ(::stat(data.c_str(), &before), 0);
+
+    // The same size, and the old modification time put back: only the
+    // change time tells.
+    static_cast<TCategoryData*>(static_cast<TTimeArray*>(diary.days.Get(0))->Totals->Get(0))
+        ->Duration = 31;
+    std::string bytes = SaveTablesToBytes(diary);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(before.st_size));
+    {
+        const int fd = ::open(data.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    }
+    DiaryIndex index;
+    index.KeepOnly(39995, 40001);
+    index.ReadFile(data, cache, Later());
+    EXPECT_FALSE(index.ReadBySummary());
+    EXPECT_NE(Contents(index).find("A/30/31"), std::string::npos);
+    // The summary made again from the changed file serves the next reading.
+    EXPECT_TRUE(ExpectSameReadings(39995, 40001));
+}
+
+TEST_F(IndexCache, NoSummaryIsKeptOfAFileThatJustChanged) {
+    WriteFile(data, MixedBytes());
+    DiaryIndex index;
+    index.KeepOnly(39995, 40001);
+    index.ReadFile(data, cache, Later() - 1);
+    EXPECT_FALSE(std::filesystem::exists(cache));
+}
+
+TEST_F(IndexCache, ADamagedSummaryIsNotUsedAndIsMadeAgain) {
+    WriteFile(data, MixedBytes());
+    ASSERT_TRUE(ExpectSameReadings(39995, 40001));
+    const std::string good = ReadFile(cache);
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Damage> damages = {
+        {"empty", ""},
+        {"cut in its head", good.substr(0, 40)},
+        {"cut in its days", good.substr(0, good.size() - 5)},
+        {"longer", good + "x"},
+    };
+    for (size_t at : {size_t(9), size_t(60), good.size() / 2, good.size() - 3}) {
+        std::string flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+        damages.push_back({"a byte changed", flipped});
+    }
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(std::string(damage.what));
+        WriteFile(cache, damage.bytes);
+        DiaryIndex index;
+        index.KeepOnly(39995, 40001);
+        index.ReadFile(data, cache, Later());
+        EXPECT_FALSE(index.ReadBySummary());
+        EXPECT_EQ(ReadFile(cache), good);
+    }
+}
+
+TEST_F(IndexCache, ASummaryOfAnotherFileIsNotUsed) {
+    WriteFile(data, MixedBytes());
+    ASSERT_TRUE(ExpectSameReadings(39995, 40001));
+    const std::string other = dir.File("other.dat");
+    std::filesystem::copy_file(data, other);
+    DiaryIndex index;
+    index.KeepOnly(39995, 40001);
+    index.ReadFile(other, cache, Later());
+    EXPECT_FALSE(index.ReadBySummary());
+}
+
+TEST_F(IndexCache, WithoutACacheFolderTheReadingStillWorks) {
+    WriteFile(data, MixedBytes());
+    DiaryIndex whole, index;
+    whole.KeepOnly(39995, 40001);
+    index.KeepOnly(39995, 40001);
+    whole.ReadFile(data);
+    EXPECT_EQ(index.ReadFile(data, dir.File("missing/index"), Later()).Status,
+              LoadStatus::Complete);
+    EXPECT_EQ(Contents(index), Contents(whole));
+}
+
+TEST_F(IndexCache, AFileNotReadWholeIsNotSummarized) {
+    const std::string bytes = MixedBytes();
+    for (const std::string& damaged : {bytes.substr(0, bytes.size() - 3), bytes + "extra"}) {
+        WriteFile(data, damaged);
+        DiaryIndex index;
+        index.KeepOnly(39995, 40001);
+        EXPECT_NE(index.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+        EXPECT_FALSE(std::filesystem::exists(cache));
+    }
+}
+
+TEST(IndexCachePathTest, IsInTheUsersCacheFolderNamedAfterTheFullPath) {
+    TempDir dir;
+    const std::string data = dir.File("base.dat");
+    WriteFile(data, "x");
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string keep = saved ? saved : "";
+    ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string path = IndexCachePath(data);
+    EXPECT_EQ(path.rfind(dir.File("cache/zorvan/index-"), 0), 0u) << path;
+    EXPECT_EQ(IndexCachePath(dir.Path() + "/./base.dat"), path);
+    EXPECT_NE(IndexCachePath(dir.File("cache")), path);
+    struct stat folder;
+    ASSERT_EQ(::stat(dir.File("cache/zorvan").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(IndexCachePath(dir.File("missing.dat")), "");
+    if (saved)
+        ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+}
+
+} // namespace
+} // namespace zorvan
