@@ -246,7 +246,8 @@ int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) 
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const ChartWriter& writeChart) {
     // Help and version come first, wherever they stand, as users of other
     // tools expect.
     for (const std::string& arg : args) {
@@ -304,7 +305,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (int status = ReadStatus(path, read, err)) return status;
     if (opts.command == "weeks") return PrintWeeks(diary, request, out);
     if (opts.command == "report") return PrintReport(diary, request, out, err);
-    return WriteChart(diary, request, err);
+    return WriteChart(diary, request, writeChart, err);
 }
 
 } // namespace zorvan

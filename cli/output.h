@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "data/diaryindex.h"
 
 namespace zorvan {
@@ -32,6 +33,8 @@ void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryI
 int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out);
 int PrintReport(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out,
                 std::ostream& err);
-int WriteChart(const DiaryIndex& diary, const ReportRequest& request, std::ostream& err);
+// Draws the chart of the request's rows through writeChart.
+int WriteChart(const DiaryIndex& diary, const ReportRequest& request, const ChartWriter& writeChart,
+               std::ostream& err);
 
 } // namespace zorvan

@@ -1,14 +1,10 @@
-#include <dlfcn.h>
-
 #include <cmath>
 #include <optional>
 #include <set>
 
-#include "cli/chart_module.h"
 #include "cli/output.h"
 #include "data/encoding.h"
 #include "data/locale.h"
-#include "data/paths.h"
 #include "data/textforms.h"
 #include "reports/core_chart.h"
 #include "reports/core_report.h"
@@ -99,7 +95,8 @@ int PrintReport(const DiaryIndex& diary, const ReportRequest& request, std::ostr
     return 0;
 }
 
-int WriteChart(const DiaryIndex& diary, const ReportRequest& request, std::ostream& err) {
+int WriteChart(const DiaryIndex& diary, const ReportRequest& request, const ChartWriter& writeChart,
+               std::ostream& err) {
     ReportModel model;
     if (int status = BuildReport(diary, request, model, err)) return status;
     std::set<std::string> wanted(request.rows.begin(), request.rows.end());
@@ -118,27 +115,8 @@ int WriteChart(const DiaryIndex& diary, const ReportRequest& request, std::ostre
         }
     }
     const ChartInput input = TableChartInput(model, selected, request.percent);
-    // Beside the executable in a build, in <prefix>/lib/zorvan when installed.
-    std::string module = ExecutableDirectory() + ZORVAN_CHART_MODULE;
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const std::string installed =
-            ExecutableDirectory() + "../lib/zorvan/" + ZORVAN_CHART_MODULE;
-        if (void* h = ::dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            handle = h;
-            module = installed;
-        }
-    }
-    auto write = handle ? reinterpret_cast<ZorvanWriteChartPng>(::dlsym(handle, ZORVAN_CHART_ENTRY))
-                        : nullptr;
-    if (!write) {
-        const char* why = ::dlerror();
-        err << "zorvan-cli: cannot load the chart painter " << module << ": "
-            << (why ? why : "no entry point") << "\n";
-        return 1;
-    }
     std::string error;
-    if (!write(input, request.png, error)) {
+    if (!writeChart(input, request.png, error)) {
         err << "zorvan-cli: " << error << "\n";
         return 1;
     }

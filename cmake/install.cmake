@@ -5,8 +5,9 @@ if(ZORVAN_BUILD_GUI)
   install(TARGETS zorvan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(TARGETS zorvan-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The chart painter that zorvan-cli loads on demand (it looks in ../lib/zorvan).
-install(TARGETS zorvan-chart LIBRARY DESTINATION lib/zorvan)
+# The chart painter, a program of its own that zorvan-cli runs for its chart
+# command (it looks in ../lib/zorvan); nobody starts it by hand.
+install(TARGETS zorvan-chart RUNTIME DESTINATION lib/zorvan)
 # The folder marks an installed layout: the programs keep their data in the
 # user's data folder then.
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvan)

@@ -1,7 +1,7 @@
 #include "data/locale.h"
 
-#include <langinfo.h>
 #include <locale.h>
+#include <time.h>
 
 namespace zorvan {
 
@@ -9,10 +9,14 @@ DayNames LocaleDayNames() {
     DayNames names = DefaultDayNames();
     locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr)) return names;
-    static const nl_item items[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
+    // strftime_l's %a, not nl_langinfo_l(ABDAY_n): in a statically linked
+    // program (zorvan-cli) the C library's nl_langinfo_l answers from the
+    // thread's locale, which is C, whatever locale it is given.
     for (size_t i = 0; i < 7; ++i) {
-        const char* name = ::nl_langinfo_l(items[i], loc);
-        if (name && *name) names[i] = name;
+        struct tm day = {};
+        day.tm_wday = static_cast<int>(i);
+        char name[64];
+        if (::strftime_l(name, sizeof name, "%a", &day, loc) > 0) names[i] = name;
     }
     ::freelocale(loc);
     return names;

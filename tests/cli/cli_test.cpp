@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 
 using testsupport::Cli;
 using testsupport::CliRun;
+using testsupport::Process;
+using testsupport::Quote;
 
 class CliTest : public ::testing::Test {
   protected:
@@ -188,6 +191,84 @@ TEST_F(CliTest, ChartWritesAPictureOfTheChartsSize) {
     for (int y = 15; y < 278; ++y)
         if (image.pixelColor(82, y) == QColor(255, 0, 0)) red = true;
     EXPECT_TRUE(red);
+}
+
+// zorvan-cli itself hands its chart command to zorvan-chart: the picture is
+// the one drawn in process, and the helper's status and messages are the
+// command's.
+TEST_F(CliTest, TheProgramDrawsTheChartThroughZorvanChart) {
+    ClosedDay(DateToSerial(2006, 1, 9), {{"A", 300}}, 0.0f);
+    ClosedDay(DateToSerial(2006, 1, 10), {{"A", 420}}, 0.0f);
+    Save();
+    const std::string here = (dir / "here.png").string();
+    const std::string there = (dir / "there.png").string();
+    ASSERT_EQ(Cli({"chart", "--data", path, "9.1.06", "--rows", "A", "--png", here}).status, 0);
+    CliRun r = Process("", {"chart", "--data", path, "9.1.06", "--rows", "A", "--png", there},
+                       "/dev/null", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const QImage drawn(QString::fromStdString(there));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_TRUE(drawn == QImage(QString::fromStdString(here)));
+
+    r = Process("", {"chart", "--data", path, "9.1.06", "--rows", "Nope", "--png", there},
+                "/dev/null", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zorvan-cli: the table has no row 'Nope'\n");
+    r = Process("", {"chart", "--help"}, "/dev/null", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Cli({"chart", "--help"}).out);
+}
+
+// Without zorvan-chart beside it or in ../lib/zorvan, zorvan-cli still checks
+// the chart command as it checks any, and then says why it draws nothing.
+TEST_F(CliTest, WithoutZorvanChartTheProgramSaysWhyItDrawsNothing) {
+    ClosedDay(DateToSerial(2006, 1, 9), {{"A", 300}}, 0.0f);
+    Save();
+    const fs::path alone = dir / "alone";
+    fs::create_directory(alone);
+    fs::copy_file(fs::path(ZORVAN_BIN_DIR) / "zorvan-cli", alone / "zorvan-cli");
+    const std::string program = (alone / "zorvan-cli").string();
+    const std::string png = (dir / "chart.png").string();
+    CliRun r = Process("", {"chart", "--data", path, "9.1.06", "--rows", "A", "--png", png},
+                       "/dev/null", dir, program);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zorvan-cli: cannot run the chart painter: zorvan-chart is in neither " +
+                         alone.string() + "/ nor " + alone.string() + "/../lib/zorvan/\n");
+    EXPECT_FALSE(fs::exists(png));
+
+    r = Process("", {"chart", "--data", path, "9.1.06", "--rows", "Nope", "--png", png},
+                "/dev/null", dir, program);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Nope"), std::string::npos);
+    r = Process("", {"chart", "--help"}, "/dev/null", dir, program);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Cli({"chart", "--help"}).out);
+}
+
+// The day names follow LC_TIME in zorvan-cli as in the reports window, though
+// the program is linked statically: its C library reads the same compiled
+// locales.
+TEST_F(CliTest, TheProgramsDayNamesFollowTheLocale) {
+    ClosedDay(DateToSerial(2006, 1, 9), {{"A", 120}}, 0.0f);
+    Save();
+    // A German locale compiled into the test's folder, where LOCPATH finds it.
+    const fs::path locales = dir / "locales";
+    fs::create_directory(locales);
+    const std::string compile = "localedef -i de_DE -f UTF-8 " +
+                                Quote((locales / "de_DE.UTF-8").string()) + " >/dev/null 2>&1";
+    if (std::system(compile.c_str()) != 0)
+        GTEST_SKIP() << "localedef cannot compile de_DE.UTF-8 (the locales package is missing)";
+    const std::vector<std::string> report = {"report", "--data", path, "--format", "tsv", "9.1.06"};
+    CliRun german = Process("LOCPATH=" + Quote(locales.string()) + " LC_ALL=de_DE.UTF-8", report,
+                            "/dev/null", dir);
+    ASSERT_EQ(german.status, 0) << german.err;
+    EXPECT_EQ(german.out.substr(0, german.out.find("\nA\t")),
+              "Day report: 09.01.06 Mo .. 15.01.06 So (1 day)\n"
+              "Name\t09.01 Mo\t10.01 Di\t11.01 Mi\t12.01 Do\t13.01 Fr\t14.01 Sa\t15.01 So\tSum");
+    CliRun plain = Process("LC_ALL=C", report, "/dev/null", dir);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\nName\t09.01 Mon\t10.01 Tue\t"), std::string::npos) << plain.out;
 }
 
 } // namespace

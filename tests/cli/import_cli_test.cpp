@@ -1,5 +1,4 @@
 // zorvan-cli import and records, through the command line as a user gives it.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,29 +26,10 @@ namespace fs = std::filesystem;
 
 using testsupport::Cli;
 using testsupport::CliRun;
+using testsupport::Process;
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The real program in a shell: "env" is put before it, "input" is its
-// standard input.
-CliRun Process(const std::string& env, const std::vector<std::string>& args, const fs::path& input,
-               const fs::path& dir) {
-    std::string command = env + " " + Quote(std::string(ZORVAN_BIN_DIR) + "/zorvan-cli");
-    for (const auto& a : args)
-        command += " " + Quote(a);
-    command += " <" + Quote(input.string()) + " >" + Quote((dir / "out").string()) + " 2>" +
-               Quote((dir / "err").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
-}
 
 const char* const kHeader = "date,start,end,category,comment\n";
 

@@ -20,6 +20,18 @@ for f in share/man/man1/zorvan.1.gz share/man/man1/zorvan-cli.1.gz share/doc/zor
     test -s "$tmp/prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
 "$tmp/prefix/bin/zorvan-cli" --version | grep -qx 'zorvan-cli [0-9.]*'
+# zorvan-cli hands its chart command to the painter in lib/zorvan.
+mkdir "$tmp/chart"
+printf 'date,start,end,category,comment\n2006-01-09,08:00,12:30,Work,\n' >"$tmp/chart/history.csv"
+"$tmp/prefix/bin/zorvan-cli" import --data "$tmp/chart/base.dat" --from csv --calculate \
+    "$tmp/chart/history.csv" >/dev/null
+if ! QT_QPA_PLATFORM=offscreen "$tmp/prefix/bin/zorvan-cli" chart --data "$tmp/chart/base.dat" \
+        9.1.06 --rows Work --png "$tmp/chart/week.png" 2>"$tmp/chart/err" ||
+    [ "$(head -c 8 "$tmp/chart/week.png" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
+    echo "the installed zorvan-cli drew no chart:"
+    cat "$tmp/chart/err"
+    exit 1
+fi
 chmod -R a-w "$tmp/prefix"
 mkdir -p "$tmp/home" "$tmp/readonly"
 chmod 555 "$tmp/readonly"

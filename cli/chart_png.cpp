@@ -1,4 +1,4 @@
-#include "cli/chart_module.h"
+#include "cli/chart_png.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -7,9 +7,9 @@
 
 #include "reports/paint_chart.h"
 
-extern "C" __attribute__((visibility("default"))) bool
-zorvan_write_chart_png(const zorvan::ChartInput& input, const std::string& path,
-                       std::string& error) {
+namespace zorvan {
+
+bool WriteChartPng(const ChartInput& input, const std::string& path, std::string& error) {
     // Fonts need a GUI application; drawing into a picture needs no screen.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::unique_ptr<QGuiApplication> app;
@@ -19,12 +19,14 @@ zorvan_write_chart_png(const zorvan::ChartInput& input, const std::string& path,
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
-    QFont font = zorvan::ChartFont();
-    zorvan::QtFontMetrics metrics(font);
-    QImage image = zorvan::PaintChart(zorvan::ComputeChart(input, metrics), font);
+    QFont font = ChartFont();
+    QtFontMetrics metrics(font);
+    QImage image = PaintChart(ComputeChart(input, metrics), font);
     if (!image.save(QString::fromStdString(path), "PNG")) {
         error = "cannot write " + path;
         return false;
     }
     return true;
 }
+
+} // namespace zorvan
