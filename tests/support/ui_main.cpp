@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/application.h"
-#include <cstdlib>
+#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    zorvan::testsupport::SetUpTestEnvironment();
     platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,45 @@
+// The environment every test program runs in, set by the programs
+// themselves so that it holds however they are started (ctest, by hand, in a
+// debugger): the C locale, Qt's offscreen platform, and a cache folder of
+// the build's own instead of the user's.
+#include "support/test_environment.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Append(const char* name, const char* option) {
+    const char* old = std::getenv(name);
+    const std::string value = old && *old ? std::string(old) + ":" + option : option;
+    ::setenv(name, value.c_str(), 1);
+}
+
+} // namespace
+
+// Under the sanitizers, LeakSanitizer's record of dynamic TLS (taken from
+// __tls_get_addr) and its walk over the dynamic linker's blocks can meet
+// garbage once Qt's threads have come and gone on this glibc, and its tracer
+// then dies with SIGSEGV instead of reporting. Both only add roots to the
+// leak scan, so without them no leak can go unreported. The test program
+// reads these before main; the programs it starts get them through the
+// environment.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+extern "C" const char* __lsan_default_options() {
+    return "use_ld_allocations=0";
+}
+
+namespace zorvan::testsupport {
+
+void SetUpTestEnvironment() {
+    ::setenv("LANG", "C", 1);
+    ::setenv("LC_ALL", "C", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("XDG_CACHE_HOME", ZORVAN_TEST_CACHE, 1);
+    Append("ASAN_OPTIONS", "intercept_tls_get_addr=0");
+    Append("LSAN_OPTIONS", "use_ld_allocations=0");
+}
+
+} // namespace zorvan::testsupport
