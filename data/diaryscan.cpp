@@ -334,26 +334,45 @@ uint32_t ReadTableHead(ChunkReader& reader) {
     return count;
 }
 
-// Name, comment and weight.
-void ReadCategory(ChunkReader& reader, Span& name, Span& comment, CategoryFields& fields) {
-    name = reader.ReadText();
-    comment = reader.ReadText();
-    reader.ReadInt32(fields.Weight);
+// Reads up to count items of a counted list by the loader's rules: none once
+// the bytes are used up, each charged against the budget, and each item's
+// bytes held in the buffer while readItem reads and hands it on.
+template <typename ReadItem>
+void ReadList(ChunkReader& reader, uint32_t count, size_t cost, ReadItem readItem) {
+    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
+        if (!reader.Charge(cost)) break;
+        reader.Keep();
+        readItem();
+    }
 }
+
+// A category, a totals item or a compound: name, comment and weight, and the
+// minutes of the latter two. The texts are viewed only once every field of
+// the item has been read, since a read may move the buffer.
+struct CategoryItem {
+    Span Name, Comment;
+    CategoryFields Fields;
+
+    void Read(ChunkReader& reader, bool minutes) {
+        Name = reader.ReadText();
+        Comment = reader.ReadText();
+        reader.ReadInt32(Fields.Weight);
+        if (minutes) reader.ReadInt32(Fields.Duration);
+    }
+    const CategoryFields& Viewed(const ChunkReader& reader) {
+        Fields.Name = reader.View(Name);
+        Fields.Comment = reader.View(Comment);
+        return Fields;
+    }
+};
 
 void ScanCategories(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Categories);
-    const uint32_t count = ReadTableHead(reader);
-    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
-        if (!reader.Charge(Reader::kItemCost)) break;
-        reader.Keep();
-        CategoryFields fields;
-        Span name, comment;
-        ReadCategory(reader, name, comment, fields);
-        fields.Name = reader.View(name);
-        fields.Comment = reader.View(comment);
-        handler.Category(fields);
-    }
+    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+        CategoryItem item;
+        item.Read(reader, false);
+        handler.Category(item.Viewed(reader));
+    });
     handler.EndTable(DiaryTable::Categories);
 }
 
@@ -364,9 +383,7 @@ void ScanRecords(ChunkReader& reader, DiaryHandler& handler, bool wanted) {
         reader.SkipRecords(count);
         return;
     }
-    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
-        if (!reader.Charge(Reader::kItemCost)) break;
-        reader.Keep();
+    ReadList(reader, count, Reader::kItemCost, [&] {
         RecordFields fields;
         const Span category = reader.ReadText();
         reader.ReadInt32(fields.Start);
@@ -377,22 +394,15 @@ void ScanRecords(ChunkReader& reader, DiaryHandler& handler, bool wanted) {
         fields.Category = reader.View(category);
         fields.Comment = reader.View(comment);
         handler.Record(fields);
-    }
+    });
 }
 
 void ScanTotals(ChunkReader& reader, DiaryHandler& handler) {
-    const uint32_t count = ReadTableHead(reader);
-    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
-        if (!reader.Charge(Reader::kItemCost)) break;
-        reader.Keep();
-        CategoryFields fields;
-        Span name, comment;
-        ReadCategory(reader, name, comment, fields);
-        reader.ReadInt32(fields.Duration);
-        fields.Name = reader.View(name);
-        fields.Comment = reader.View(comment);
-        handler.TotalsItem(fields);
-    }
+    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+        CategoryItem item;
+        item.Read(reader, true);
+        handler.TotalsItem(item.Viewed(reader));
+    });
     int32_t minutes = 0;
     float value = 0.0f;
     reader.ReadInt32(minutes);
@@ -413,41 +423,28 @@ void ScanDayTail(ChunkReader& reader, DiaryHandler& handler) {
 void ScanDays(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Days);
     const bool records = handler.WantsRecords();
-    const uint32_t count = ReadTableHead(reader);
-    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
-        if (!reader.Charge(Reader::kItemCost)) break;
-        reader.Keep();
+    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
         handler.BeginDay(reader.View(reader.ReadText()));
         ScanRecords(reader, handler, records);
         handler.PartAt(DiaryPart::DayTail, reader.Position());
         ScanDayTail(reader, handler);
-    }
+    });
     handler.EndTable(DiaryTable::Days);
 }
 
 void ScanCompounds(ChunkReader& reader, DiaryHandler& handler) {
     handler.PartAt(DiaryPart::Compounds, reader.Position());
     handler.BeginTable(DiaryTable::Compounds);
-    const uint32_t count = ReadTableHead(reader);
-    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
-        if (!reader.Charge(Reader::kItemCost)) break;
-        reader.Keep();
-        CategoryFields fields;
-        Span name, comment;
-        ReadCategory(reader, name, comment, fields);
-        reader.ReadInt32(fields.Duration);
+    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+        CategoryItem item;
+        item.Read(reader, true);
         uint32_t members = 0;
         reader.ReadUInt32(members);
-        fields.Name = reader.View(name);
-        fields.Comment = reader.View(comment);
-        handler.BeginCompound(fields);
-        for (uint32_t m = 0; m < members && reader.MoreItems(); ++m) {
-            if (!reader.Charge(Reader::kMemberCost)) break;
-            reader.Keep();
-            handler.Member(reader.View(reader.ReadText()));
-        }
+        handler.BeginCompound(item.Viewed(reader));
+        ReadList(reader, members, Reader::kMemberCost,
+                 [&] { handler.Member(reader.View(reader.ReadText())); });
         handler.EndCompound();
-    }
+    });
     handler.EndTable(DiaryTable::Compounds);
 }
 
