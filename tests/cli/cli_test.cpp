@@ -203,10 +203,14 @@ TEST_F(CliTest, TheProgramDrawsTheChartThroughZorvanChart) {
     const std::string here = (dir / "here.png").string();
     const std::string there = (dir / "there.png").string();
     ASSERT_EQ(Cli({"chart", "--data", path, "9.1.06", "--rows", "A", "--png", here}).status, 0);
-    CliRun r = Process("", {"chart", "--data", path, "9.1.06", "--rows", "A", "--png", there},
+    // As under cron: no runtime folder, about which Qt would have a word to
+    // say (on the console, not in the journal, whatever stderr is).
+    CliRun r = Process("env -u XDG_RUNTIME_DIR QT_LOGGING_TO_CONSOLE=1",
+                       {"chart", "--data", path, "9.1.06", "--rows", "A", "--png", there},
                        "/dev/null", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
     const QImage drawn(QString::fromStdString(there));
     ASSERT_FALSE(drawn.isNull());
     EXPECT_TRUE(drawn == QImage(QString::fromStdString(here)));
