@@ -63,13 +63,14 @@ void SyncDirectory(const std::string& dir) {
 
 // The new file takes the old one's permissions, but its owner can always read
 // and write it: a diary made unreadable by mistake must not be replaced by
-// one that is again unreadable, and lost at the next start.
-mode_t NewFileMode(const std::string& path) {
+// one that is again unreadable, and lost at the next start. A new file gets
+// created less the umask.
+mode_t NewFileMode(const std::string& path, mode_t created) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
     mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return created & ~mask;
 }
 
 // A temporary file beside path; its name is returned in tempPath.
@@ -88,13 +89,14 @@ int CreateTemporary(const std::string& path, std::string& tempPath, int* error) 
 
 // Finishes a temporary file: flush to disk, give it the target's mode, close,
 // and rename it over the target. Removes it on any failure.
-bool Commit(int fd, const std::string& tempPath, const std::string& target, bool sync, int* error) {
+bool Commit(int fd, const std::string& tempPath, const std::string& target, bool sync, int* error,
+            mode_t created = 0666) {
     bool ok = true;
     if (sync && ::fsync(fd) != 0) {
         *error = errno;
         ok = false;
     }
-    if (ok) ::fchmod(fd, NewFileMode(target));
+    if (ok) ::fchmod(fd, NewFileMode(target, created));
     if (::close(fd) != 0 && ok) {
         *error = errno;
         ok = false;
@@ -236,7 +238,8 @@ bool CopyFileAtomically(const std::string& source, const std::string& target, st
     return true;
 }
 
-SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync) {
+SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync,
+                               mode_t created) {
     SaveResult result;
     std::string tempPath;
     int err = 0;
@@ -246,7 +249,7 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
         ::close(fd);
         ::unlink(tempPath.c_str());
         fd = -1;
-    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err)) {
+    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err, created)) {
         fd = -1;
     }
     if (fd < 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // The data file: the three tables one after the other, in their exact byte
 // layout. data/store.h decides when and where it is read and written.
+#include <sys/types.h>
+
 #include <string>
 
 #include "data/util.h"
@@ -65,8 +67,10 @@ struct SaveResult {
 // Puts bytes on disk as the file at path, whole or not at all: they go to a
 // temporary file beside it, which is flushed (when sync) and renamed over it.
 // The file keeps the old file's permissions, and at least its owner may read
-// and write it. Message says why it failed.
-SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true);
+// and write it; a new file gets created less the umask. Message says why it
+// failed.
+SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true,
+                               mode_t created = 0666);
 
 // Writes the tables to path so that a crash or a full disk at any moment
 // leaves either the old file or the complete new one: the bytes go to a

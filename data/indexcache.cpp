@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "data/datafile.h"
 #include "data/hash.h"
 #include "data/paths.h"
 
@@ -56,7 +57,7 @@ constexpr size_t kDayBytes = 16;
 // years with forty categories take under 4 KB); a larger head is read on.
 constexpr size_t kFirstRead = 8 * 1024;
 
-class Writer {
+class SummaryWriter {
   public:
     template <typename T> void Put(T value) {
         bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -98,7 +99,7 @@ class Parser {
     size_t at_ = 0;
 };
 
-void PutStamp(Writer& w, const FileStamp& s) {
+void PutStamp(SummaryWriter& w, const FileStamp& s) {
     w.Put(s.Device);
     w.Put(s.Inode);
     w.Put(s.Size);
@@ -205,7 +206,7 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
     std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
         return a.Date != b.Date ? a.Date < b.Date : a.TailAt < b.TailAt;
     });
-    Writer dayBytes;
+    SummaryWriter dayBytes;
     std::vector<Block> blocks;
     for (size_t i = 0; i < days.size(); i += kBlockDays) {
         const size_t at = dayBytes.Bytes().size();
@@ -216,7 +217,7 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
         blocks.push_back({days[i].Date, HashBytes(std::string_view(dayBytes.Bytes()).substr(at))});
     }
 
-    Writer w;
+    SummaryWriter w;
     w.Bytes().append(kMagic, sizeof kMagic);
     w.Put(kVersion);
     w.Put(uint64_t(0)); // the head's size, once known
@@ -243,20 +244,8 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
     bytes.append(reinterpret_cast<const char*>(&hash), 8);
     bytes += dayBytes.Bytes();
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        at += static_cast<size_t>(n);
-    }
-    const bool written = ::close(fd) == 0 && at == bytes.size();
-    if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    // A cache needs no flush to the disk; the summary is the user's alone.
+    return WriteFileAtomically(path, bytes, false, 0600).Ok;
 }
 
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,

@@ -151,6 +151,10 @@ TEST_F(IndexCache, ReadingsThroughTheSummaryGiveWhatTheWholeFileGives) {
         SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
         EXPECT_TRUE(ExpectSameReadings(first, last));
     }
+    // What the diary holds is the user's alone, in the cache too.
+    struct stat status;
+    ASSERT_EQ(::stat(cache.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST_F(IndexCache, ALongDiaryReadsAWeekAndAYearByTheSummary) {
