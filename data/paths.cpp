@@ -55,6 +55,23 @@ void MakeDirectories(const std::string& path) {
     }
 }
 
+// A base folder of the XDG convention, ending in "/": the variable when it
+// holds an absolute path, else the folder under the home; empty without a
+// home.
+std::string XdgFolder(const char* variable, const char* underHome) {
+    const char* xdg = std::getenv(variable);
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return {};
+        base = std::string(home) + "/" + underHome;
+    }
+    if (base.back() != '/') base += '/';
+    return base;
+}
+
 } // namespace
 
 std::string ExecutableDirectory() {
@@ -74,29 +91,15 @@ std::string InstalledDataDirectory() {
 }
 
 std::string UserDataDirectory() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
-    }
-    if (base.back() != '/') base += '/';
+    std::string base = XdgFolder("XDG_DATA_HOME", ".local/share");
+    if (base.empty()) base = "./.local/share/";
     return base + "zorvan/";
 }
 
 std::string UserCacheDirectory() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || *home != '/') return {};
-        base = std::string(home) + "/.cache";
-    }
-    if (base.back() != '/') base += '/';
+    const std::string base = XdgFolder("XDG_CACHE_HOME", ".cache");
+    // A cache beside wherever the program was started is no cache.
+    if (base.empty() || base[0] != '/') return {};
     MakeDirectories(base + "zorvan");
     return IsDirectory(base + "zorvan") ? base + "zorvan/" : std::string();
 }
