@@ -95,8 +95,7 @@ void DiaryIndex::KeepOnly(int64_t first, int64_t last) {
 }
 
 LoadResult DiaryIndex::ReadFile(const std::string& path) {
-    Clear();
-    return ScanDiaryFile(path, *this);
+    return ReadFile(path, std::string(), 0);
 }
 
 LoadResult DiaryIndex::ReadFile(const std::string& path, const std::string& cachePath,
@@ -112,7 +111,7 @@ LoadResult DiaryIndex::ReadFile(const std::string& path, const std::string& cach
     const bool cached = !cachePath.empty() && gatherCategories_;
     if (cached && !keepAll_) {
         const auto summary = ReadIndexCache(cachePath, stamp, keepFirst_, keepEnd_);
-        if (summary && ReadBySummary(fd, *summary)) {
+        if (summary && ReadThroughSummary(fd, *summary)) {
             ::close(fd);
             LoadResult result;
             result.Status = LoadStatus::Complete;
@@ -146,7 +145,7 @@ IndexSummary DiaryIndex::Summary(const FileStamp& stamp) const {
     return summary;
 }
 
-bool DiaryIndex::ReadBySummary(int fd, const IndexSummary& summary) {
+bool DiaryIndex::ReadThroughSummary(int fd, const IndexSummary& summary) {
     for (const IndexSummary::Category& category : summary.Categories) {
         const int32_t id = names_.Add(Keep(category.Name)).first;
         summaryCategories_.push_back({id, category.Weight, category.Duration, {}});

@@ -138,7 +138,7 @@ class DiaryIndex : private DiaryHandler {
     void Clear();
     // Reads the kept days and the compound table by the summary; false when
     // the file does not hold them where it says.
-    bool ReadBySummary(int fd, const IndexSummary& summary);
+    bool ReadThroughSummary(int fd, const IndexSummary& summary);
     IndexSummary Summary(const FileStamp& stamp) const;
     // Where interned names of a reading live: the scan's views last only as
     // long as one item.
