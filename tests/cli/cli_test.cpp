@@ -17,6 +17,7 @@
 #include "data/textforms.h"
 
 #include "support/tempdir.h"
+#include "support/test_environment.h"
 
 namespace zorvan {
 namespace {
@@ -281,25 +282,6 @@ TEST_F(CliTest, TheProgramsDayNamesFollowTheLocale) {
 namespace zorvan {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 ino_t InodeOf(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
@@ -309,7 +291,7 @@ ino_t InodeOf(const std::string& path) {
 // kept in the user's cache folder, and say what a reading of the whole file
 // says; a change to the diary is seen at once.
 TEST_F(CliTest, ReportsOfAnUnchangedDiaryGoThroughItsSummary) {
-    ScopedEnvironment cacheHome("XDG_CACHE_HOME", (dir / "cache").string());
+    testsupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME", (dir / "cache").string());
     for (int d = 0; d < 40; ++d)
         ClosedDay(DateToSerial(2006, 1, 2) + d, {{"A", d}, {d % 3 ? "B" : "C", 2 * d}}, 1.0f);
     auto* both = compounds.At<TCombined>(compounds.Add());

@@ -18,6 +18,7 @@
 #include "support/cli_run.h"
 
 #include "support/tempdir.h"
+#include "support/test_environment.h"
 
 namespace zorvan {
 namespace {
@@ -42,15 +43,11 @@ class ImportCliTest : public ::testing::Test {
         path = (dir / "base.dat").string();
         source = (dir / "source").string();
         // Timewarrior's times are read in UTC here, whatever the machine's zone.
-        if (const char* zone = std::getenv("TZ")) savedZone = zone;
-        ::setenv("TZ", "UTC0", 1);
+        zone_.emplace("TZ", "UTC0");
         ::tzset();
     }
     void TearDown() override {
-        if (savedZone)
-            ::setenv("TZ", savedZone->c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        zone_.reset();
         ::tzset();
     }
 
@@ -71,7 +68,7 @@ class ImportCliTest : public ::testing::Test {
 
     fs::path dir;
     std::string path, source;
-    std::optional<std::string> savedZone;
+    std::optional<testsupport::ScopedEnvironment> zone_;
 };
 
 TEST_F(ImportCliTest, HelpAndVersionGoToStandardOutput) {

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <tuple>
 
 #include "data/textforms.h"
 #include "mainwindow/core_calculate.h"
+#include "support/test_environment.h"
 
 namespace zorvan {
 namespace {
@@ -16,25 +18,14 @@ namespace {
 // Runs the test in a time zone and restores the process's own afterwards.
 class TimeZone {
   public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            saved_ = old;
-            hadZone_ = true;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
+    explicit TimeZone(const char* zone) : zone_(std::in_place, "TZ", zone) { ::tzset(); }
     ~TimeZone() {
-        if (hadZone_)
-            ::setenv("TZ", saved_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        zone_.reset();
         ::tzset();
     }
 
   private:
-    std::string saved_;
-    bool hadZone_ = false;
+    std::optional<testsupport::ScopedEnvironment> zone_;
 };
 
 std::string Iso(double serial) {

@@ -17,6 +17,7 @@
 #include "bench/generator.h"
 #include "data/diaryindex.h"
 #include "support/tempdir.h"
+#include "support/test_environment.h"
 
 namespace zorvan {
 namespace {
@@ -292,9 +293,7 @@ TEST(IndexCachePathTest, IsInTheUsersCacheFolderNamedAfterTheFullPath) {
     TempDir dir;
     const std::string data = dir.File("base.dat");
     WriteFile(data, "x");
-    const char* saved = std::getenv("XDG_CACHE_HOME");
-    const std::string keep = saved ? saved : "";
-    ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    testsupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME", dir.File("cache"));
     const std::string path = IndexCachePath(data);
     EXPECT_EQ(path.rfind(dir.File("cache/zorvan/index-"), 0), 0u) << path;
     EXPECT_EQ(IndexCachePath(dir.Path() + "/./base.dat"), path);
@@ -303,10 +302,6 @@ TEST(IndexCachePathTest, IsInTheUsersCacheFolderNamedAfterTheFullPath) {
     ASSERT_EQ(::stat(dir.File("cache/zorvan").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(IndexCachePath(dir.File("missing.dat")), "");
-    if (saved)
-        ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
-    else
-        ::unsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace

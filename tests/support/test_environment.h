@@ -1,8 +1,33 @@
 #pragma once
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace zorvan::testsupport {
 
 // Sets the environment the tests expect; the first thing main does.
 void SetUpTestEnvironment();
+
+// Sets an environment variable for a test and puts the old value back (or
+// takes the variable away again) at the end of its scope.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 } // namespace zorvan::testsupport
