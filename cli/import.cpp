@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "data/import.h"
+#include "import/import.h"
 #include "data/lock.h"
 #include "data/store.h"
 

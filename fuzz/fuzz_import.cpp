@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "data/encoding.h"
-#include "data/import.h"
+#include "import/import.h"
 
 namespace {
 

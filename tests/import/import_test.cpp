@@ -1,4 +1,4 @@
-#include "data/import.h"
+#include "import/import.h"
 
 #include <gtest/gtest.h>
 

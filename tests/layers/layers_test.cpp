@@ -1,0 +1,214 @@
+// The layers of the source tree and the directions in which they may include
+// one another. The table below is the one statement of those directions; the
+// test reads every source file's includes and fails on one against it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Layer { Data, Calculation, Import, Paint, Platform, Windows, Cli, Free };
+
+const char* Name(Layer layer) {
+    switch (layer) {
+    case Layer::Data: return "data";
+    case Layer::Calculation: return "calculation";
+    case Layer::Import: return "import";
+    case Layer::Paint: return "paint";
+    case Layer::Platform: return "platform";
+    case Layer::Windows: return "windows";
+    case Layer::Cli: return "cli";
+    case Layer::Free: return "tests and tools";
+    }
+    return "?";
+}
+
+// Which layer a file belongs to, from its path below the source root. The
+// UI-free parts of the window folders (core_*) are the calculation: the day
+// calculation, the report table, the week list and the chart geometry.
+Layer LayerOf(const std::string& path) {
+    const auto slash = path.find('/');
+    if (slash == std::string::npos)
+        return Layer::Free;
+    const std::string folder = path.substr(0, slash);
+    const std::string file = path.substr(slash + 1);
+    const bool core = file.rfind("core_", 0) == 0;
+    const bool paint = file.rfind("paint_", 0) == 0;
+    if (folder == "data")
+        return Layer::Data;
+    if ((folder == "mainwindow" || folder == "reports") && core)
+        return Layer::Calculation;
+    if (folder == "reports" && paint)
+        return Layer::Paint;
+    if (folder == "import")
+        return Layer::Import;
+    if (folder == "platform")
+        return Layer::Platform;
+    if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" || folder == "categories")
+        return Layer::Windows;
+    if (folder == "cli")
+        return Layer::Cli;
+    return Layer::Free;
+}
+
+struct Rule {
+    Layer from;
+    std::vector<Layer> may_include;  // besides itself
+    bool may_use_qt;
+};
+
+// The directions. data/ is the bottom and includes nothing outside itself.
+const std::vector<Rule> kRules = {
+    {Layer::Data, {}, false},
+    {Layer::Calculation, {Layer::Data}, false},
+    {Layer::Import, {Layer::Data, Layer::Calculation}, false},
+    {Layer::Paint, {Layer::Data, Layer::Calculation}, true},
+    {Layer::Platform, {Layer::Data}, true},
+    {Layer::Windows, {Layer::Data, Layer::Calculation, Layer::Paint, Layer::Platform}, true},
+    {Layer::Cli, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Paint}, true},
+};
+
+struct SourceFile {
+    std::string path;  // below the source root, with '/'
+    std::string text;
+};
+
+// Resolves an include as the compiler would with the source root on the
+// include path: "folder/file.h" from the root, a bare name beside the file.
+std::string Resolve(const std::string& from, const std::string& name) {
+    fs::path target = name.find('/') == std::string::npos || name.rfind("..", 0) == 0
+                          ? fs::path(from).parent_path() / name
+                          : fs::path(name);
+    return target.lexically_normal().generic_string();
+}
+
+// Reads `#include <name>` or `#include "name"`; false for any other line.
+bool ParseInclude(const std::string& line, char& bracket, std::string& name) {
+    std::istringstream in(line);
+    std::string hash;
+    in >> std::ws;
+    if (in.get() != '#')
+        return false;
+    in >> hash;
+    if (hash != "include")
+        return false;
+    in >> std::ws;
+    bracket = static_cast<char>(in.get());
+    if (bracket != '<' && bracket != '"')
+        return false;
+    return static_cast<bool>(std::getline(in, name, bracket == '<' ? '>' : '"'));
+}
+
+std::vector<std::string> Violations(const std::vector<SourceFile>& files) {
+    std::vector<std::string> found;
+    for (const auto& file : files) {
+        const Layer from = LayerOf(file.path);
+        const auto rule = std::find_if(kRules.begin(), kRules.end(),
+                                       [&](const Rule& r) { return r.from == from; });
+        if (rule == kRules.end())
+            continue;
+        std::istringstream lines(file.text);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number) {
+            char bracket = 0;
+            std::string name;
+            if (!ParseInclude(line, bracket, name))
+                continue;
+            const std::string where = file.path + ":" + std::to_string(number) + ": ";
+            if (bracket == '<') {
+                if (!rule->may_use_qt && name.size() > 1 && name[0] == 'Q' &&
+                    (std::isupper(static_cast<unsigned char>(name[1])) || name.rfind("Qt", 0) == 0))
+                    found.push_back(where + "the " + Name(from) + " layer may not use Qt (" + name + ")");
+                continue;
+            }
+            const Layer to = LayerOf(Resolve(file.path, name));
+            if (to == from || to == Layer::Free)
+                continue;
+            if (std::find(rule->may_include.begin(), rule->may_include.end(), to) ==
+                rule->may_include.end())
+                found.push_back(where + Name(from) + " may not include " + Name(to) + " (" + name + ")");
+        }
+    }
+    return found;
+}
+
+std::vector<SourceFile> ReadTree(const fs::path& root) {
+    std::vector<SourceFile> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const auto name = it->path().filename().string();
+        if (it->is_directory() && (name.rfind("build", 0) == 0 || name.rfind('.', 0) == 0 ||
+                                   name == "debian" || name == "obj-x86_64-linux-gnu")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const auto ext = it->path().extension().string();
+        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        files.push_back({fs::relative(it->path(), root).generic_string(), text.str()});
+    }
+    return files;
+}
+
+TEST(Layers, EverySourceFileIncludesOnlyWhatItsLayerMay) {
+    const auto files = ReadTree(ZORVAN_SOURCE_DIR);
+    ASSERT_GT(files.size(), 50u) << "the source tree was not found at " << ZORVAN_SOURCE_DIR;
+    const auto found = Violations(files);
+    std::string all;
+    for (const auto& v : found)
+        all += v + "\n";
+    EXPECT_TRUE(found.empty()) << all;
+}
+
+struct Planted {
+    const char* path;
+    const char* text;
+    bool against_the_layers;
+};
+
+void PrintTo(const Planted& p, std::ostream* os) {
+    std::string text = p.text;
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    *os << p.path << " " << text;
+}
+
+class PlantedInclude : public testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedInclude, IsFoundOrPassed) {
+    const auto& p = GetParam();
+    EXPECT_EQ(!Violations({{p.path, p.text}}).empty(), p.against_the_layers) << p.path << ": " << p.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedInclude,
+    testing::Values(
+        Planted{"data/store.cpp", "#include \"mainwindow/core_calculate.h\"\n", true},
+        Planted{"data/store.cpp", "#include \"import/import.h\"\n", true},
+        Planted{"data/store.cpp", "  #  include <QString>\n", true},
+        Planted{"data/store.cpp", "#include \"../platform/keys.h\"\n", true},
+        Planted{"data/store.cpp", "#include \"lock.h\"\n#include <string>\n", false},
+        Planted{"reports/core_report.cpp", "#include \"platform/listview.h\"\n", true},
+        Planted{"reports/core_report.cpp", "#include <QtCore/QString>\n", true},
+        Planted{"reports/core_report.cpp", "#include \"data/util.h\"\n", false},
+        Planted{"import/import.cpp", "#include \"mainwindow/core_calculate.h\"\n", false},
+        Planted{"import/import.cpp", "#include \"mainwindow/main.h\"\n", true},
+        Planted{"platform/listview.cpp", "#include \"reports/report.h\"\n", true},
+        Planted{"reports/paint_chart.cpp", "#include \"platform/keys.h\"\n", true},
+        Planted{"mainwindow/main.cpp", "#include \"categories/category.h\"\n#include <QWidget>\n", false},
+        Planted{"cli/cli.cpp", "#include \"mainwindow/main.h\"\n", true},
+        Planted{"cli/cli.cpp", "#include \"import/import.h\"\n", false},
+        Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}));
+
+}  // namespace
