@@ -17,6 +17,7 @@
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
+#include "data/import.h"
 #include "data/indexcache.h"
 #include "data/paths.h"
 #include "data/textforms.h"
@@ -48,17 +49,25 @@ const CommandHelp kCommands[] = {
     {"import", "import  [--data FILE] --from timew|csv [--calculate] [--dry-run] SOURCE\n",
      "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
      "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
-     "--calculate closes the imported days before today; --dry-run writes nothing.\n"},
+     "A tag takes the category that differs from it in letter case only.\n"
+     "--calculate closes the imported days before today; refused when the\n"
+     "import would add categories, which have no weight yet.\n"
+     "--dry-run lists the days, new categories and skipped intervals.\n"},
+    {"calculate", "calculate [--data FILE] [--before DATE] [--dry-run]\n",
+     "Closes every open day dated before DATE (default today) exactly as\n"
+     "Calculate! does, with the weights of the category table.\n"
+     "--dry-run lists those days and writes nothing.\n"},
     {"paths", "paths\n", "Prints where the diary and the help file are.\n"},
 };
 
 const char* const kNotes = "FILE is the diary (default: the one the program opens).\n"
                            "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
-                           "WEEK is a date such as 14.12.26; it selects the week that holds it.\n";
+                           "WEEK is a date such as 14.12.26; it selects the week that holds it.\n"
+                           "DATE is a date such as 14.12.26.\n";
 
 const char* const kExitStatus =
     "Exit status: 0 success, 1 the diary cannot be read or written (or is in use),\n"
-    "2 a usage error or a bad date, 3 an import source refused (nothing written).\n";
+    "2 a usage error or a bad date, 3 an import refused (nothing written).\n";
 
 std::string Usage() {
     std::string text;
@@ -81,7 +90,8 @@ std::string Help(const std::string& command) {
         std::string name = c.name;
         for (const char* line = c.description; *line;) {
             const char* end = std::strchr(line, '\n');
-            text += "  " + name + std::string(9 - name.size(), ' ') + std::string(line, end) + "\n";
+            text +=
+                "  " + name + std::string(11 - name.size(), ' ') + std::string(line, end) + "\n";
             name.clear();
             line = end + 1;
         }
@@ -99,6 +109,7 @@ struct Options {
     std::string from;
     bool calculate = false;
     bool dryRun = false;
+    std::optional<std::string> before;
     std::vector<std::string> sources;
     std::vector<std::string> weeks;
     std::vector<std::string> rows;
@@ -120,6 +131,7 @@ bool Accepts(const std::string& command, const std::string& option) {
         {"chart", {"--data", "--first-day", "--mode", "--all", "--rows", "--png"}},
         {"records", {"--data", "--format"}},
         {"import", {"--data", "--from", "--calculate", "--dry-run"}},
+        {"calculate", {"--data", "--before", "--dry-run"}},
     };
     auto it = allowed.find(command);
     return it != allowed.end() && it->second.count(option);
@@ -136,8 +148,8 @@ std::optional<int> ParseDay(const std::string& text) {
 int Parse(const std::vector<std::string>& args, Options& opts, std::ostream& err) {
     if (args.empty()) return Usage(err, "no command given");
     opts.command = args[0];
-    static const std::set<std::string> commands = {"paths", "dump",    "weeks", "report",
-                                                   "chart", "records", "import"};
+    static const std::set<std::string> commands = {"paths", "dump",    "weeks",  "report",
+                                                   "chart", "records", "import", "calculate"};
     if (!commands.count(opts.command)) return Usage(err, "unknown command '" + args[0] + "'");
     for (size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -203,6 +215,8 @@ int Parse(const std::vector<std::string>& args, Options& opts, std::ostream& err
             }
         } else if (arg == "--png") {
             opts.png = value;
+        } else if (arg == "--before") {
+            opts.before = value;
         }
     }
     if (opts.all && !opts.weeks.empty()) return Usage(err, "give either --all or weeks, not both");
@@ -271,6 +285,22 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         request.dryRun = opts.dryRun;
         request.source = opts.sources[0];
         return RunImport(request, out, err);
+    }
+    if (opts.command == "calculate") {
+        CalculateRequest request;
+        request.dataPath = opts.data.empty() ? DefaultDataPath() : opts.data;
+        request.before = LocalDateSerial(std::time(nullptr));
+        request.dryRun = opts.dryRun;
+        if (opts.before) {
+            const std::optional<double> before = ReadDate(*opts.before, CurrentYear());
+            if (!before) {
+                err << "zorvan-cli: '" << *opts.before
+                    << "' is not a date (dd.mm.yy) for --before\n";
+                return 2;
+            }
+            request.before = *before;
+        }
+        return RunCalculate(request, out, err);
     }
     if (opts.command == "paths") {
         // Where the program keeps the diary and finds its help, as it would now.
