@@ -1,17 +1,22 @@
-// Writes the benchmarks' 30-year diary to the file given on the command line.
+// Writes the benchmarks' 30-year diary to the file given on the command line;
+// with --no-days only its categories and compounds, as a diary whose tables
+// were weighed before its history was imported.
 #include <cstdio>
+#include <cstring>
 
 #include "bench/generator.h"
 #include "data/datafile.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zorvan-make-diary FILE\n");
+    const bool noDays = argc == 3 && std::strcmp(argv[1], "--no-days") == 0;
+    if (argc != 2 && !noDays) {
+        std::fprintf(stderr, "usage: zorvan-make-diary [--no-days] FILE\n");
         return 2;
     }
     zorvan::Diary diary;
     zorvan::GenerateDiary({}, diary.categories, diary.days, diary.compounds);
-    zorvan::SaveResult r = zorvan::SaveTables(argv[1], diary, {});
+    if (noDays) diary.days.Clear();
+    zorvan::SaveResult r = zorvan::SaveTables(argv[argc - 1], diary, {});
     if (!r.Ok) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return 1;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
+#include "import/import.h"
 #include "data/indexcache.h"
 #include "data/paths.h"
 #include "data/textforms.h"
@@ -24,70 +24,6 @@
 namespace zorvan {
 
 namespace {
-
-// Each command's synopsis and what it does, in the order the help lists them.
-struct CommandHelp {
-    const char* name;
-    const char* synopsis;
-    const char* description;
-};
-const CommandHelp kCommands[] = {
-    {"dump", "dump    [--data FILE]\n", "Prints the diary's three tables as one JSON object.\n"},
-    {"weeks", "weeks   [--data FILE] [--first-day DAY]\n",
-     "Prints the week list of the reports window, one week a line.\n"},
-    {"report",
-     "report  [--data FILE] [--first-day DAY] [--mode time|percent]\n"
-     "                          [--format text|tsv|csv] [--all | WEEK ...]\n",
-     "Prints the report table of the given weeks, as the reports window shows it.\n"},
-    {"chart",
-     "chart   [--data FILE] [--first-day DAY] [--mode time|percent]\n"
-     "                          [--all | WEEK ...] --rows NAME[,NAME ...] --png FILE\n",
-     "Draws the chart of the given rows of that report into a PNG picture.\n"},
-    {"records", "records [--data FILE] [--format csv|tsv]\n",
-     "Prints every record of every day: date,start,end,category,comment.\n"},
-    {"import", "import  [--data FILE] --from timew|csv [--calculate] [--dry-run] SOURCE\n",
-     "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
-     "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
-     "--calculate closes the imported days before today; --dry-run writes nothing.\n"},
-    {"paths", "paths\n", "Prints where the diary and the help file are.\n"},
-};
-
-const char* const kNotes = "FILE is the diary (default: the one the program opens).\n"
-                           "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
-                           "WEEK is a date such as 14.12.26; it selects the week that holds it.\n";
-
-const char* const kExitStatus =
-    "Exit status: 0 success, 1 the diary cannot be read or written (or is in use),\n"
-    "2 a usage error or a bad date, 3 an import source refused (nothing written).\n";
-
-std::string Usage() {
-    std::string text;
-    for (const CommandHelp& c : kCommands)
-        text += std::string(text.empty() ? "usage: " : "       ") + "zorvan-cli " + c.synopsis;
-    text += "       zorvan-cli --help | --version\n";
-    return text + kNotes;
-}
-
-// The help of --help: every command, or the one it was asked for.
-std::string Help(const std::string& command) {
-    for (const CommandHelp& c : kCommands) {
-        if (command == c.name)
-            return std::string("usage: zorvan-cli ") + c.synopsis + "\n" + c.description + "\n" +
-                   kNotes + "\n" + kExitStatus;
-    }
-    std::string text = Usage() + "\nCommands:\n";
-    for (const CommandHelp& c : kCommands) {
-        // Each line of the description in a column of its own.
-        std::string name = c.name;
-        for (const char* line = c.description; *line;) {
-            const char* end = std::strchr(line, '\n');
-            text += "  " + name + std::string(9 - name.size(), ' ') + std::string(line, end) + "\n";
-            name.clear();
-            line = end + 1;
-        }
-    }
-    return text + "\n" + kExitStatus + "See man zorvan-cli for more.\n";
-}
 
 struct Options {
     std::string command;
@@ -99,30 +35,278 @@ struct Options {
     std::string from;
     bool calculate = false;
     bool dryRun = false;
+    std::optional<std::string> before;
     std::vector<std::string> sources;
     std::vector<std::string> weeks;
     std::vector<std::string> rows;
     std::string png;
 };
 
+int CurrentYear() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+// Tells how reading the diary went; returns 0 or the failure status.
+int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) {
+    switch (r.Status) {
+    case LoadStatus::Complete:
+        return 0;
+    case LoadStatus::EndedEarly:
+    case LoadStatus::ExtraBytes:
+        err << "zorvan-cli: warning: " << path << ": " << r.Message
+            << "; showing what could be read\n";
+        return 0;
+    case LoadStatus::NoFile:
+    case LoadStatus::CannotOpen:
+        break;
+    }
+    err << "zorvan-cli: cannot read " << path << ": " << r.Message << "\n";
+    return 1;
+}
+
+std::string DataPath(const Options& opts) {
+    return opts.data.empty() ? DefaultDataPath() : opts.data;
+}
+
+// ---- what each command does with its parsed line ----
+
+int RunPathsCommand(const Options&, std::ostream& out, std::ostream&, const ChartWriter&) {
+    // Where the program keeps the diary and finds its help, as it would now.
+    out << "diary: " << DefaultDataPath() << "\n";
+    const std::string help = HelpFilePath();
+    out << "help: " << help << (::access(help.c_str(), R_OK) == 0 ? "" : " (missing)") << "\n";
+    return 0;
+}
+
+int RunDumpCommand(const Options& opts, std::ostream& out, std::ostream& err, const ChartWriter&) {
+    const std::string path = DataPath(opts);
+    return ReadStatus(path, DumpJson(path, out), err);
+}
+
+int RunRecordsCommand(const Options& opts, std::ostream& out, std::ostream& err,
+                      const ChartWriter&) {
+    // Records need the whole object model: the reading for reports passes
+    // over them.
+    const std::string path = DataPath(opts);
+    Diary whole;
+    if (int status = ReadStatus(path, LoadTables(path, whole), err)) return status;
+    return PrintRecords(whole.days, opts.format, out);
+}
+
+int RunImportCommand(const Options& opts, std::ostream& out, std::ostream& err,
+                     const ChartWriter&) {
+    ImportRequest request;
+    request.dataPath = DataPath(opts);
+    request.from = opts.from;
+    request.calculate = opts.calculate;
+    request.dryRun = opts.dryRun;
+    request.source = opts.sources[0];
+    return RunImport(request, out, err);
+}
+
+int RunCalculateCommand(const Options& opts, std::ostream& out, std::ostream& err,
+                        const ChartWriter&) {
+    CalculateRequest request;
+    request.dataPath = DataPath(opts);
+    request.before = LocalDateSerial(std::time(nullptr));
+    request.dryRun = opts.dryRun;
+    if (opts.before) {
+        const std::optional<double> before = ReadDate(*opts.before, CurrentYear());
+        if (!before) {
+            err << "zorvan-cli: '" << *opts.before << "' is not a date (dd.mm.yy) for --before\n";
+            return 2;
+        }
+        request.before = *before;
+    }
+    return RunCalculate(request, out, err);
+}
+
+// weeks, report and chart: the reports window's views of the diary.
+int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
+                     const ChartWriter& writeChart) {
+    ReportRequest request;
+    request.firstDay = opts.firstDay;
+    request.percent = opts.percent;
+    request.all = opts.all;
+    request.currentYear = CurrentYear();
+    request.weeks = opts.weeks;
+    request.rows = opts.rows;
+    request.format = opts.format;
+    request.png = opts.png;
+    DiaryIndex diary;
+    KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
+    // What the reports need of the whole file is kept in the user's cache
+    // between runs, so that a report of a few weeks reads only those weeks.
+    const std::string path = DataPath(opts);
+    const LoadResult read = diary.ReadFile(path, IndexCachePath(path), std::time(nullptr));
+    if (int status = ReadStatus(path, read, err)) return status;
+    if (opts.command == "weeks") return PrintWeeks(diary, request, out);
+    if (opts.command == "report") return PrintReport(diary, request, out, err);
+    return WriteChart(diary, request, writeChart, err);
+}
+
+// What a command line must give beyond the options it may give: empty, or
+// what is missing.
+std::string NothingMissing(const Options&) {
+    return "";
+}
+
+std::string ChartMissing(const Options& opts) {
+    if (opts.rows.empty()) return "chart needs --rows";
+    if (opts.png.empty()) return "chart needs --png";
+    return "";
+}
+
+std::string ImportMissing(const Options& opts) {
+    if (opts.from.empty()) return "import needs --from timew or --from csv";
+    if (opts.sources.size() != 1) return "import needs one SOURCE (- for standard input)";
+    return "";
+}
+
+// ---- the commands ----
+
+// What stands on a command's line besides its options.
+enum class Operands { None, Weeks, Source };
+
+struct Command {
+    const char* name;
+    // The usage after the name; a line that goes on starts with blanks.
+    const char* synopsis;
+    // What it does, for the help: lines of at most 67 characters.
+    const char* description;
+    std::set<std::string> options; // the options it takes
+    Operands operands;
+    std::string (*missing)(const Options&);
+    int (*run)(const Options&, std::ostream& out, std::ostream& err, const ChartWriter&);
+};
+
+// Every command, in the order the help lists them. Parsing, the usage and the
+// help all come from here.
+const Command kCommands[] = {
+    {"dump",
+     "[--data FILE]",
+     "Prints the diary's three tables as one JSON object.\n",
+     {"--data"},
+     Operands::None,
+     NothingMissing,
+     RunDumpCommand},
+    {"weeks",
+     "[--data FILE] [--first-day DAY]",
+     "Prints the week list of the reports window, one week a line.\n",
+     {"--data", "--first-day"},
+     Operands::None,
+     NothingMissing,
+     RunReportCommand},
+    {"report",
+     "[--data FILE] [--first-day DAY] [--mode time|percent]\n"
+     "                          [--format text|tsv|csv] [--all | WEEK ...]",
+     "Prints the report table of the given weeks, as the reports window shows it.\n",
+     {"--data", "--first-day", "--mode", "--format", "--all"},
+     Operands::Weeks,
+     NothingMissing,
+     RunReportCommand},
+    {"chart",
+     "[--data FILE] [--first-day DAY] [--mode time|percent]\n"
+     "                          [--all | WEEK ...] --rows NAME[,NAME ...] --png FILE",
+     "Draws the chart of the given rows of that report into a PNG picture.\n",
+     {"--data", "--first-day", "--mode", "--all", "--rows", "--png"},
+     Operands::Weeks,
+     ChartMissing,
+     RunReportCommand},
+    {"records",
+     "[--data FILE] [--format csv|tsv]",
+     "Prints every record of every day: date,start,end,category,comment.\n",
+     {"--data", "--format"},
+     Operands::None,
+     NothingMissing,
+     RunRecordsCommand},
+    {"import",
+     "[--data FILE] --from timew|csv [--calculate] [--dry-run] SOURCE",
+     "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
+     "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
+     "A tag takes the category that differs from it in letter case only.\n"
+     "--calculate closes the imported days before today; refused when the\n"
+     "import would add categories, which have no weight yet.\n"
+     "--dry-run lists the days, new categories and skipped intervals.\n",
+     {"--data", "--from", "--calculate", "--dry-run"},
+     Operands::Source,
+     ImportMissing,
+     RunImportCommand},
+    {"calculate",
+     "[--data FILE] [--before DATE] [--dry-run]",
+     "Closes every open day dated before DATE (default today) exactly as\n"
+     "Calculate! does, with the weights of the category table.\n"
+     "--dry-run lists those days and writes nothing.\n",
+     {"--data", "--before", "--dry-run"},
+     Operands::None,
+     NothingMissing,
+     RunCalculateCommand},
+    {"paths",
+     "",
+     "Prints where the diary and the help file are.\n",
+     {},
+     Operands::None,
+     NothingMissing,
+     RunPathsCommand},
+};
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+// "import  [--data FILE] ...": the names in one column, as wide as the
+// longest of the usual ones; a longer name is followed by one blank.
+std::string Synopsis(const Command& c) {
+    const std::string name = c.name;
+    if (!*c.synopsis) return name + "\n";
+    return name + std::string(name.size() < 8 ? 8 - name.size() : 1, ' ') + c.synopsis + "\n";
+}
+
+const char* const kNotes = "FILE is the diary (default: the one the program opens).\n"
+                           "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
+                           "WEEK is a date such as 14.12.26; it selects the week that holds it.\n"
+                           "DATE is a date such as 14.12.26.\n";
+
+const char* const kExitStatus =
+    "Exit status: 0 success, 1 the diary cannot be read or written (or is in use),\n"
+    "2 a usage error or a bad date, 3 an import refused (nothing written).\n";
+
+std::string Usage() {
+    std::string text;
+    for (const Command& c : kCommands)
+        text += std::string(text.empty() ? "usage: " : "       ") + "zorvan-cli " + Synopsis(c);
+    text += "       zorvan-cli --help | --version\n";
+    return text + kNotes;
+}
+
+// The help of --help: every command, or the one it was asked for.
+std::string Help(const std::string& command) {
+    if (const Command* c = FindCommand(command))
+        return "usage: zorvan-cli " + Synopsis(*c) + "\n" + c->description + "\n" + kNotes + "\n" +
+               kExitStatus;
+    std::string text = Usage() + "\nCommands:\n";
+    for (const Command& c : kCommands) {
+        // Each line of the description in a column of its own.
+        std::string name = c.name;
+        for (const char* line = c.description; *line;) {
+            const char* end = std::strchr(line, '\n');
+            text +=
+                "  " + name + std::string(11 - name.size(), ' ') + std::string(line, end) + "\n";
+            name.clear();
+            line = end + 1;
+        }
+    }
+    return text + "\n" + kExitStatus + "See man zorvan-cli for more.\n";
+}
+
 int Usage(std::ostream& err, const std::string& problem) {
     err << "zorvan-cli: " << problem << "\n" << Usage();
     return 2;
-}
-
-// Which options each command takes.
-bool Accepts(const std::string& command, const std::string& option) {
-    static const std::map<std::string, std::set<std::string>> allowed = {
-        {"paths", {}},
-        {"dump", {"--data"}},
-        {"weeks", {"--data", "--first-day"}},
-        {"report", {"--data", "--first-day", "--mode", "--format", "--all"}},
-        {"chart", {"--data", "--first-day", "--mode", "--all", "--rows", "--png"}},
-        {"records", {"--data", "--format"}},
-        {"import", {"--data", "--from", "--calculate", "--dry-run"}},
-    };
-    auto it = allowed.find(command);
-    return it != allowed.end() && it->second.count(option);
 }
 
 std::optional<int> ParseDay(const std::string& text) {
@@ -133,20 +317,20 @@ std::optional<int> ParseDay(const std::string& text) {
 }
 
 // Parses the command line into opts; returns 0, or the usage status.
-int Parse(const std::vector<std::string>& args, Options& opts, std::ostream& err) {
+int Parse(const std::vector<std::string>& args, const Command*& command, Options& opts,
+          std::ostream& err) {
     if (args.empty()) return Usage(err, "no command given");
     opts.command = args[0];
-    static const std::set<std::string> commands = {"paths", "dump",    "weeks", "report",
-                                                   "chart", "records", "import"};
-    if (!commands.count(opts.command)) return Usage(err, "unknown command '" + args[0] + "'");
+    command = FindCommand(opts.command);
+    if (!command) return Usage(err, "unknown command '" + args[0] + "'");
     for (size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
-            if (opts.command == "report" || opts.command == "chart") {
+            if (command->operands == Operands::Weeks) {
                 opts.weeks.push_back(arg);
                 continue;
             }
-            if (opts.command == "import") {
+            if (command->operands == Operands::Source) {
                 opts.sources.push_back(arg);
                 continue;
             }
@@ -160,7 +344,7 @@ int Parse(const std::vector<std::string>& args, Options& opts, std::ostream& err
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        if (!Accepts(opts.command, arg))
+        if (!command->options.count(arg))
             return Usage(err, "unknown option '" + arg + "' for " + opts.command);
         if (arg == "--all" || arg == "--calculate" || arg == "--dry-run") {
             if (hasValue) return Usage(err, arg + " takes no value");
@@ -203,45 +387,15 @@ int Parse(const std::vector<std::string>& args, Options& opts, std::ostream& err
             }
         } else if (arg == "--png") {
             opts.png = value;
+        } else if (arg == "--before") {
+            opts.before = value;
         }
     }
     if (opts.all && !opts.weeks.empty()) return Usage(err, "give either --all or weeks, not both");
-    if (opts.command == "chart") {
-        if (opts.rows.empty()) return Usage(err, "chart needs --rows");
-        if (opts.png.empty()) return Usage(err, "chart needs --png");
-    }
-    if (opts.command == "import") {
-        if (opts.from.empty()) return Usage(err, "import needs --from timew or --from csv");
-        if (opts.sources.size() != 1)
-            return Usage(err, "import needs one SOURCE (- for standard input)");
-    }
+    const std::string missing = command->missing(opts);
+    if (!missing.empty()) return Usage(err, missing);
     if (opts.format.empty()) opts.format = opts.command == "records" ? "csv" : "text";
     return 0;
-}
-
-int CurrentYear() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
-
-// Tells how reading the diary went; returns 0 or the failure status.
-int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) {
-    switch (r.Status) {
-    case LoadStatus::Complete:
-        return 0;
-    case LoadStatus::EndedEarly:
-    case LoadStatus::ExtraBytes:
-        err << "zorvan-cli: warning: " << path << ": " << r.Message
-            << "; showing what could be read\n";
-        return 0;
-    case LoadStatus::NoFile:
-    case LoadStatus::CannotOpen:
-        break;
-    }
-    err << "zorvan-cli: cannot read " << path << ": " << r.Message << "\n";
-    return 1;
 }
 
 } // namespace
@@ -262,50 +416,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     }
     Options opts;
-    if (int status = Parse(args, opts, err)) return status;
-    if (opts.command == "import") {
-        ImportRequest request;
-        request.dataPath = opts.data.empty() ? DefaultDataPath() : opts.data;
-        request.from = opts.from;
-        request.calculate = opts.calculate;
-        request.dryRun = opts.dryRun;
-        request.source = opts.sources[0];
-        return RunImport(request, out, err);
-    }
-    if (opts.command == "paths") {
-        // Where the program keeps the diary and finds its help, as it would now.
-        out << "diary: " << DefaultDataPath() << "\n";
-        const std::string help = HelpFilePath();
-        out << "help: " << help << (::access(help.c_str(), R_OK) == 0 ? "" : " (missing)") << "\n";
-        return 0;
-    }
-    const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
-    if (opts.command == "dump") return ReadStatus(path, DumpJson(path, out), err);
-    if (opts.command == "records") {
-        // Records need the whole object model: the reading for reports
-        // passes over them.
-        Diary whole;
-        if (int status = ReadStatus(path, LoadTables(path, whole), err)) return status;
-        return PrintRecords(whole.days, opts.format, out);
-    }
-    ReportRequest request;
-    request.firstDay = opts.firstDay;
-    request.percent = opts.percent;
-    request.all = opts.all;
-    request.currentYear = CurrentYear();
-    request.weeks = opts.weeks;
-    request.rows = opts.rows;
-    request.format = opts.format;
-    request.png = opts.png;
-    DiaryIndex diary;
-    KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
-    // What the reports need of the whole file is kept in the user's cache
-    // between runs, so that a report of a few weeks reads only those weeks.
-    const LoadResult read = diary.ReadFile(path, IndexCachePath(path), std::time(nullptr));
-    if (int status = ReadStatus(path, read, err)) return status;
-    if (opts.command == "weeks") return PrintWeeks(diary, request, out);
-    if (opts.command == "report") return PrintReport(diary, request, out, err);
-    return WriteChart(diary, request, writeChart, err);
+    const Command* command = nullptr;
+    if (int status = Parse(args, command, opts, err)) return status;
+    return command->run(opts, out, err, writeChart);
 }
 
 } // namespace zorvan

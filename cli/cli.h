@@ -1,6 +1,6 @@
 #pragma once
-// zorvan-cli: a companion for scripts and checks. Only import writes the
-// data file, through the same lock and saving path as the program.
+// zorvan-cli: a companion for scripts and checks. Only import and calculate
+// write the data file, through the same lock and saving path as the program.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,7 +19,7 @@ using ChartWriter =
 
 // Runs one command line (without the program name); returns the exit status:
 // 0 success, 1 the data file cannot be read or written (or is locked), 2 a
-// usage error or a bad date, 3 an import source refused (nothing written).
+// usage error or a bad date, 3 an import refused (nothing written).
 // The chart command draws through writeChart.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const ChartWriter& writeChart);

@@ -8,10 +8,12 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
+#include "data/encoding.h"
 #include "import/import.h"
-#include "data/lock.h"
-#include "data/store.h"
+#include "data/textforms.h"
+#include "mainwindow/core_calculate.h"
 
 namespace zorvan {
 
@@ -45,7 +47,64 @@ bool Readable(LoadStatus status) {
     return status == LoadStatus::NoFile || status == LoadStatus::Complete;
 }
 
+// A name on one line of the summary, as the windows show it.
+std::string Quoted(const std::string& name) {
+    return "\"" + TsvField(DecodeToUtf8(name)) + "\"";
+}
+
+// "2026-01-01, 2 records, 90 minutes": the date as records writes dates.
+std::string DayLine(double date, size_t records, int64_t minutes) {
+    return IsoDate(date) + ", " + std::to_string(records) +
+           (records == 1 ? " record, " : " records, ") + std::to_string(minutes) +
+           (minutes == 1 ? " minute" : " minutes");
+}
+
 } // namespace
+
+int DiaryForChange::Open(bool dryRun, std::ostream& err) {
+    if (dryRun) {
+        // Reading only, so without the lock or any copy of a damaged file.
+        LoadResult loaded = LoadTables(path_, diary_);
+        if (!Readable(loaded.Status)) {
+            err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << loaded.Message
+                << "\n";
+            return 1;
+        }
+        found_ = loaded.Status == LoadStatus::Complete;
+        return 0;
+    }
+    if (!lock_.TryLock(path_)) {
+        std::string message = lock_.Message(path_); // a sentence, for the windows
+        if (!message.empty() && message.back() == '.') message.pop_back();
+        err << "zorvan-cli: " << message << "; " << nothing_ << "\n";
+        return 1;
+    }
+    store_ = std::make_unique<DiaryStore>(path_);
+    OpenResult opened = store_->Open(diary_);
+    if (!Readable(opened.Status)) {
+        // Saving over a diary that was not read whole would lose the rest of
+        // it.
+        err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << opened.Message << "; "
+            << nothing_ << "\n";
+        if (!opened.DamagedCopyPath.empty())
+            err << "zorvan-cli: the file as found was copied to " << opened.DamagedCopyPath << "\n";
+        return 1;
+    }
+    found_ = opened.Status == LoadStatus::Complete;
+    return 0;
+}
+
+int DiaryForChange::Save(std::ostream& err) {
+    SaveOutcome saved = store_->Save(diary_);
+    for (const std::string& warning : saved.Warnings)
+        err << "zorvan-cli: warning: " << warning << "\n";
+    if (!saved.Ok) {
+        err << "zorvan-cli: cannot write " << path_ << ": " << saved.Message << "; " << nothing_
+            << "\n";
+        return 1;
+    }
+    return 0;
+}
 
 int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     const std::string& path = request.dataPath;
@@ -66,58 +125,42 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     }
     std::string().swap(text);
 
-    auto owned = std::make_unique<Diary>();
-    Diary* diary = owned.get();
-    DiaryLock lock;
-    std::unique_ptr<DiaryStore> store;
-    if (request.dryRun) {
-        // Reading only, so without the lock or any copy of a damaged file.
-        LoadResult loaded = LoadTables(path, *diary);
-        if (!Readable(loaded.Status)) {
-            err << "zorvan-cli: cannot import into " << path << ": " << loaded.Message << "\n";
-            return 1;
-        }
-    } else {
-        if (!lock.TryLock(path)) {
-            std::string message = lock.Message(path); // a sentence, for the windows
-            if (!message.empty() && message.back() == '.') message.pop_back();
-            err << "zorvan-cli: " << message << "; nothing was imported\n";
-            return 1;
-        }
-        store = std::make_unique<DiaryStore>(path);
-        OpenResult opened = store->Open(*diary);
-        if (!Readable(opened.Status)) {
-            // Saving the imported days over a diary that was not read whole
-            // would lose the rest of it.
-            err << "zorvan-cli: cannot import into " << path << ": " << opened.Message
-                << "; nothing was imported\n";
-            if (!opened.DamagedCopyPath.empty())
-                err << "zorvan-cli: the file as found was copied to " << opened.DamagedCopyPath
-                    << "\n";
-            return 1;
-        }
-    }
+    DiaryForChange diary(path, "import into", "nothing was imported");
+    if (int status = diary.Open(request.dryRun, err)) return status;
 
     ImportOptions options;
     if (request.calculate) options.calculateBefore = LocalDateSerial(std::time(nullptr));
     ImportSummary summary;
-    ImportResult applied = ApplyImport(batch, *diary, options, summary);
+    ImportResult applied = ApplyImport(batch, diary.Tables(), options, summary);
     if (!applied.ok) {
-        err << "zorvan-cli: " << sourceName << ": " << applied.message << "\n";
+        if (applied.unweighedCategories) {
+            // A day once closed keeps its values: the user weighs first.
+            err << "zorvan-cli: --calculate refused: " << applied.message << "\n"
+                << "zorvan-cli: import without --calculate, give the new categories their "
+                   "weights in Categories..., then close the days with zorvan-cli calculate\n";
+        } else {
+            err << "zorvan-cli: " << sourceName << ": " << applied.message << "\n";
+        }
         return 3;
     }
 
     if (!request.dryRun) {
-        SaveOutcome saved = store->Save(*diary);
-        for (const std::string& warning : saved.Warnings)
-            err << "zorvan-cli: warning: " << warning << "\n";
-        if (!saved.Ok) {
-            err << "zorvan-cli: cannot write " << path << ": " << saved.Message
-                << "; nothing was imported\n";
-            return 1;
-        }
+        if (int status = diary.Save(err)) return status;
     }
 
+    if (request.dryRun) {
+        for (const ImportDay& day : summary.addedDays)
+            out << "day: " << DayLine(day.date, day.records, day.minutes) << "\n";
+    }
+    for (const std::string& name : summary.newCategoryNames)
+        out << "new category: " << Quoted(name) << "\n";
+    for (const CaseMatch& match : summary.matchedByCase)
+        out << "matched by letter case: " << Quoted(match.name) << " as " << Quoted(match.category)
+            << "\n";
+    if (request.dryRun) {
+        for (const std::string& interval : batch.skipped)
+            out << "skipped: " << interval << "\n";
+    }
     out << "records: " << summary.records << "\n"
         << "days: " << summary.days << "\n"
         << "new categories: " << summary.newCategories << "\n"
@@ -127,6 +170,44 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         out << "dry run: nothing was written to " << path << "\n";
     else
         out << "saved: " << path << "\n";
+    if (!request.dryRun && !request.calculate && summary.newCategories != 0) {
+        out << "next: give the new categories their weights in Categories..., then close the "
+               "days with zorvan-cli calculate\n";
+    }
+    return 0;
+}
+
+int RunCalculate(const CalculateRequest& request, std::ostream& out, std::ostream& err) {
+    DiaryForChange diary(request.dataPath, "calculate the days of", "nothing was calculated");
+    if (int status = diary.Open(request.dryRun, err)) return status;
+    if (!diary.Found()) {
+        // Most likely a wrong --data: there is nothing to close, and an empty
+        // diary is not written where none was.
+        err << "zorvan-cli: cannot calculate the days of " << request.dataPath
+            << ": there is no diary; nothing was calculated\n";
+        return 1;
+    }
+    Diary& tables = diary.Tables();
+    std::vector<int32_t> closed =
+        CalculateDaysBefore(tables.days, tables.categories, request.before);
+    if (request.dryRun) {
+        // Closed in memory only, so that each line shows the value the day
+        // would get.
+        for (int32_t i : closed) {
+            const auto* day = tables.days.At<TTimeArray>(i);
+            out << "day: " << DayLine(day->Date, day->Count(), day->Totals->Duration) << ", value "
+                << PercentText(day->Totals->Value) << "\n";
+        }
+    } else if (!closed.empty()) {
+        if (int status = diary.Save(err)) return status;
+    }
+    out << "calculated days: " << closed.size() << "\n";
+    if (request.dryRun)
+        out << "dry run: nothing was written to " << request.dataPath << "\n";
+    else if (closed.empty())
+        out << "unchanged: " << request.dataPath << "\n";
+    else
+        out << "saved: " << request.dataPath << "\n";
     return 0;
 }
 

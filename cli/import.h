@@ -1,9 +1,12 @@
 #pragma once
-// zorvan-cli's two commands for records: import (the one command that writes
-// the diary) and records.
+// zorvan-cli's commands that change the diary, import and calculate, and
+// records, which writes the records back out.
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "data/lock.h"
+#include "data/store.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -17,10 +20,49 @@ struct ImportRequest {
 };
 
 // Returns the exit status: 0 imported, 1 the diary cannot be read, locked or
-// written, 3 the source was refused. Nothing is written unless it returns 0.
+// written, 3 the source was refused (or --calculate would weigh new
+// categories). Nothing is written unless it returns 0.
 int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err);
+
+struct CalculateRequest {
+    std::string dataPath; // the diary
+    double before = 0;    // day serial: the open days dated before it are closed
+    bool dryRun = false;  // list the days, write nothing
+};
+
+// Closes every open day dated before request.before as Calculate! closes one.
+// Returns the exit status: 0 done, 1 the diary cannot be read, locked or
+// written; nothing is written unless it returns 0.
+int RunCalculate(const CalculateRequest& request, std::ostream& out, std::ostream& err);
 
 // Every record of the diary as CSV ("csv") or tab-separated text ("tsv").
 int PrintRecords(const TDays& days, const std::string& format, std::ostream& out);
+
+// The diary of a command that changes it, opened as the program opens it:
+// locked, read whole through the store (a damaged file copied aside), and
+// saved through the store; or, for a dry run, only read, without the lock or
+// any copy. `doing` names the command's work in messages ("import into"),
+// `nothing` what is not done on a failure ("nothing was imported").
+class DiaryForChange {
+  public:
+    DiaryForChange(std::string path, std::string doing, std::string nothing)
+        : path_(std::move(path)), doing_(std::move(doing)), nothing_(std::move(nothing)) {}
+
+    // Returns 0, or exit status 1 with the reason on err.
+    int Open(bool dryRun, std::ostream& err);
+    // Returns 0, or exit status 1 with the reason on err; warnings on err too.
+    int Save(std::ostream& err);
+
+    Diary& Tables() { return diary_; }
+    // Whether Open found a diary (and not an empty one in its place).
+    bool Found() const { return found_; }
+
+  private:
+    std::string path_, doing_, nothing_;
+    Diary diary_;
+    DiaryLock lock_;
+    std::unique_ptr<DiaryStore> store_;
+    bool found_ = false;
+};
 
 } // namespace zorvan

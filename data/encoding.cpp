@@ -77,4 +77,44 @@ std::string DecodeToUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+// The small letter of a code point below U+0800 (all of whose letters with
+// two cases have both in that range), or the code point itself.
+uint32_t SmallLetter(uint32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20; // À to Þ, not ×
+    if (cp == 0x178) return 0xFF;                                 // Ÿ
+    // Latin Extended-A pairs capital and small letter, capital first, except
+    // for the dotted and dotless i, and for ĸ and ŉ, which have no capital.
+    if ((cp >= 0x100 && cp <= 0x12F) || (cp >= 0x132 && cp <= 0x137) ||
+        (cp >= 0x14A && cp <= 0x177))
+        return cp | 1;
+    if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E))
+        return cp % 2 == 1 ? cp + 1 : cp;
+    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 0x20; // Greek
+    if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;                // Cyrillic А to Я
+    if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;                // Ѐ to Џ
+    return cp;
+}
+} // namespace
+
+std::string FoldCase(std::string_view bytes) {
+    std::string text = DecodeToUtf8(bytes);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c < 0x80) {
+            text[i] = static_cast<char>(SmallLetter(c));
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+            // A two-byte sequence (the text is valid UTF-8): its small letter
+            // takes two bytes as well.
+            const uint32_t cp = ((c & 0x1Fu) << 6) | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu);
+            const uint32_t small = SmallLetter(cp);
+            text[i] = static_cast<char>(0xC0 | (small >> 6));
+            text[i + 1] = static_cast<char>(0x80 | (small & 0x3F));
+            ++i;
+        }
+    }
+    return text;
+}
+
 } // namespace zorvan

@@ -13,4 +13,10 @@ bool IsValidUtf8(std::string_view bytes);
 // stand for the code points of the same number).
 std::string DecodeToUtf8(std::string_view bytes);
 
+// The text decoded as above with its capital letters made small, so that two
+// names that differ only in letter case give the same text: the Latin
+// letters with their accented forms (Latin-1 and Latin Extended-A), Greek and
+// Cyrillic. Other letters are compared as they are.
+std::string FoldCase(std::string_view bytes);
+
 } // namespace zorvan

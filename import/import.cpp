@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "data/encoding.h"
@@ -55,14 +56,6 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 bool SerialInCalendar(int64_t serial) {
     return serial >= static_cast<int64_t>(DateToSerial(1, 1, 1)) &&
            serial <= static_cast<int64_t>(DateToSerial(9999, 12, 31));
-}
-
-std::string IsoDate(double serial) {
-    std::optional<CivilDate> date = SerialToDate(serial);
-    if (!date) return kInvalidDateText;
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-    return text;
 }
 
 // ---- JSON ----
@@ -533,7 +526,55 @@ std::optional<int64_t> DateKey(double serial) {
     return static_cast<int64_t>(DateToSerial(date->year, date->month, date->day));
 }
 
+// The category a record's name stands for, as ApplyImport says.
+class CategoryNames {
+  public:
+    explicit CategoryNames(const TArray& categories) {
+        for (const auto& item : categories.Items)
+            Add(item->Name);
+    }
+
+    // The category name for an imported name; a new category or a match by
+    // letter case is noted in summary the first time the name is met.
+    const std::string& Resolve(const std::string& name, ImportSummary& summary) {
+        auto known = resolved_.find(name);
+        if (known != resolved_.end()) return known->second;
+        std::string category = name;
+        // A record without a category keeps its empty name; the category
+        // table gets no nameless entry from it.
+        if (!name.empty() && !exact_.count(name)) {
+            const std::vector<std::string>& alike = byCase_[FoldCase(name)];
+            if (alike.size() == 1) {
+                category = alike.front();
+                summary.matchedByCase.push_back({name, category});
+            } else {
+                summary.newCategoryNames.push_back(name);
+                Add(name);
+            }
+        }
+        return resolved_.emplace(name, std::move(category)).first->second;
+    }
+
+  private:
+    void Add(const std::string& name) {
+        if (exact_.insert(name).second) byCase_[FoldCase(name)].push_back(name);
+    }
+
+    std::unordered_set<std::string> exact_;
+    // The distinct names of the table that fold to the same text.
+    std::unordered_map<std::string, std::vector<std::string>> byCase_;
+    std::unordered_map<std::string, std::string> resolved_;
+};
+
 } // namespace
+
+std::string IsoDate(double serial) {
+    std::optional<CivilDate> date = SerialToDate(serial);
+    if (!date) return kInvalidDateText;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
+    return text;
+}
 
 ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
     Json json(text);
@@ -565,7 +606,8 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
                                "\" is not a time of the form YYYYMMDDTHHMMSSZ"};
         }
         if (!interval.hasEnd) {
-            ++batch.skipped; // still running: its length is not known yet
+            // Still running: its length is not known yet.
+            batch.skipped.push_back(place + ", started " + interval.start);
             continue;
         }
         const std::optional<int64_t> end = ReadTimestamp(interval.end);
@@ -659,7 +701,7 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
 ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
                          ImportSummary& summary) {
     summary = ImportSummary{};
-    summary.skipped = batch.skipped;
+    summary.skipped = batch.skipped.size();
 
     // Date order, and start order within a date; records that start together
     // keep the order they were read in.
@@ -676,56 +718,61 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         if (std::optional<int64_t> key = DateKey(static_cast<const TTimeArray*>(item.get())->Date))
             existing.insert(*key);
     }
-    std::unordered_set<std::string> known;
-    for (const auto& item : diary.categories.Items)
-        known.insert(item->Name);
+    CategoryNames names(diary.categories);
 
-    std::vector<std::string> newCategories;
-    size_t days = 0;
+    // Each record's category name, in the order of `order`.
+    std::vector<const std::string*> categoryOf(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const ImportRecord& r = batch.records[order[i]];
         if (i == 0 || r.date != batch.records[order[i - 1]].date) {
-            ++days;
             if (existing.count(static_cast<int64_t>(r.date))) {
                 return {false, "the diary already has a day on " + IsoDate(r.date) + " (" +
                                    FormatDate(r.date) + "); nothing was imported"};
             }
+            summary.addedDays.push_back({r.date, 0, 0});
         }
-        // A record without a category keeps its empty name; the category
-        // table gets no nameless entry from it.
-        if (!r.category.empty() && known.insert(r.category).second)
-            newCategories.push_back(r.category);
+        ImportDay& day = summary.addedDays.back();
+        ++day.records;
+        day.minutes += RecordDuration(r.start, r.stop);
+        categoryOf[i] = &names.Resolve(r.category, summary);
+    }
+    summary.records = order.size();
+    summary.days = summary.addedDays.size();
+    summary.newCategories = summary.newCategoryNames.size();
+    if (options.calculateBefore != 0 && !summary.newCategoryNames.empty()) {
+        std::string list;
+        for (const std::string& name : summary.newCategoryNames)
+            list += (list.empty() ? "\"" : ", \"") + name + "\"";
+        return {false,
+                "closing the days would weigh categories that the table does not have yet at 0: " +
+                    list + "; nothing was imported",
+                true};
     }
 
-    for (const std::string& name : newCategories) {
+    for (const std::string& name : summary.newCategoryNames) {
         auto* category = diary.categories.At<TCategory>(diary.categories.Add());
         category->Name = name;
     }
-    diary.days.Items.reserve(diary.days.Items.size() + days);
+    const int32_t firstNew = diary.days.Count();
+    diary.days.Items.reserve(diary.days.Items.size() + summary.days);
     TTimeArray* day = nullptr;
     for (size_t i = 0; i < order.size(); ++i) {
         const ImportRecord& r = batch.records[order[i]];
         if (!day || r.date != day->Date) {
-            if (day && options.calculateBefore != 0 && day->Date < options.calculateBefore) {
-                CalculateDay(*day, diary.categories);
-                ++summary.calculated;
-            }
             day = diary.days.At<TTimeArray>(diary.days.Add());
             day->Date = r.date;
         }
         auto* record = day->At<TRecord>(day->Add());
-        record->Name = r.category;
+        record->Name = *categoryOf[i];
         record->Start = r.start;
         record->Stop = r.stop;
         record->Comment = r.comment;
     }
-    if (day && options.calculateBefore != 0 && day->Date < options.calculateBefore) {
-        CalculateDay(*day, diary.categories);
-        ++summary.calculated;
+    if (options.calculateBefore != 0) {
+        summary.calculated =
+            CalculateDaysBefore(diary.days, diary.categories, options.calculateBefore, firstNew)
+                .size();
     }
-    summary.records = order.size();
-    summary.days = days;
-    summary.newCategories = newCategories.size();
     return {};
 }
 

@@ -1,8 +1,17 @@
 #include "mainwindow/core_calculate.h"
 
-#include <vector>
+#include <algorithm>
+#include <optional>
+
+#include "data/textforms.h"
 
 namespace zorvan {
+
+int32_t RecordDuration(int32_t start, int32_t stop) {
+    int32_t duration = WrapSub(stop, start);
+    if (duration < 0) duration = WrapAdd(duration, 1440); // runs over midnight
+    return duration;
+}
 
 void CalculateDay(TTimeArray& day, const TArray& categories) {
     TReport& totals = *day.Totals;
@@ -16,8 +25,7 @@ void CalculateDay(TTimeArray& day, const TArray& categories) {
 
     for (int32_t i = 0; i < day.Count(); ++i) {
         auto* record = day.At<TRecord>(i);
-        int32_t duration = WrapSub(record->Stop, record->Start);
-        if (duration < 0) duration = WrapAdd(duration, 1440); // runs over midnight
+        const int32_t duration = RecordDuration(record->Start, record->Stop);
         record->Duration = duration;
 
         const auto* category =
@@ -51,6 +59,27 @@ void CalculateDay(TTimeArray& day, const TArray& categories) {
     }
     totals.Value = totals.Duration != 0 ? DivideValue(totals.Value, totals.Duration) : 0.0f;
     day.Closed = true;
+}
+
+std::vector<int32_t> OpenDaysBefore(const TDays& days, double before, int32_t from) {
+    std::vector<int32_t> open;
+    for (int32_t i = std::max<int32_t>(from, 0); i < days.Count(); ++i) {
+        const auto* day = days.At<TTimeArray>(i);
+        if (day->Closed) continue;
+        // The date as the day list shows it: a serial's fraction is no part
+        // of its day.
+        const std::optional<CivilDate> date = SerialToDate(day->Date);
+        if (date && DateToSerial(date->year, date->month, date->day) < before) open.push_back(i);
+    }
+    return open;
+}
+
+std::vector<int32_t> CalculateDaysBefore(TDays& days, const TArray& categories, double before,
+                                         int32_t from) {
+    std::vector<int32_t> closed = OpenDaysBefore(days, before, from);
+    for (int32_t i : closed)
+        CalculateDay(*days.At<TTimeArray>(i), categories);
+    return closed;
 }
 
 } // namespace zorvan

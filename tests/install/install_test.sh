@@ -23,8 +23,9 @@ done
 # zorvan-cli hands its chart command to the painter in lib/zorvan.
 mkdir "$tmp/chart"
 printf 'date,start,end,category,comment\n2006-01-09,08:00,12:30,Work,\n' >"$tmp/chart/history.csv"
-"$tmp/prefix/bin/zorvan-cli" import --data "$tmp/chart/base.dat" --from csv --calculate \
+"$tmp/prefix/bin/zorvan-cli" import --data "$tmp/chart/base.dat" --from csv \
     "$tmp/chart/history.csv" >/dev/null
+"$tmp/prefix/bin/zorvan-cli" calculate --data "$tmp/chart/base.dat" >/dev/null
 if ! QT_QPA_PLATFORM=offscreen "$tmp/prefix/bin/zorvan-cli" chart --data "$tmp/chart/base.dat" \
         9.1.06 --rows Work --png "$tmp/chart/week.png" 2>"$tmp/chart/err" ||
     [ "$(head -c 8 "$tmp/chart/week.png" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then

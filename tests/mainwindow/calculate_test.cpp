@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zorvan {
 namespace {
@@ -210,6 +211,43 @@ TEST_F(CalculateDayTest, DamagedTimesWrapInsteadOfOverflowing) {
     EXPECT_EQ(day.At<TRecord>(2)->Duration, hi);
     EXPECT_EQ(day.Totals->Duration, WrapAdd(1440, hi));
     EXPECT_TRUE(day.Closed);
+}
+
+TEST(CalculateDaysBefore, ClosesTheOpenDaysDatedBeforeTheDayAndNoOthers) {
+    TArray categories{&TCategory::Class};
+    AddCategory(categories, "Work", 50);
+    TDays days;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double date;
+        bool closed;
+    } table[] = {
+        {100, false},    // 0: before
+        {99, true},      // 1: closed already
+        {101.75, false}, // 2: the day itself, whatever its fraction
+        {100.75, false}, // 3: before, with a fraction
+        {nan, false},    // 4: no calendar shows it
+        {102, false},    // 5: after
+        {50, false},     // 6: before, out of date order
+    };
+    for (const auto& d : table) {
+        auto* day = days.At<TTimeArray>(days.Add());
+        day->Date = d.date;
+        AddRecord(*day, "Work", 60, 120);
+        day->Closed = d.closed;
+    }
+    EXPECT_EQ(OpenDaysBefore(days, 101), (std::vector<int32_t>{0, 3, 6}));
+    EXPECT_EQ(OpenDaysBefore(days, 101, 2), (std::vector<int32_t>{3, 6}));
+    EXPECT_EQ(CalculateDaysBefore(days, categories, 101), (std::vector<int32_t>{0, 3, 6}));
+    for (int32_t i : {0, 3, 6}) {
+        EXPECT_TRUE(days.At<TTimeArray>(i)->Closed);
+        EXPECT_EQ(days.At<TTimeArray>(i)->Totals->Value, 50.0f);
+    }
+    // The day closed before keeps its (empty) totals; the others stay open.
+    EXPECT_EQ(days.At<TTimeArray>(1)->Totals->Count(), 0);
+    for (int32_t i : {2, 4, 5})
+        EXPECT_FALSE(days.At<TTimeArray>(i)->Closed);
+    EXPECT_TRUE(OpenDaysBefore(days, 101).empty());
 }
 
 } // namespace
