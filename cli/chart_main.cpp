@@ -1,7 +1,7 @@
 // zorvan-chart: zorvan-cli's commands with the chart drawn by Qt in this
-// process. zorvan-cli is linked statically, so that it starts without the
-// dynamic loader's work, and so cannot load Qt: it hands its chart command,
-// arguments and all, to this program (cli/main.cpp).
+// process. zorvan-cli links no Qt, so that its other commands start without
+// loading Qt's libraries: it hands its chart command, arguments and all, to
+// this program (cli/main.cpp).
 #include <iostream>
 #include <string>
 #include <vector>

@@ -11,11 +11,12 @@
 
 namespace {
 
-// The chart is drawn with Qt, which this program, linked statically, cannot
-// load. Its chart command is therefore run whole by zorvan-chart, with the
-// same arguments, so that what it prints and its exit status are the
-// command's: beside this program in a build, in <prefix>/lib/zorvan when
-// installed. Returns only when neither could be started, with the reason.
+// The chart is drawn with Qt, which this program does not link, so that its
+// other commands start without loading Qt's libraries. Its chart command is
+// therefore run whole by zorvan-chart, with the same arguments, so that what
+// it prints and its exit status are the command's: beside this program in a
+// build, in <prefix>/lib/zorvan when installed. Returns only when neither
+// could be started, with the reason.
 std::string RunChartProgram(int argc, char** argv) {
     const std::string dir = zorvan::ExecutableDirectory();
     const std::string places[] = {dir, dir + "../lib/zorvan/"};

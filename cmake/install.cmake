@@ -1,4 +1,5 @@
-# Installation into the standard places, and the Debian package.
+# Installation into the standard places. The Debian package (debian/) is
+# built from these rules too, so they are the one list of what goes where.
 include(GNUInstallDirs)
 
 if(ZORVAN_BUILD_GUI)
@@ -22,18 +23,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/io.github.zorvan.calculator.metainfo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ZORVAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # share/doc/zorvan/copyright, where Debian looks for a package's licence.
-install(FILES ${CMAKE_SOURCE_DIR}/resources/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zorvan)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Zorvan calculator developers <zorvan@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal time diary with weighted categories and weekly reports")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The libraries the programs link are found by dpkg-shlibdeps; the fonts are
-# needed to draw any text.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-include(CPack)

@@ -9,9 +9,8 @@ DayNames LocaleDayNames() {
     DayNames names = DefaultDayNames();
     locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr)) return names;
-    // strftime_l's %a, not nl_langinfo_l(ABDAY_n): in a statically linked
-    // program (zorvan-cli) the C library's nl_langinfo_l answers from the
-    // thread's locale, which is C, whatever locale it is given.
+    // strftime_l's %a reads the names from the locale it is given, and leaves
+    // the thread's own locale (C, for the number texts) as it is.
     for (size_t i = 0; i < 7; ++i) {
         struct tm day = {};
         day.tm_wday = static_cast<int>(i);

@@ -251,9 +251,8 @@ TEST_F(CliTest, WithoutZorvanChartTheProgramSaysWhyItDrawsNothing) {
     EXPECT_EQ(r.out, Cli({"chart", "--help"}).out);
 }
 
-// The day names follow LC_TIME in zorvan-cli as in the reports window, though
-// the program is linked statically: its C library reads the same compiled
-// locales.
+// The day names follow LC_TIME in zorvan-cli as in the reports window, in the
+// program itself as in the tests' process.
 TEST_F(CliTest, TheProgramsDayNamesFollowTheLocale) {
     ClosedDay(DateToSerial(2006, 1, 9), {{"A", 120}}, 0.0f);
     Save();
