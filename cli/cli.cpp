@@ -57,8 +57,10 @@ const char* const kNotes = "FILE is the diary (default: the one the program open
                            "WEEK is a date such as 14.12.26; it selects the week that holds it.\n";
 
 const char* const kExitStatus =
-    "Exit status: 0 success, 1 the diary cannot be read or written (or is in use),\n"
-    "2 a usage error or a bad date, 3 an import source refused (nothing written).\n";
+    "Exit status: 0 success, 1 the diary cannot be read or written (or is in use)\n"
+    "or the output cannot be written, 2 a usage error or a bad date, 3 an import\n"
+    "source refused (nothing written), 4 the diary is damaged (what could be read\n"
+    "was printed).\n";
 
 std::string Usage() {
     std::string text;
@@ -226,7 +228,10 @@ int CurrentYear() {
     return local.tm_year + 1900;
 }
 
-// Tells how reading the diary went; returns 0 or the failure status.
+// Tells how reading the diary went; returns 0, kExitDamagedDiary for a
+// diary read only in part (the command goes on with what could be read, and
+// ends with this status, so that a script can tell a whole diary from a
+// damaged one), or 1 when it could not be read.
 int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) {
     switch (r.Status) {
     case LoadStatus::Complete:
@@ -235,7 +240,7 @@ int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) 
     case LoadStatus::ExtraBytes:
         err << "zorvan-cli: warning: " << path << ": " << r.Message
             << "; showing what could be read\n";
-        return 0;
+        return kExitDamagedDiary;
     case LoadStatus::NoFile:
     case LoadStatus::CannotOpen:
         break;
@@ -281,12 +286,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     const std::string path = opts.data.empty() ? DefaultDataPath() : opts.data;
     if (opts.command == "dump") return ReadStatus(path, DumpJson(path, out), err);
+    // What a command over a damaged diary did with what could be read.
+    auto orDamaged = [](int status, int read) { return status != 0 ? status : read; };
     if (opts.command == "records") {
         // Records need the whole object model: the reading for reports
         // passes over them.
         Diary whole;
-        if (int status = ReadStatus(path, LoadTables(path, whole), err)) return status;
-        return PrintRecords(whole.days, opts.format, out);
+        const int read = ReadStatus(path, LoadTables(path, whole), err);
+        if (read == 1) return read;
+        return orDamaged(PrintRecords(whole.days, opts.format, out), read);
     }
     ReportRequest request;
     request.firstDay = opts.firstDay;
@@ -301,11 +309,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
     // What the reports need of the whole file is kept in the user's cache
     // between runs, so that a report of a few weeks reads only those weeks.
-    const LoadResult read = diary.ReadFile(path, IndexCachePath(path), std::time(nullptr));
-    if (int status = ReadStatus(path, read, err)) return status;
-    if (opts.command == "weeks") return PrintWeeks(diary, request, out);
-    if (opts.command == "report") return PrintReport(diary, request, out, err);
-    return WriteChart(diary, request, writeChart, err);
+    const int read = ReadStatus(
+        path, diary.ReadFile(path, IndexCachePath(path), std::time(nullptr)), err);
+    if (read == 1) return read;
+    if (opts.command == "weeks") return orDamaged(PrintWeeks(diary, request, out), read);
+    if (opts.command == "report") return orDamaged(PrintReport(diary, request, out, err), read);
+    return orDamaged(WriteChart(diary, request, writeChart, err), read);
 }
 
 } // namespace zorvan
