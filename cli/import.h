@@ -1,9 +1,11 @@
 #pragma once
 // zorvan-cli's two commands for records: import (the one command that writes
 // the diary) and records.
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "data/import.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -14,6 +16,9 @@ struct ImportRequest {
     bool calculate = false; // close the imported days before today
     bool dryRun = false;    // check and summarize, write nothing
     std::string source;     // a file, or "-" for standard input
+    // Reads the source into text; ReadImportSource when empty. Tests make
+    // the reading fail here.
+    std::function<ImportResult(std::string& text)> read;
 };
 
 // Returns the exit status: 0 imported, 1 the diary cannot be read, locked or
