@@ -309,8 +309,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
     // What the reports need of the whole file is kept in the user's cache
     // between runs, so that a report of a few weeks reads only those weeks.
-    const int read = ReadStatus(
-        path, diary.ReadFile(path, IndexCachePath(path), std::time(nullptr)), err);
+    const int read =
+        ReadStatus(path, diary.ReadFile(path, IndexCachePath(path), std::time(nullptr)), err);
     if (read == 1) return read;
     if (opts.command == "weeks") return orDamaged(PrintWeeks(diary, request, out), read);
     if (opts.command == "report") return orDamaged(PrintReport(diary, request, out, err), read);

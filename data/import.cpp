@@ -33,10 +33,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-int64_t FloorMod(int64_t a, int64_t b) {
-    return a - FloorDiv(a, b) * b;
-}
-
 bool IsLeap(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -393,6 +389,7 @@ class Records {
                std::to_string(kRecordBytesPerSourceByte) + " bytes for each byte of it, and " +
                SizeText(kRecordSlackBytes) + ")";
     }
+
   private:
     ImportBatch& batch_;
     size_t budget_;
@@ -519,7 +516,7 @@ Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset
     // clock change to look for.
     if (sameOffset && start + minutes < kMinutesPerDay) {
         return AddPart(date, start, minutes, category, comment, records) ? Parts::Added
-                                                                          : Parts::TooMuchMemory;
+                                                                         : Parts::TooMuchMemory;
     }
     int64_t done = 0;
     for (int64_t dates = 1;; ++dates) {
@@ -649,16 +646,17 @@ std::optional<int64_t> DateKey(double serial) {
 
 } // namespace
 
-ImportResult ReadSourceText(const std::string& name, const ReadFunction& read,
-                            size_t expectedSize, size_t limit, std::string& text) {
+ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, size_t expectedSize,
+                            size_t limit, std::string& text) {
     text.clear();
-    // A file is read into exactly its size; a pipe grows the text as it
-    // comes, never beyond the limit and one byte that tells it is passed.
+    // A file is read into its size and one byte, where its end shows; a pipe
+    // grows the text as it comes, never beyond the limit and one byte that
+    // tells it is passed.
     const size_t most = limit + 1;
     text.reserve(std::min(expectedSize + 1, most));
     constexpr size_t kChunk = size_t{1} << 16;
     for (;;) {
-        if (text.capacity() - text.size() < kChunk && text.capacity() < most) {
+        if (text.capacity() == text.size()) {
             // Doubling lands on the limit itself rather than past it.
             size_t next = std::max(text.capacity() * 2, text.size() + kChunk);
             if (next >= limit) next = most;
@@ -680,8 +678,8 @@ ImportResult ReadSourceText(const std::string& name, const ReadFunction& read,
         text.resize(had + static_cast<size_t>(n));
         if (text.size() > limit) {
             std::string().swap(text);
-            return {false, name + " holds more than the " + SizeText(limit) +
-                               " an import takes in"};
+            return {false,
+                    name + " holds more than the " + SizeText(limit) + " an import takes in"};
         }
         if (n == 0) return {};
     }
@@ -693,9 +691,8 @@ ImportResult ReadImportSource(const std::string& source, std::string& text, size
         struct stat st {};
         const bool isFile = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
         return ReadSourceText(
-            "standard input", [](char* buffer, size_t size) {
-                return ::read(STDIN_FILENO, buffer, size);
-            },
+            "standard input",
+            [](char* buffer, size_t size) { return ::read(STDIN_FILENO, buffer, size); },
             isFile ? static_cast<size_t>(st.st_size) : 0, limit, text);
     }
     // Without O_NONBLOCK, opening a named pipe would wait for a writer.
@@ -706,14 +703,15 @@ ImportResult ReadImportSource(const std::string& source, std::string& text, size
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return {false, "cannot read " + source + ": " + std::strerror(errno)};
+    if (::fstat(fd, &st) != 0)
+        return {false, "cannot read " + source + ": " + std::strerror(errno)};
     if (!S_ISREG(st.st_mode)) {
-        const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                           : S_ISFIFO(st.st_mode) ? "a named pipe"
+        const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a named pipe"
                            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                                                                         : "not a regular file";
-        return {false, source + " is " + what +
-                           ", not a file; give a file, or - to read standard input"};
+        return {false,
+                source + " is " + what + ", not a file; give a file, or - to read standard input"};
     }
     if (static_cast<uint64_t>(st.st_size) > limit) {
         return {false, source + " holds " + SizeText(static_cast<uint64_t>(st.st_size)) +
@@ -773,7 +771,8 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
         }
         const std::optional<int64_t> offset = UtcOffset(*start);
         const std::optional<int64_t> endOffset = UtcOffset(*end);
-        if (!offset || !endOffset) return {false, place + ": its times lie outside the years 1 to 9999"};
+        if (!offset || !endOffset)
+            return {false, place + ": its times lie outside the years 1 to 9999"};
         // The start's clock time, rounded to the nearest minute, half a
         // minute up, and the real length, rounded alike.
         const int64_t from = FloorDiv(*start + *offset + 30, 60);

@@ -63,8 +63,8 @@ constexpr int64_t kMaxIntervalDays = 366;
 // got) or the source holds more than limit bytes; reading stops then, and
 // never holds more than limit bytes.
 using ReadFunction = std::function<ssize_t(char* buffer, size_t size)>;
-ImportResult ReadSourceText(const std::string& name, const ReadFunction& read,
-                            size_t expectedSize, size_t limit, std::string& text);
+ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, size_t expectedSize,
+                            size_t limit, std::string& text);
 
 // Opens and reads a source with ReadSourceText: "-" is standard input,
 // whatever it is; any other path must be a regular file (symbolic links

@@ -95,9 +95,9 @@ TEST_F(CliFailureTest, OutputThatCannotBeWrittenEndsWithOne) {
             << ::testing::PrintToString(args);
     }
     // The picture, drawn by zorvan-chart.
-    CliRun chart = Shell(
-        Program() + Words({"chart", "--data", path, "9.1.06", "--rows", "Work", "--png", "/dev/full"}),
-        dir);
+    CliRun chart = Shell(Program() + Words({"chart", "--data", path, "9.1.06", "--rows", "Work",
+                                            "--png", "/dev/full"}),
+                         dir);
     EXPECT_EQ(chart.status, 1);
     EXPECT_EQ(chart.err, "zorvan-cli: cannot write /dev/full: No space left on device\n");
 }
@@ -105,10 +105,9 @@ TEST_F(CliFailureTest, OutputThatCannotBeWrittenEndsWithOne) {
 TEST_F(CliFailureTest, OnAFullDiskNothingCutShortIsLeftAsIfWhole) {
     // The records as a backup.
     const std::string csv = (dir / "history.csv").string();
-    CliRun records =
-        Shell(std::string(kFullDisk) + Program() + Words({"records", "--data", path}) + " >" +
-                  Quote(csv),
-              dir);
+    CliRun records = Shell(std::string(kFullDisk) + Program() + Words({"records", "--data", path}) +
+                               " >" + Quote(csv),
+                           dir);
     EXPECT_EQ(records.status, 1);
     EXPECT_EQ(records.err, "zorvan-cli: cannot write standard output: File too large\n");
 
@@ -117,10 +116,10 @@ TEST_F(CliFailureTest, OnAFullDiskNothingCutShortIsLeftAsIfWhole) {
     const std::string png = (dir / "week.png").string();
     for (bool before : {false, true}) {
         if (before) WriteFile(png, "an older picture");
-        CliRun chart = Shell(std::string(kFullDisk) + Program() +
-                                 Words({"chart", "--data", path, "9.1.06", "--rows", "Work",
-                                        "--png", png}),
-                             dir);
+        CliRun chart =
+            Shell(std::string(kFullDisk) + Program() +
+                      Words({"chart", "--data", path, "9.1.06", "--rows", "Work", "--png", png}),
+                  dir);
         EXPECT_EQ(chart.status, 1);
         EXPECT_EQ(chart.err, "zorvan-cli: cannot write " + png + ": File too large\n");
         EXPECT_FALSE(fs::exists(png));
@@ -128,7 +127,8 @@ TEST_F(CliFailureTest, OnAFullDiskNothingCutShortIsLeftAsIfWhole) {
 
     // The diary an import writes stays as it was.
     const std::string small = (dir / "small.dat").string();
-    ASSERT_TRUE(SaveTables(small, Diary{}, {}).Ok);
+    const Diary empty;
+    ASSERT_TRUE(SaveTables(small, empty, {}).Ok);
     const std::string was = ReadFile(small);
     std::string rows = "date,start,end,category,comment\n";
     for (int d = 1; d <= 28; ++d)

@@ -207,7 +207,8 @@ TEST_F(ImportCliTest, SourcesThatAreNotTextFilesOrNeverEndAreRefusedQuickly) {
     const std::string line = (dir / "line.csv").string();
     WriteFile(line, std::string(kHeader) + std::string(20'000'000, ',') + "\n");
     const std::string ages = (dir / "ages.json").string();
-    WriteFile(ages, "[\n{\"id\":1,\"start\":\"00010101T000000Z\",\"end\":\"99991231T235959Z\"}\n]\n");
+    WriteFile(ages,
+              "[\n{\"id\":1,\"start\":\"00010101T000000Z\",\"end\":\"99991231T235959Z\"}\n]\n");
     const std::string unreadable = (dir / "unreadable.csv").string();
     WriteFile(unreadable, kHeader);
     ::chmod(unreadable.c_str(), 0);

@@ -160,38 +160,73 @@ TEST(ReadTimewarriorExport, EveryIntervalKeepsItsRealMinutesAcrossClockChanges) 
         std::vector<std::string> records;
         int32_t minutes; // end - start
     } cases[] = {
-        {"the hour the clocks go back: 02:00 CEST to 02:00 CET", "Europe/Berlin",
-         "20261025T000000Z", "20261025T010000Z", {"2026-10-25 02:00-03:00 x|"}, 60},
-        {"six hours over the change back", "Europe/Berlin", "20261024T220000Z",
-         "20261025T040000Z", {"2026-10-25 00:00-06:00 x|"}, 360},
-        {"two hours over the change forward: 01:00 CET to 04:00 CEST", "Europe/Berlin",
-         "20260329T000000Z", "20260329T020000Z", {"2026-03-29 01:00-03:00 x|"}, 120},
-        {"over midnight and the change back: the next day keeps the rest", "Europe/Berlin",
-         "20261024T200000Z", "20261025T080000Z",
-         {"2026-10-24 22:00-00:00 x|", "2026-10-25 00:00-10:00 x|"}, 720},
-        {"the whole day the clocks go back has 25 hours", "Europe/Berlin", "20261024T220000Z",
-         "20261025T230000Z", {"2026-10-25 00:00-12:00 x|", "2026-10-25 12:00-01:00 x|"}, 1500},
-        {"the whole day the clocks go forward has 23 hours", "Europe/Berlin",
-         "20260328T230000Z", "20260329T220000Z", {"2026-03-29 00:00-23:00 x|"}, 1380},
-        {"three days over the change back", "Europe/Berlin", "20261024T100000Z",
+        {"the hour the clocks go back: 02:00 CEST to 02:00 CET",
+         "Europe/Berlin",
+         "20261025T000000Z",
+         "20261025T010000Z",
+         {"2026-10-25 02:00-03:00 x|"},
+         60},
+        {"six hours over the change back",
+         "Europe/Berlin",
+         "20261024T220000Z",
+         "20261025T040000Z",
+         {"2026-10-25 00:00-06:00 x|"},
+         360},
+        {"two hours over the change forward: 01:00 CET to 04:00 CEST",
+         "Europe/Berlin",
+         "20260329T000000Z",
+         "20260329T020000Z",
+         {"2026-03-29 01:00-03:00 x|"},
+         120},
+        {"over midnight and the change back: the next day keeps the rest",
+         "Europe/Berlin",
+         "20261024T200000Z",
+         "20261025T080000Z",
+         {"2026-10-24 22:00-00:00 x|", "2026-10-25 00:00-10:00 x|"},
+         720},
+        {"the whole day the clocks go back has 25 hours",
+         "Europe/Berlin",
+         "20261024T220000Z",
+         "20261025T230000Z",
+         {"2026-10-25 00:00-12:00 x|", "2026-10-25 12:00-01:00 x|"},
+         1500},
+        {"the whole day the clocks go forward has 23 hours",
+         "Europe/Berlin",
+         "20260328T230000Z",
+         "20260329T220000Z",
+         {"2026-03-29 00:00-23:00 x|"},
+         1380},
+        {"three days over the change back",
+         "Europe/Berlin",
+         "20261024T100000Z",
          "20261026T100000Z",
          {"2026-10-24 12:00-00:00 x|", "2026-10-25 00:00-12:00 x|", "2026-10-25 12:00-01:00 x|",
           "2026-10-26 00:00-11:00 x|"},
          2880},
-        {"half an hour back on Lord Howe: 01:00 +11 to 02:30 +10:30", "Australia/Lord_Howe",
-         "20260404T140000Z", "20260404T160000Z", {"2026-04-05 01:00-03:00 x|"}, 120},
+        {"half an hour back on Lord Howe: 01:00 +11 to 02:30 +10:30",
+         "Australia/Lord_Howe",
+         "20260404T140000Z",
+         "20260404T160000Z",
+         {"2026-04-05 01:00-03:00 x|"},
+         120},
         {"half an hour forward on Lord Howe: 01:30 +10:30 to 03:00 +11",
-         "Australia/Lord_Howe", "20261003T150000Z", "20261003T160000Z",
-         {"2026-10-04 01:30-02:30 x|"}, 60},
-        {"the whole day Lord Howe goes back has 24.5 hours", "Australia/Lord_Howe",
-         "20260404T130000Z", "20260405T133000Z",
-         {"2026-04-05 00:00-12:00 x|", "2026-04-05 12:00-00:30 x|"}, 1470},
+         "Australia/Lord_Howe",
+         "20261003T150000Z",
+         "20261003T160000Z",
+         {"2026-10-04 01:30-02:30 x|"},
+         60},
+        {"the whole day Lord Howe goes back has 24.5 hours",
+         "Australia/Lord_Howe",
+         "20260404T130000Z",
+         "20260405T133000Z",
+         {"2026-04-05 00:00-12:00 x|", "2026-04-05 12:00-00:30 x|"},
+         1470},
     };
     for (const auto& c : cases) {
         TimeZone zone(c.zone);
         ImportBatch batch;
-        const std::string json = std::string(R"([{"start":")") + c.start + R"(","end":")" +
-                                 c.end + R"(","tags":["x"]}])";
+        const std::string json = std::string(R"([{"start":")") + c.start + R"(","end":")" + c.end +
+                                 R"(","tags":["x"]}])";
         ImportResult r = ReadTimewarriorExport(json, batch);
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
         EXPECT_EQ(Shown(batch), c.records) << c.what;
@@ -209,15 +244,15 @@ TEST(ReadTimewarriorExport, AnIntervalMayTouchAYearOfDates) {
         const char* end;
         int64_t minutes; // 0: refused
     } cases[] = {
-        {"20240101T000000Z", "20241231T235959Z", 366 * 1440}, // 366 dates of a leap year
+        {"20240101T000000Z", "20241231T235959Z", 366 * 1440},       // 366 dates of a leap year
         {"20240101T120000Z", "20250101T000000Z", 366 * 1440 - 720}, // ends at midnight
         {"20240101T000000Z", "20250101T000100Z", 0},                // a minute on the 367th
         {"00010101T000000Z", "99991231T235959Z", 0},                // a millennium
     };
     for (const auto& c : cases) {
         ImportBatch batch;
-        const std::string json = std::string("[\n{\"id\":7,\"start\":\"") + c.start +
-                                 "\",\n\"end\":\"" + c.end + "\"}]";
+        const std::string json =
+            std::string("[\n{\"id\":7,\"start\":\"") + c.start + "\",\n\"end\":\"" + c.end + "\"}]";
         ImportResult r = ReadTimewarriorExport(json, batch);
         EXPECT_EQ(r.ok, c.minutes != 0) << c.start << " " << c.end << ": " << r.message;
         if (c.minutes != 0) {
@@ -241,7 +276,8 @@ TEST(ReadTimewarriorExport, RecordsBeyondTheMemoryBoundAreRefused) {
     // 731 records of 100 KB are more than a source of 100 KB may make.
     const std::string annotation(100 * 1024, 'a');
     const std::string json = R"([{"start":"20240101T000000Z","end":"20241231T120000Z",)"
-                             R"("annotation":")" + annotation + "\"}]";
+                             R"("annotation":")" +
+                             annotation + "\"}]";
     ImportBatch batch;
     ImportResult r = ReadTimewarriorExport(json, batch);
     EXPECT_FALSE(r.ok);
@@ -384,9 +420,9 @@ TEST(ReadSourceText, EveryReadIsCheckedAndTheSourceIsBounded) {
     const size_t kLimit = size_t{1} << 20;
     const struct {
         const char* what;
-        size_t chunk;     // the most one read hands out
-        long failAfter;   // bytes before the failing read; -1 for none
-        bool endless;     // bytes without end
+        size_t chunk;        // the most one read hands out
+        long failAfter;      // bytes before the failing read; -1 for none
+        bool endless;        // bytes without end
         const char* message; // nullptr: read whole
     } cases[] = {
         {"short reads and interruptions are put together", 7, -1, false, nullptr},
@@ -411,6 +447,7 @@ TEST(ReadSourceText, EveryReadIsCheckedAndTheSourceIsBounded) {
             }
             size_t n = std::min(size, c.chunk);
             if (!c.endless) n = std::min(n, bytes.size() - given);
+            if (c.failAfter >= 0) n = std::min(n, static_cast<size_t>(c.failAfter) - given);
             for (size_t i = 0; i < n; ++i)
                 buffer[i] = c.endless ? 'x' : bytes[given + i];
             given += n;
