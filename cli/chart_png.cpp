@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cli/stdout.h"
 #include "reports/paint_chart.h"
 
 namespace zorvan {
@@ -41,19 +42,7 @@ bool WriteWholeFile(const std::string& path, const QByteArray& bytes, std::strin
     }
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    int failure = 0;
-    const char* next = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, next, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : EIO;
-            break;
-        }
-        next += n;
-        left -= static_cast<size_t>(n);
-    }
+    int failure = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
     if (failure == 0 && regular && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
     if (failure == 0) return true;

@@ -17,19 +17,19 @@ DescriptorOutput::~DescriptorOutput() {
     if (!finished_) Drain();
 }
 
-bool DescriptorOutput::Drain() {
-    const char* next = pbase();
-    size_t left = static_cast<size_t>(pptr() - pbase());
-    while (left > 0 && error_ == 0) {
-        const ssize_t n = ::write(fd_, next, left);
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
-            break;
-        }
-        next += n;
-        left -= static_cast<size_t>(n);
+        if (n <= 0) return n < 0 ? errno : EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
     }
+    return 0;
+}
+
+bool DescriptorOutput::Drain() {
+    if (error_ == 0) error_ = WriteAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()));
     setp(buffer_, buffer_ + sizeof buffer_);
     return error_ == 0;
 }

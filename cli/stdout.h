@@ -2,6 +2,7 @@
 // zorvan-cli's standard output, every write checked: a script that keeps
 // what a command prints (records as a backup, say) must learn when it was
 // not written whole.
+#include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -34,6 +35,10 @@ class DescriptorOutput : public std::streambuf {
     bool finished_ = false;
     char buffer_[1 << 16];
 };
+
+// Writes all of data to fd, again after an interruption or a short write;
+// returns 0, or the errno of the failure.
+int WriteAll(int fd, const char* data, size_t size);
 
 // Ends a run of zorvan-cli: writes out and closes its standard output. A
 // failure is told on err and makes the status 1, since the command has not
