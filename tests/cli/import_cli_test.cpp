@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -97,8 +97,13 @@ TEST_F(ImportCliTest, HelpAndVersionGoToStandardOutput) {
 
     CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("zorvan-cli [0-9]+\\.[0-9]+\n")))
-        << version.out;
+    // "zorvan-cli MAJOR.MINOR" and a line end, each number of one digit or more.
+    std::string shape = version.out;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(shape[i])))
+            shape.replace(i, shape.find_first_not_of("0123456789", i) - i, "9");
+    }
+    EXPECT_EQ(shape, "zorvan-cli 9.9\n") << version.out;
 }
 
 TEST_F(ImportCliTest, UsageErrorsExitWithTwo) {
