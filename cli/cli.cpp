@@ -49,7 +49,10 @@ int CurrentYear() {
     return local.tm_year + 1900;
 }
 
-// Tells how reading the diary went; returns 0 or the failure status.
+// Tells how reading the diary went; returns 0, kExitDamagedDiary for a
+// diary read only in part (the command goes on with what could be read, and
+// ends with this status, so that a script can tell a whole diary from a
+// damaged one), or 1 when it could not be read.
 int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) {
     switch (r.Status) {
     case LoadStatus::Complete:
@@ -58,13 +61,19 @@ int ReadStatus(const std::string& path, const LoadResult& r, std::ostream& err) 
     case LoadStatus::ExtraBytes:
         err << "zorvan-cli: warning: " << path << ": " << r.Message
             << "; showing what could be read\n";
-        return 0;
+        return kExitDamagedDiary;
     case LoadStatus::NoFile:
     case LoadStatus::CannotOpen:
         break;
     }
     err << "zorvan-cli: cannot read " << path << ": " << r.Message << "\n";
     return 1;
+}
+
+// The status of a command over a diary read with status `read`: its own
+// failure first, else what the reading found.
+int OrDamaged(int status, int read) {
+    return status != 0 ? status : read;
 }
 
 std::string DataPath(const Options& opts) {
@@ -92,8 +101,9 @@ int RunRecordsCommand(const Options& opts, std::ostream& out, std::ostream& err,
     // over them.
     const std::string path = DataPath(opts);
     Diary whole;
-    if (int status = ReadStatus(path, LoadTables(path, whole), err)) return status;
-    return PrintRecords(whole.days, opts.format, out);
+    const int read = ReadStatus(path, LoadTables(path, whole), err);
+    if (read == 1) return read;
+    return OrDamaged(PrintRecords(whole.days, opts.format, out), read);
 }
 
 int RunImportCommand(const Options& opts, std::ostream& out, std::ostream& err,
@@ -141,11 +151,12 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     // What the reports need of the whole file is kept in the user's cache
     // between runs, so that a report of a few weeks reads only those weeks.
     const std::string path = DataPath(opts);
-    const LoadResult read = diary.ReadFile(path, IndexCachePath(path), std::time(nullptr));
-    if (int status = ReadStatus(path, read, err)) return status;
-    if (opts.command == "weeks") return PrintWeeks(diary, request, out);
-    if (opts.command == "report") return PrintReport(diary, request, out, err);
-    return WriteChart(diary, request, writeChart, err);
+    const int read =
+        ReadStatus(path, diary.ReadFile(path, IndexCachePath(path), std::time(nullptr)), err);
+    if (read == 1) return read;
+    if (opts.command == "weeks") return OrDamaged(PrintWeeks(diary, request, out), read);
+    if (opts.command == "report") return OrDamaged(PrintReport(diary, request, out, err), read);
+    return OrDamaged(WriteChart(diary, request, writeChart, err), read);
 }
 
 // What a command line must give beyond the options it may give: empty, or
@@ -273,8 +284,10 @@ const char* const kNotes = "FILE is the diary (default: the one the program open
                            "DATE is a date such as 14.12.26.\n";
 
 const char* const kExitStatus =
-    "Exit status: 0 success, 1 the diary cannot be read or written (or is in use),\n"
-    "2 a usage error or a bad date, 3 an import refused (nothing written).\n";
+    "Exit status: 0 success, 1 the diary cannot be read or written (or is in use)\n"
+    "or the output cannot be written, 2 a usage error or a bad date, 3 an import\n"
+    "refused (nothing written), 4 the diary is damaged (what could be read was\n"
+    "printed).\n";
 
 std::string Usage() {
     std::string text;

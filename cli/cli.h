@@ -17,10 +17,14 @@ struct ChartInput;
 using ChartWriter =
     std::function<bool(const ChartInput& input, const std::string& path, std::string& error)>;
 
+// The exit status of a command that read a damaged diary: what could be
+// read was printed (or drawn) all the same, with a warning.
+constexpr int kExitDamagedDiary = 4;
+
 // Runs one command line (without the program name); returns the exit status:
 // 0 success, 1 the data file cannot be read or written (or is locked), 2 a
-// usage error or a bad date, 3 an import refused (nothing written).
-// The chart command draws through writeChart.
+// usage error or a bad date, 3 an import refused (nothing written),
+// kExitDamagedDiary. The chart command draws through writeChart.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const ChartWriter& writeChart);
 

@@ -1,13 +1,8 @@
 #include "cli/import.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
+#include <new>
 #include <vector>
 
 #include "data/encoding.h"
@@ -18,30 +13,6 @@
 namespace zorvan {
 
 namespace {
-
-bool ReadSource(const std::string& source, std::string& text, std::string& error) {
-    if (source == "-") {
-        std::ostringstream buffer;
-        buffer << std::cin.rdbuf();
-        if (std::cin.bad()) {
-            error = "cannot read standard input";
-            return false;
-        }
-        text = buffer.str();
-        return true;
-    }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + source + ": " + std::strerror(errno);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        error = "cannot read " + source;
-        return false;
-    }
-    return true;
-}
 
 bool Readable(LoadStatus status) {
     return status == LoadStatus::NoFile || status == LoadStatus::Complete;
@@ -110,20 +81,30 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     const std::string& path = request.dataPath;
     const std::string sourceName = request.source == "-" ? "standard input" : request.source;
 
-    std::string text, error;
-    if (!ReadSource(request.source, text, error)) {
-        err << "zorvan-cli: " << error << "; nothing was imported\n";
-        return 3;
-    }
     // The whole source is checked before the diary is even opened.
     ImportBatch batch;
-    ImportResult read =
-        request.from == "timew" ? ReadTimewarriorExport(text, batch) : ReadRecordsCsv(text, batch);
-    if (!read.ok) {
-        err << "zorvan-cli: " << sourceName << ": " << read.message << "; nothing was imported\n";
+    try {
+        std::string text;
+        const ImportResult taken =
+            request.read ? request.read(text) : ReadImportSource(request.source, text);
+        if (!taken.ok) {
+            err << "zorvan-cli: " << taken.message << "; nothing was imported\n";
+            return 3;
+        }
+        ImportResult read = request.from == "timew" ? ReadTimewarriorExport(text, batch)
+                                                    : ReadRecordsCsv(text, batch);
+        if (!read.ok) {
+            err << "zorvan-cli: " << sourceName << ": " << read.message
+                << "; nothing was imported\n";
+            return 3;
+        }
+    } catch (const std::bad_alloc&) {
+        // The bounds keep an import well within a machine's memory; a
+        // process limit lower than that still ends in a message.
+        err << "zorvan-cli: " << sourceName
+            << ": not enough memory to read it; nothing was imported\n";
         return 3;
     }
-    std::string().swap(text);
 
     DiaryForChange diary(path, "import into", "nothing was imported");
     if (int status = diary.Open(request.dryRun, err)) return status;

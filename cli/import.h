@@ -1,12 +1,14 @@
 #pragma once
 // zorvan-cli's commands that change the diary, import and calculate, and
 // records, which writes the records back out.
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "data/lock.h"
 #include "data/store.h"
+#include "import/import.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -17,6 +19,9 @@ struct ImportRequest {
     bool calculate = false; // close the imported days before today
     bool dryRun = false;    // check and summarize, write nothing
     std::string source;     // a file, or "-" for standard input
+    // Reads the source into text; ReadImportSource when empty. Tests make
+    // the reading fail here.
+    std::function<ImportResult(std::string& text)> read;
 };
 
 // Returns the exit status: 0 imported, 1 the diary cannot be read, locked or

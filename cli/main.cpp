@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/stdout.h"
 #include "data/paths.h"
 
 namespace {
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         error = chartProblem;
         return false;
     };
-    int status = zorvan::RunCli(args, std::cout, std::cerr, cannotDraw);
-    std::cout.flush();
-    return status;
+    zorvan::DescriptorOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
+    int status = zorvan::RunCli(args, out, std::cerr, cannotDraw);
+    return zorvan::FinishOutput(status, output, std::cerr);
 }

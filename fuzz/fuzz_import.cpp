@@ -26,8 +26,8 @@ void CheckRecords(const zorvan::ImportBatch& batch) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A zone with a half-hour offset and a clock change.
-    ::setenv("TZ", "IST-5:30", 1);
+    // A zone with a half-hour offset whose clocks change by half an hour.
+    ::setenv("TZ", "Australia/Lord_Howe", 1);
     return 0;
 }
 

@@ -1,6 +1,11 @@
 #include "import/import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,10 +34,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-int64_t FloorMod(int64_t a, int64_t b) {
-    return a - FloorDiv(a, b) * b;
-}
-
 bool IsLeap(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -58,6 +59,12 @@ bool SerialInCalendar(int64_t serial) {
            serial <= static_cast<int64_t>(DateToSerial(9999, 12, 31));
 }
 
+// A size for messages: whole MiB from 1 MiB on, else bytes.
+std::string SizeText(uint64_t bytes) {
+    if (bytes < (uint64_t{1} << 20)) return std::to_string(bytes) + " bytes";
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
 // ---- JSON ----
 
 // A reader of the JSON text of an export, positioned on one byte.
@@ -80,10 +87,14 @@ class Json {
         ++pos_;
         return true;
     }
-    // The line of the current position, for messages.
-    size_t Line() const {
-        return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + pos_, '\n'));
+    // The line of the current position, or of an earlier one, for messages.
+    size_t Line() const { return LineAt(pos_); }
+    size_t LineAt(size_t pos) const {
+        return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + pos, '\n'));
     }
+    size_t Position() const { return pos_; }
+    // The text from an earlier position to the current one.
+    std::string_view Since(size_t pos) const { return text_.substr(pos, pos_ - pos); }
     // What stands at the current position, for messages.
     std::string Found() const {
         if (AtEnd()) return "the end of the text";
@@ -324,20 +335,67 @@ std::optional<int64_t> ReadTimestamp(std::string_view text) {
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-// The local clock time of a moment in whole minutes since 1970 (the local
-// calendar's minutes, so that division by 1440 gives the local date), rounded
-// to the nearest minute, half a minute up.
-std::optional<int64_t> LocalMinutes(int64_t utcSeconds) {
+// The offset of the local clock from UTC at a moment, in seconds.
+std::optional<int64_t> UtcOffset(int64_t utcSeconds) {
     const std::time_t moment = static_cast<std::time_t>(utcSeconds);
     std::tm local{};
     if (!localtime_r(&moment, &local)) return std::nullopt;
-    return FloorDiv(utcSeconds + local.tm_gmtoff + 30, 60);
+    return local.tm_gmtoff;
 }
+
+// The first moment (UTC seconds) of a local date, counted in days since
+// 1970 of the local calendar: its midnight, or where the clocks jump over
+// midnight, the moment they jump. hint is an offset likely in effect.
+int64_t LocalDateStart(int64_t date, int64_t hint) {
+    const int64_t midnight = date * 86400;
+    const int64_t first = midnight - hint;
+    const int64_t firstOffset = UtcOffset(first).value_or(hint);
+    const int64_t second = midnight - firstOffset;
+    const int64_t secondOffset = UtcOffset(second).value_or(firstOffset);
+    if (secondOffset == firstOffset) return second;
+    // The offset changes at midnight itself: the earlier of the two readings
+    // that already lies on the date.
+    const bool firstOnDate = FloorDiv(first + firstOffset, 86400) >= date;
+    const bool secondOnDate = FloorDiv(second + secondOffset, 86400) >= date;
+    if (first < second) return firstOnDate ? first : second;
+    return secondOnDate ? second : first;
+}
+
+// Appends records to a batch while they stay within the memory an import
+// may take for its source.
+class Records {
+  public:
+    Records(ImportBatch& batch, size_t sourceBytes)
+        : batch_(batch), budget_(kRecordBytesPerSourceByte * sourceBytes + kRecordSlackBytes) {}
+
+    bool Add(double date, int32_t start, int32_t stop, const std::string& category,
+             const std::string& comment) {
+        used_ += sizeof(ImportRecord) + category.size() + comment.size();
+        if (used_ > budget_) return false;
+        batch_.records.push_back({date, start, stop, category, comment});
+        return true;
+    }
+    // Why Add refused, for the place that caused it.
+    std::string Refusal() const {
+        return "the records would take more than " + SizeText(budget_) +
+               " of memory, the most an import of this source may take (" +
+               std::to_string(kRecordBytesPerSourceByte) + " bytes for each byte of it, and " +
+               SizeText(kRecordSlackBytes) + ")";
+    }
+
+  private:
+    ImportBatch& batch_;
+    size_t budget_;
+    size_t used_ = 0;
+};
 
 struct Interval {
     std::string start, end, annotation;
     bool hasStart = false, hasEnd = false;
-    std::vector<std::string> tags;
+    // The tags that are not empty, joined by one blank as they are read, so
+    // that a long list of tags costs no more than its own text.
+    std::string tags;
+    std::string id; // the export's number of the interval, when it is short
 };
 
 bool ReadInterval(Json& json, Interval& interval, std::string& error) {
@@ -346,7 +404,7 @@ bool ReadInterval(Json& json, Interval& interval, std::string& error) {
         return false;
     }
     if (json.Take('}')) return true;
-    std::string key;
+    std::string key, tag;
     for (;;) {
         if (!json.String(key, error)) return false;
         if (!json.Take(':')) {
@@ -382,8 +440,11 @@ bool ReadInterval(Json& json, Interval& interval, std::string& error) {
                         error = "\"tags\" is not a list of texts";
                         return false;
                     }
-                    interval.tags.emplace_back();
-                    if (!json.String(interval.tags.back(), error)) return false;
+                    if (!json.String(tag, error)) return false;
+                    if (!tag.empty()) {
+                        if (!interval.tags.empty()) interval.tags += ' ';
+                        interval.tags += tag;
+                    }
                     if (json.Take(']')) break;
                     if (!json.Take(',')) {
                         error = "expected ',' or ']' in \"tags\", found " + json.Found();
@@ -391,6 +452,12 @@ bool ReadInterval(Json& json, Interval& interval, std::string& error) {
                     }
                 }
             }
+        } else if (key == "id") {
+            json.SkipBlanks();
+            const size_t from = json.Position();
+            if (!json.SkipValue(error)) return false;
+            const std::string_view id = json.Since(from);
+            interval.id.assign(id.size() <= 20 ? id : std::string_view());
         } else if (!json.SkipValue(error)) {
             return false;
         }
@@ -402,29 +469,67 @@ bool ReadInterval(Json& json, Interval& interval, std::string& error) {
     }
 }
 
-// Adds the parts of one interval, from local minute `from` to `to` (to >= from).
-void AddParts(int64_t from, int64_t to, const std::string& category, const std::string& comment,
-              ImportBatch& batch) {
-    const int64_t firstDay = FloorDiv(from, kMinutesPerDay);
-    int64_t lastDay = FloorDiv(to, kMinutesPerDay);
-    // One that ends on the stroke of midnight has nothing on the next date.
-    if (to > from && FloorMod(to, kMinutesPerDay) == 0) --lastDay;
-    for (int64_t day = firstDay; day <= lastDay; ++day) {
-        const int32_t start =
-            day == firstDay ? static_cast<int32_t>(FloorMod(from, kMinutesPerDay)) : 0;
-        const int32_t end =
-            day == lastDay ? static_cast<int32_t>(to - day * kMinutesPerDay) : kMinutesPerDay;
-        const double serial = static_cast<double>(day + kUnixEpochSerial);
-        auto add = [&](int32_t a, int32_t b) {
-            batch.records.push_back({serial, a, b % kMinutesPerDay, category, comment});
-        };
-        if (start == 0 && end == kMinutesPerDay) {
-            // 00:00 to 00:00 would count as no time at all.
-            add(0, 720);
-            add(720, kMinutesPerDay);
-        } else {
-            add(start, end);
+// Adds the records of one date's part of an interval: `minutes` real minutes
+// from minute `start` of local date `date` (days since 1970). A record that
+// ends before it starts counts as running over midnight, so a part longer
+// than the rest of the clock's day (the day the clocks go back) still gets
+// its minutes; 00:00 to 00:00 would count as no time at all, so a part of a
+// whole day or more is cut into halves of a day first.
+bool AddPart(int64_t date, int64_t start, int64_t minutes, const std::string& category,
+             const std::string& comment, Records& records) {
+    const double serial = static_cast<double>(date + kUnixEpochSerial);
+    auto add = [&](int64_t from, int64_t length) {
+        return records.Add(serial, static_cast<int32_t>(from),
+                           static_cast<int32_t>((from + length) % kMinutesPerDay), category,
+                           comment);
+    };
+    if (minutes == 0) return add(start, 0);
+    constexpr int64_t kHalfDay = kMinutesPerDay / 2;
+    for (; minutes >= kMinutesPerDay; minutes -= kHalfDay) {
+        if (!add(start, kHalfDay)) return false;
+        start = (start + kHalfDay) % kMinutesPerDay;
+    }
+    return minutes == 0 || add(start, minutes);
+}
+
+enum class Parts { Added, TooManyDates, TooMuchMemory };
+
+// Adds the records of an interval that starts at local minute `from` (minutes
+// since 1970 of the local calendar, at UTC offset `offset` seconds) and lasts
+// `minutes` real minutes. The date it starts on keeps the minutes that pass
+// until the next local midnight, the next date the rest, and so on: where the
+// clocks change within a date, its records hold the minutes that really
+// passed on it, and the clock times give way. sameOffset tells that the
+// offset at the end is the start's.
+Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset,
+                  const std::string& category, const std::string& comment, Records& records) {
+    int64_t date = FloorDiv(from, kMinutesPerDay);
+    int64_t start = from - date * kMinutesPerDay;
+    // Most intervals lie within one date of one offset: no midnight and no
+    // clock change to look for.
+    if (sameOffset && start + minutes < kMinutesPerDay) {
+        return AddPart(date, start, minutes, category, comment, records) ? Parts::Added
+                                                                         : Parts::TooMuchMemory;
+    }
+    int64_t done = 0;
+    for (int64_t dates = 1;; ++dates) {
+        if (dates > kMaxIntervalDays) return Parts::TooManyDates;
+        int64_t part = minutes - done;
+        int64_t next = date + 1;
+        if (part > 0) {
+            const int64_t boundary = LocalDateStart(date + 1, offset);
+            // The real minutes from the interval's start to the next date,
+            // rounded as its start is.
+            const int64_t untilNext = FloorDiv(boundary + offset + 30, 60) - from;
+            part = std::max<int64_t>(1, std::min(part, untilNext - done));
+            // A date the clocks jump over entirely gets nothing.
+            next = std::max(next, FloorDiv(boundary + UtcOffset(boundary).value_or(offset), 86400));
         }
+        if (!AddPart(date, start, part, category, comment, records)) return Parts::TooMuchMemory;
+        done += part;
+        if (done >= minutes) return Parts::Added;
+        date = next;
+        start = 0;
     }
 }
 
@@ -437,15 +542,20 @@ class Csv {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3; // a spreadsheet's byte order mark
     }
 
-    // The next row's fields; false at the end of the text or on an error
-    // (error set). line is the line on which the row starts.
-    bool Row(std::vector<std::string>& fields, size_t& line, std::string& error) {
+    // The next row's first `keep` fields and the number of its fields
+    // (columns); false at the end of the text or on an error (error set).
+    // line is the line on which the row starts. Fields past `keep` are only
+    // counted, so that a line of a million commas costs no more than itself.
+    bool Row(std::vector<std::string>& fields, size_t keep, size_t& columns, size_t& line,
+             std::string& error) {
         fields.clear();
+        columns = 0;
         if (pos_ >= text_.size()) return false;
         line = line_;
         std::string field;
         for (;;) {
             field.clear();
+            const bool kept = columns < keep;
             if (pos_ < text_.size() && text_[pos_] == '"') {
                 ++pos_;
                 for (;;) {
@@ -456,10 +566,10 @@ class Csv {
                     }
                     const std::string_view run = text_.substr(pos_, quote - pos_);
                     line_ += static_cast<size_t>(std::count(run.begin(), run.end(), '\n'));
-                    field.append(run);
+                    if (kept) field.append(run);
                     pos_ = quote + 1;
                     if (pos_ < text_.size() && text_[pos_] == '"') {
-                        field += '"';
+                        if (kept) field += '"';
                         ++pos_;
                         continue;
                     }
@@ -473,10 +583,11 @@ class Csv {
             } else {
                 const size_t end = text_.find_first_of(",\r\n", pos_);
                 const size_t stop = end == std::string_view::npos ? text_.size() : end;
-                field.assign(text_.data() + pos_, stop - pos_);
+                if (kept) field.assign(text_.data() + pos_, stop - pos_);
                 pos_ = stop;
             }
-            fields.push_back(field);
+            ++columns;
+            if (kept) fields.push_back(field);
             if (pos_ >= text_.size()) return true;
             const char c = text_[pos_++];
             if (c == ',') continue;
@@ -576,6 +687,84 @@ std::string IsoDate(double serial) {
     return text;
 }
 
+ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, size_t expectedSize,
+                            size_t limit, std::string& text) {
+    text.clear();
+    // A file is read into its size and one byte, where its end shows; a pipe
+    // grows the text as it comes, never beyond the limit and one byte that
+    // tells it is passed.
+    const size_t most = limit + 1;
+    text.reserve(std::min(expectedSize + 1, most));
+    constexpr size_t kChunk = size_t{1} << 16;
+    for (;;) {
+        if (text.capacity() == text.size()) {
+            // Doubling lands on the limit itself rather than past it.
+            size_t next = std::max(text.capacity() * 2, text.size() + kChunk);
+            if (next >= limit) next = most;
+            text.reserve(next);
+        }
+        const size_t room = std::min(kChunk, text.capacity() - text.size());
+        const size_t had = text.size();
+        text.resize(had + room);
+        ssize_t n;
+        do {
+            n = read(&text[had], room);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            const int err = errno;
+            text.resize(had);
+            return {false, "cannot read " + name + " after " + std::to_string(had) +
+                               " bytes: " + std::strerror(err)};
+        }
+        text.resize(had + static_cast<size_t>(n));
+        if (text.size() > limit) {
+            std::string().swap(text);
+            return {false,
+                    name + " holds more than the " + SizeText(limit) + " an import takes in"};
+        }
+        if (n == 0) return {};
+    }
+}
+
+ImportResult ReadImportSource(const std::string& source, std::string& text, size_t limit) {
+    if (source == "-") {
+        // Standard input is what the user chose to give, a pipe or a file.
+        struct stat st {};
+        const bool isFile = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+        return ReadSourceText(
+            "standard input",
+            [](char* buffer, size_t size) { return ::read(STDIN_FILENO, buffer, size); },
+            isFile ? static_cast<size_t>(st.st_size) : 0, limit, text);
+    }
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {false, "cannot open " + source + ": " + std::strerror(errno)};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {false, "cannot read " + source + ": " + std::strerror(errno)};
+    if (!S_ISREG(st.st_mode)) {
+        const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a named pipe"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                        : "not a regular file";
+        return {false,
+                source + " is " + what + ", not a file; give a file, or - to read standard input"};
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        return {false, source + " holds " + SizeText(static_cast<uint64_t>(st.st_size)) +
+                           ", more than the " + SizeText(limit) + " an import takes in"};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return ReadSourceText(
+        source, [fd](char* buffer, size_t size) { return ::read(fd, buffer, size); },
+        static_cast<size_t>(st.st_size), limit, text);
+}
+
 ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
     Json json(text);
     std::string error;
@@ -583,6 +772,7 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
         return {false, "not a Timewarrior export: it does not start with a JSON array (found " +
                            json.Found() + ")"};
     }
+    Records records(batch, text.size());
     size_t number = 0;
     Interval interval;
     bool more = !json.Take(']');
@@ -590,6 +780,8 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
         ++number;
         const std::string place = "interval " + std::to_string(number);
         interval = Interval{};
+        json.SkipBlanks();
+        const size_t begin = json.Position();
         if (!ReadInterval(json, interval, error))
             return {false, place + " (line " + std::to_string(json.Line()) + "): " + error};
         if (json.Take(']')) {
@@ -619,22 +811,48 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
             return {false, place + ": it ends (" + interval.end + ") before it starts (" +
                                interval.start + ")"};
         }
-        const std::optional<int64_t> from = LocalMinutes(*start);
-        std::optional<int64_t> to = LocalMinutes(*end);
-        if (!from || !to || !SerialInCalendar(FloorDiv(*from, kMinutesPerDay) + kUnixEpochSerial) ||
-            !SerialInCalendar(FloorDiv(*to, kMinutesPerDay) + kUnixEpochSerial))
+        const std::optional<int64_t> offset = UtcOffset(*start);
+        const std::optional<int64_t> endOffset = UtcOffset(*end);
+        if (!offset || !endOffset)
             return {false, place + ": its times lie outside the years 1 to 9999"};
-        // Where the clocks are turned back, the local end can lie before the
-        // local start; the interval then keeps its real length.
-        if (*to < *from) *to = *from + FloorDiv(*end - *start + 30, 60);
+        // The start's clock time, rounded to the nearest minute, half a
+        // minute up, and the real length, rounded alike.
+        const int64_t from = FloorDiv(*start + *offset + 30, 60);
+        const int64_t minutes = FloorDiv(*end + *offset + 30, 60) - from;
+        const int64_t to = FloorDiv(*end + *endOffset + 30, 60); // the end's clock time
+        const int64_t firstDate = FloorDiv(from, kMinutesPerDay);
+        // One that ends on the stroke of midnight has nothing on the next date.
+        const int64_t lastDate = FloorDiv(std::max(from, to - 1), kMinutesPerDay);
+        if (!SerialInCalendar(firstDate + kUnixEpochSerial) ||
+            !SerialInCalendar(lastDate + kUnixEpochSerial))
+            return {false, place + ": its times lie outside the years 1 to 9999"};
+        // The messages are formed only for a refusal: finding the line
+        // reads the text from its start.
+        auto where = [&] {
+            return place + " (" + (interval.id.empty() ? "" : "id " + interval.id + ", ") +
+                   "line " + std::to_string(json.LineAt(begin)) + ")";
+        };
+        auto tooLong = [&]() -> ImportResult {
+            return {false, where() + ": it runs from " + interval.start + " to " + interval.end +
+                               ", over " + std::to_string(lastDate - firstDate + 1) +
+                               " dates; an interval may touch at most " +
+                               std::to_string(kMaxIntervalDays) +
+                               " (a year): one that runs longer is a tracker left running, not "
+                               "time spent"};
+        };
+        if (lastDate - firstDate + 1 > kMaxIntervalDays) return tooLong();
 
-        std::string category;
-        for (const std::string& tag : interval.tags) {
-            if (!category.empty()) category += ' ';
-            category += tag;
+        if (interval.tags.empty()) interval.tags = kNoTagsCategory;
+        const std::string& category = interval.tags;
+        switch (AddInterval(from, minutes, *offset, *offset == *endOffset, category,
+                            interval.annotation, records)) {
+        case Parts::Added:
+            break;
+        case Parts::TooManyDates:
+            return tooLong();
+        case Parts::TooMuchMemory:
+            return {false, where() + ": " + records.Refusal()};
         }
-        if (interval.tags.empty()) category = kNoTagsCategory;
-        AddParts(*from, *to, category, interval.annotation, batch);
     }
     json.SkipBlanks();
     if (!json.AtEnd()) {
@@ -646,13 +864,15 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
 
 ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
     Csv csv(text);
+    Records records(batch, text.size());
     std::vector<std::string> fields;
+    size_t columns = 0;
     size_t line = 1;
     std::string error;
     // Blank lines carry nothing; they are passed over.
     auto next = [&] {
-        while (csv.Row(fields, line, error))
-            if (fields.size() != 1 || !fields[0].empty()) return true;
+        while (csv.Row(fields, 5, columns, line, error))
+            if (columns != 1 || !fields[0].empty()) return true;
         return false;
     };
     const std::string header = "date,start,end,category,comment";
@@ -660,20 +880,20 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
         if (!error.empty()) return {false, error};
         return {false, "line 1: the header " + header + " is missing (the text is empty)"};
     }
-    bool headerOk = fields.size() == 5;
+    bool headerOk = columns == 5;
     for (size_t i = 0; headerOk && i < 5; ++i)
         headerOk = fields[i] == kCsvColumns[i];
     if (!headerOk) return {false, "line " + std::to_string(line) + ": the header is not " + header};
 
     while (next()) {
         const std::string place = "line " + std::to_string(line);
-        if (fields.size() < 5) {
-            return {false, place + ": the column " + kCsvColumns[fields.size()] +
-                               " is missing (5 columns expected, " + std::to_string(fields.size()) +
+        if (columns < 5) {
+            return {false, place + ": the column " + kCsvColumns[columns] +
+                               " is missing (5 columns expected, " + std::to_string(columns) +
                                " found)"};
         }
-        if (fields.size() > 5) {
-            return {false, place + ": " + std::to_string(fields.size()) +
+        if (columns > 5) {
+            return {false, place + ": " + std::to_string(columns) +
                                " columns, 5 expected (date,start,end,category,comment)"};
         }
         const std::optional<double> date = ReadIsoDate(fields[0]);
@@ -692,7 +912,8 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
             if (fields[f].find('\0') != std::string::npos)
                 return {false, place + ": a NUL character in the " + kCsvColumns[f]};
         }
-        batch.records.push_back({*date, *start, *stop, fields[3], fields[4]});
+        if (!records.Add(*date, *start, *stop, fields[3], fields[4]))
+            return {false, place + ": " + records.Refusal()};
     }
     if (!error.empty()) return {false, error};
     return {};

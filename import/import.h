@@ -3,9 +3,12 @@
 // a spreadsheet's CSV are read into plain records, which are then added to the
 // tables as new open days. The records of a diary are written out in the same
 // CSV form, so that one diary's records can be carried into another.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +41,54 @@ struct ImportResult {
     bool unweighedCategories = false;
 };
 
+// What one import takes in at most: 256 MiB of source. A Timewarrior export
+// of thirty busy years is about 20 MB, so this leaves room for ten times
+// that, while a source that never ends (/dev/zero, an endless pipe) is
+// refused after a fraction of a second instead of filling the memory.
+constexpr size_t kMaxSourceBytes = size_t{256} << 20;
+
+// The records read from a source may take at most this many bytes of memory
+// per byte of the source, plus kRecordSlackBytes: a record costs about 80
+// bytes and its texts, and the shortest CSV row that makes one is 25 bytes.
+// An interval that runs over many days repeats its tags and annotation in
+// the record of every day, which the slack allows for in a small source.
+constexpr size_t kRecordBytesPerSourceByte = 4;
+constexpr size_t kRecordSlackBytes = size_t{64} << 20;
+
+// The most local dates one Timewarrior interval may touch: a year, leap day
+// included. One that runs longer is a tracker left running, not time spent;
+// a stray one from year 1 to 9999 would otherwise become millions of records.
+constexpr int64_t kMaxIntervalDays = 366;
+
+// Reads a source through read (which behaves as read(2): the number of bytes
+// read, 0 at the end, -1 with errno set) into text. expectedSize is what the
+// source says it holds, 0 when it cannot tell (a pipe). Refused when reading
+// fails (the message names the source as `name`, the reason and how far it
+// got) or the source holds more than limit bytes; reading stops then, and
+// never holds more than limit bytes.
+using ReadFunction = std::function<ssize_t(char* buffer, size_t size)>;
+ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, size_t expectedSize,
+                            size_t limit, std::string& text);
+
+// Opens and reads a source with ReadSourceText: "-" is standard input,
+// whatever it is; any other path must be a regular file (symbolic links
+// followed). A folder, a device, a named pipe (which could keep the import
+// waiting for a writer) or a file beyond limit is refused before it is read.
+ImportResult ReadImportSource(const std::string& source, std::string& text,
+                              size_t limit = kMaxSourceBytes);
+
 // Reads the output of `timew export`: a JSON array of intervals, each an
 // object with "start" and optional "end" ("YYYYMMDDTHHMMSSZ", UTC), optional
 // "tags" (a list of texts) and "annotation". Times are turned into the local
 // clock time of the process's time zone, rounded to the nearest minute; an
 // interval that runs past local midnight is cut there, and each part goes to
-// its own date. Records are appended to batch; on a refusal batch is left in
-// an unspecified state.
+// its own date. Each interval keeps its real length: where the clocks change
+// within it, its records add up to its real minutes and their clock times
+// give way (the repeated hour is added to the day, the skipped one taken
+// away). An empty tag counts as none. An interval touching more than
+// kMaxIntervalDays dates, or records beyond the memory bound above, are
+// refused with the interval's number and line. Records are appended to batch;
+// on a refusal batch is left in an unspecified state.
 ImportResult ReadTimewarriorExport(std::string_view json, ImportBatch& batch);
 
 // The category of an interval without tags.

@@ -68,7 +68,7 @@ TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
             args.push_back("--data");
             args.push_back(Crafted(f.name));
             CliRun r = Cli(args);
-            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.status, f.endsEarly ? kExitDamagedDiary : 0) << r.err;
             EXPECT_EQ(r.err.find("warning") != std::string::npos, f.endsEarly) << r.err;
             if (args[0] == "dump") {
                 EXPECT_EQ(r.out.rfind("{\"categories\":[", 0), 0u) << r.out.substr(0, 80);

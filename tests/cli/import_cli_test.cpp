@@ -1,4 +1,5 @@
 // zorvan-cli import and records, through the command line as a user gives it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,12 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
 #include "bench/generator.h"
 #include "cli/cli.h"
+#include "cli/import.h"
 #include "data/datafile.h"
 #include "import/import.h"
 #include "data/lock.h"
@@ -36,6 +37,9 @@ namespace fs = std::filesystem;
 using testsupport::Cli;
 using testsupport::CliRun;
 using testsupport::Process;
+using testsupport::Program;
+using testsupport::Quote;
+using testsupport::Shell;
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -120,8 +124,13 @@ TEST_F(ImportCliTest, HelpAndVersionGoToStandardOutput) {
 
     CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("zorvan-cli [0-9]+\\.[0-9]+\n")))
-        << version.out;
+    // "zorvan-cli MAJOR.MINOR" and a line end, each number of one digit or more.
+    std::string shape = version.out;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(shape[i])))
+            shape.replace(i, shape.find_first_not_of("0123456789", i) - i, "9");
+    }
+    EXPECT_EQ(shape, "zorvan-cli 9.9\n") << version.out;
 }
 
 TEST_F(ImportCliTest, UsageErrorsExitWithTwo) {
@@ -230,6 +239,92 @@ TEST_F(ImportCliTest, RefusalsExitWithThreeAndWriteNothing) {
     CliRun missing = Cli({"import", "--data", path, "--from", "csv", (dir / "nope.csv").string()});
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.err.find("nope.csv"), std::string::npos);
+}
+
+TEST_F(ImportCliTest, SourcesThatAreNotTextFilesOrNeverEndAreRefusedQuickly) {
+    SaveDiary();
+    const std::string before = ReadFile(path);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string line = (dir / "line.csv").string();
+    WriteFile(line, std::string(kHeader) + std::string(20'000'000, ',') + "\n");
+    const std::string ages = (dir / "ages.json").string();
+    WriteFile(ages,
+              "[\n{\"id\":1,\"start\":\"00010101T000000Z\",\"end\":\"99991231T235959Z\"}\n]\n");
+    const std::string unreadable = (dir / "unreadable.csv").string();
+    WriteFile(unreadable, kHeader);
+    ::chmod(unreadable.c_str(), 0);
+    ::chmod(dir.c_str(), 0711);
+    // Root reads any file: the program runs as nobody for that case.
+    const std::string nobody =
+        ::getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string import = " import --data " + Quote(path) + " --from ";
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {Program() + import + "csv " + Quote(dir.string()),
+         dir.string() + " is a folder, not a file"},
+        {Program() + import + "csv " + Quote(fifo), fifo + " is a named pipe, not a file"},
+        {Program() + import + "timew /dev/zero", "/dev/zero is a device, not a file"},
+        {Program() + import + "timew - </dev/zero",
+         "standard input holds more than the 256 MiB an import takes in"},
+        {"yes 2026-12-14,08:00,09:00,Work, | " + Program() + import + "csv -",
+         "standard input holds more than the 256 MiB an import takes in"},
+        {Program() + import + "csv " + Quote(line),
+         line + ": line 2: 20000001 columns, 5 expected"},
+        {Program() + import + "timew " + Quote(ages),
+         ages + ": interval 1 (id 1, line 2): it runs from 00010101T000000Z to "
+                "99991231T235959Z"},
+        {nobody + Program() + import + "csv " + Quote(unreadable),
+         "cannot open " + unreadable + ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        CliRun r = Shell(c.line, dir);
+        EXPECT_EQ(r.status, 3) << c.line << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; nothing was imported\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_FALSE(fs::exists(dir / "base.bak"));
+    }
+}
+
+TEST_F(ImportCliTest, AReadErrorInTheMiddleImportsNothing) {
+    SaveDiary();
+    const std::string before = ReadFile(path);
+    std::string rows = kHeader;
+    while (rows.size() < 200'000)
+        rows += "2026-12-14,08:00,09:00,Work,a record\n";
+    ImportRequest request;
+    request.dataPath = path;
+    request.from = "csv";
+    request.source = "-";
+    // Half of the rows come, then the device fails.
+    request.read = [&rows](std::string& text) {
+        size_t given = 0;
+        return ReadSourceText(
+            "standard input",
+            [&](char* buffer, size_t size) -> ssize_t {
+                if (given >= rows.size() / 2) {
+                    errno = EIO;
+                    return -1;
+                }
+                const size_t n = std::min(size, rows.size() / 2 - given);
+                rows.copy(buffer, n, given);
+                given += n;
+                return static_cast<ssize_t>(n);
+            },
+            0, kMaxSourceBytes, text);
+    };
+    std::ostringstream out, err;
+    EXPECT_EQ(RunImport(request, out, err), 3);
+    EXPECT_EQ(err.str(), "zorvan-cli: cannot read standard input after " +
+                             std::to_string(rows.size() / 2) +
+                             " bytes: Input/output error; nothing was imported\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(fs::exists(dir / "base.bak"));
 }
 
 TEST_F(ImportCliTest, ADiaryNotReadWholeIsNotImportedInto) {

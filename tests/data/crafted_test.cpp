@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,8 +46,16 @@ const Expect kCrafted[] = {
 
 // "dd.mm.yy" or the placeholder, nothing else.
 bool IsDateText(const std::string& text) {
-    static const std::regex date("[0-3][0-9]\\.[01][0-9]\\.[0-9][0-9]");
-    return text == kInvalidDateText || std::regex_match(text, date);
+    if (text == kInvalidDateText) return true;
+    // The highest digit each place may hold.
+    const std::string highest = "39.19.99";
+    if (text.size() != highest.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool fits =
+            highest[i] == '.' ? text[i] == '.' : text[i] >= '0' && text[i] <= highest[i];
+        if (!fits) return false;
+    }
+    return true;
 }
 
 TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -12,6 +16,7 @@
 #include "data/store.h"
 #include "data/textforms.h"
 #include "mainwindow/core_calculate.h"
+#include "support/tempdir.h"
 #include "support/test_environment.h"
 
 namespace zorvan {
@@ -71,6 +76,12 @@ TEST(ReadTimewarriorExport, IntervalsBecomeLocalRecords) {
          R"([{"start":"20200101T080000Z","end":"20200101T090000Z"},)"
          R"( {"start":"20200101T090000Z","end":"20200101T100000Z","tags":[]}])",
          {"2020-01-01 08:00-09:00 (no tags)|", "2020-01-01 09:00-10:00 (no tags)|"},
+         0},
+        {"an empty tag is no tag",
+         "UTC0",
+         R"([{"start":"20200101T080000Z","end":"20200101T090000Z","tags":[""]},)"
+         R"( {"start":"20200101T090000Z","end":"20200101T100000Z","tags":["","Work",""]}])",
+         {"2020-01-01 08:00-09:00 (no tags)|", "2020-01-01 09:00-10:00 Work|"},
          0},
         {"split at midnight",
          "UTC0",
@@ -144,6 +155,153 @@ TEST(ReadTimewarriorExport, SkippedIntervalsAreNamedWithTheirStart) {
         batch);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(batch.skipped, std::vector<std::string>{"interval 2, started 20200101T090000Z"});
+}
+
+// The minutes the day calculation gives a record.
+int32_t Minutes(const ImportRecord& r) {
+    return r.stop >= r.start ? r.stop - r.start : r.stop - r.start + 1440;
+}
+
+TEST(ReadTimewarriorExport, EveryIntervalKeepsItsRealMinutesAcrossClockChanges) {
+    const struct {
+        const char* what;
+        const char* zone;
+        const char* start;
+        const char* end;
+        std::vector<std::string> records;
+        int32_t minutes; // end - start
+    } cases[] = {
+        {"the hour the clocks go back: 02:00 CEST to 02:00 CET",
+         "Europe/Berlin",
+         "20261025T000000Z",
+         "20261025T010000Z",
+         {"2026-10-25 02:00-03:00 x|"},
+         60},
+        {"six hours over the change back",
+         "Europe/Berlin",
+         "20261024T220000Z",
+         "20261025T040000Z",
+         {"2026-10-25 00:00-06:00 x|"},
+         360},
+        {"two hours over the change forward: 01:00 CET to 04:00 CEST",
+         "Europe/Berlin",
+         "20260329T000000Z",
+         "20260329T020000Z",
+         {"2026-03-29 01:00-03:00 x|"},
+         120},
+        {"over midnight and the change back: the next day keeps the rest",
+         "Europe/Berlin",
+         "20261024T200000Z",
+         "20261025T080000Z",
+         {"2026-10-24 22:00-00:00 x|", "2026-10-25 00:00-10:00 x|"},
+         720},
+        {"the whole day the clocks go back has 25 hours",
+         "Europe/Berlin",
+         "20261024T220000Z",
+         "20261025T230000Z",
+         {"2026-10-25 00:00-12:00 x|", "2026-10-25 12:00-01:00 x|"},
+         1500},
+        {"the whole day the clocks go forward has 23 hours",
+         "Europe/Berlin",
+         "20260328T230000Z",
+         "20260329T220000Z",
+         {"2026-03-29 00:00-23:00 x|"},
+         1380},
+        {"three days over the change back",
+         "Europe/Berlin",
+         "20261024T100000Z",
+         "20261026T100000Z",
+         {"2026-10-24 12:00-00:00 x|", "2026-10-25 00:00-12:00 x|", "2026-10-25 12:00-01:00 x|",
+          "2026-10-26 00:00-11:00 x|"},
+         2880},
+        {"half an hour back on Lord Howe: 01:00 +11 to 02:30 +10:30",
+         "Australia/Lord_Howe",
+         "20260404T140000Z",
+         "20260404T160000Z",
+         {"2026-04-05 01:00-03:00 x|"},
+         120},
+        {"half an hour forward on Lord Howe: 01:30 +10:30 to 03:00 +11",
+         "Australia/Lord_Howe",
+         "20261003T150000Z",
+         "20261003T160000Z",
+         {"2026-10-04 01:30-02:30 x|"},
+         60},
+        {"the whole day Lord Howe goes back has 24.5 hours",
+         "Australia/Lord_Howe",
+         "20260404T130000Z",
+         "20260405T133000Z",
+         {"2026-04-05 00:00-12:00 x|", "2026-04-05 12:00-00:30 x|"},
+         1470},
+    };
+    for (const auto& c : cases) {
+        TimeZone zone(c.zone);
+        ImportBatch batch;
+        const std::string json = std::string(R"([{"start":")") + c.start + R"(","end":")" + c.end +
+                                 R"(","tags":["x"]}])";
+        ImportResult r = ReadTimewarriorExport(json, batch);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        EXPECT_EQ(Shown(batch), c.records) << c.what;
+        int32_t total = 0;
+        for (const ImportRecord& record : batch.records)
+            total += Minutes(record);
+        EXPECT_EQ(total, c.minutes) << c.what;
+    }
+}
+
+TEST(ReadTimewarriorExport, AnIntervalMayTouchAYearOfDates) {
+    TimeZone zone("UTC0");
+    const struct {
+        const char* start;
+        const char* end;
+        int64_t minutes; // 0: refused
+    } cases[] = {
+        {"20240101T000000Z", "20241231T235959Z", 366 * 1440},       // 366 dates of a leap year
+        {"20240101T120000Z", "20250101T000000Z", 366 * 1440 - 720}, // ends at midnight
+        {"20240101T000000Z", "20250101T000100Z", 0},                // a minute on the 367th
+        {"00010101T000000Z", "99991231T235959Z", 0},                // a millennium
+    };
+    for (const auto& c : cases) {
+        ImportBatch batch;
+        const std::string json =
+            std::string("[\n{\"id\":7,\"start\":\"") + c.start + "\",\n\"end\":\"" + c.end + "\"}]";
+        ImportResult r = ReadTimewarriorExport(json, batch);
+        EXPECT_EQ(r.ok, c.minutes != 0) << c.start << " " << c.end << ": " << r.message;
+        if (c.minutes != 0) {
+            int64_t total = 0;
+            for (const ImportRecord& record : batch.records)
+                total += Minutes(record);
+            EXPECT_EQ(total, c.minutes) << c.start;
+        } else {
+            EXPECT_NE(r.message.find("interval 1 (id 7, line 2): it runs from " +
+                                     std::string(c.start) + " to " + c.end),
+                      std::string::npos)
+                << r.message;
+            EXPECT_NE(r.message.find("at most 366"), std::string::npos) << r.message;
+        }
+    }
+}
+
+TEST(ReadTimewarriorExport, RecordsBeyondTheMemoryBoundAreRefused) {
+    TimeZone zone("UTC0");
+    // A year-long interval repeats its annotation on every one of its dates:
+    // 731 records of 100 KB are more than a source of 100 KB may make.
+    const std::string annotation(100 * 1024, 'a');
+    const std::string json = R"([{"start":"20240101T000000Z","end":"20241231T120000Z",)"
+                             R"("annotation":")" +
+                             annotation + "\"}]";
+    ImportBatch batch;
+    ImportResult r = ReadTimewarriorExport(json, batch);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("interval 1 (line 1): the records would take more than 64 MiB"),
+              std::string::npos)
+        << r.message;
+    // The same interval with a short annotation is fine.
+    batch = ImportBatch{};
+    EXPECT_TRUE(ReadTimewarriorExport(R"([{"start":"20240101T000000Z","end":"20241231T120000Z",)"
+                                      R"("annotation":"holiday"}])",
+                                      batch)
+                    .ok);
+    EXPECT_EQ(batch.records.size(), 731u);
 }
 
 TEST(ReadTimewarriorExport, RefusalsNameTheInterval) {
@@ -247,6 +405,112 @@ TEST(ReadRecordsCsv, RefusalsNameTheLine) {
         EXPECT_FALSE(r.ok) << c.csv;
         EXPECT_NE(r.message.find(c.message), std::string::npos)
             << c.csv << "\n  gave: " << r.message;
+    }
+}
+
+TEST(ReadRecordsCsv, ALineOfTenMillionFieldsIsRefusedByItsCount) {
+    // The fields past the fifth are counted, not kept.
+    const std::string csv = "date,start,end,category,comment\n2026-12-14,08:00,09:00,Work,x" +
+                            std::string(10'000'000, ',') + "\n";
+    ImportBatch batch;
+    ImportResult r = ReadRecordsCsv(csv, batch);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("line 2: 10000005 columns, 5 expected"), std::string::npos)
+        << r.message;
+}
+
+// ---- reading a source ----
+
+TEST(ReadSourceText, EveryReadIsCheckedAndTheSourceIsBounded) {
+    const std::string bytes = [] {
+        std::string text(100'000, ' ');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        return text;
+    }();
+    const size_t kLimit = size_t{1} << 20;
+    const struct {
+        const char* what;
+        size_t chunk;        // the most one read hands out
+        long failAfter;      // bytes before the failing read; -1 for none
+        bool endless;        // bytes without end
+        const char* message; // nullptr: read whole
+    } cases[] = {
+        {"short reads and interruptions are put together", 7, -1, false, nullptr},
+        {"a read error in the middle", 1000, 70'000, false,
+         "cannot read the source after 70000 bytes: Input/output error"},
+        {"a read error at once", 1000, 0, false,
+         "cannot read the source after 0 bytes: Input/output error"},
+        {"a source that never ends", 1 << 16, -1, true,
+         "the source holds more than the 1 MiB an import takes in"},
+    };
+    for (const auto& c : cases) {
+        size_t given = 0;
+        int calls = 0;
+        auto read = [&](char* buffer, size_t size) -> ssize_t {
+            if (++calls % 2 == 0) {
+                errno = EINTR;
+                return -1;
+            }
+            if (c.failAfter >= 0 && given >= static_cast<size_t>(c.failAfter)) {
+                errno = EIO;
+                return -1;
+            }
+            size_t n = std::min(size, c.chunk);
+            if (!c.endless) n = std::min(n, bytes.size() - given);
+            if (c.failAfter >= 0) n = std::min(n, static_cast<size_t>(c.failAfter) - given);
+            for (size_t i = 0; i < n; ++i)
+                buffer[i] = c.endless ? 'x' : bytes[given + i];
+            given += n;
+            return static_cast<ssize_t>(n);
+        };
+        std::string text;
+        ImportResult r = ReadSourceText("the source", read, 0, kLimit, text);
+        if (!c.message) {
+            ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+            EXPECT_EQ(text, bytes) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+        // An endless source is read only a little past the bound.
+        EXPECT_LE(given, kLimit + (1 << 16)) << c.what;
+    }
+}
+
+TEST(ReadImportSource, OnlyRegularFilesAreReadAndNothingWaits) {
+    testsupport::TempDir temp;
+    ASSERT_TRUE(temp.Valid());
+    const std::string file = temp.File("history.csv");
+    testsupport::WriteFile(file, "date,start,end,category,comment\n");
+    const std::string link = temp.File("link.csv");
+    std::filesystem::create_symlink(file, link);
+    const std::string big = temp.File("big.csv");
+    testsupport::WriteFile(big, std::string(2000, 'x'));
+    const std::string fifo = temp.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* message; // nullptr: read
+    } cases[] = {
+        {file, nullptr},
+        {link, nullptr},
+        {temp.Path(), " is a folder, not a file; give a file, or - to read standard input"},
+        {fifo, " is a named pipe, not a file"},
+        {"/dev/zero", " is a device, not a file"},
+        {temp.File("missing.csv"), ": No such file or directory"},
+        {big, " holds 2000 bytes, more than the 1000 bytes an import takes in"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        ImportResult r = ReadImportSource(c.path, text, 1000);
+        if (!c.message) {
+            EXPECT_TRUE(r.ok) << c.path << ": " << r.message;
+            EXPECT_EQ(text, "date,start,end,category,comment\n");
+            continue;
+        }
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_NE(r.message.find(c.path + c.message), std::string::npos) << r.message;
     }
 }
 

@@ -34,6 +34,20 @@ inline std::string Quote(const std::string& s) {
     return out + "'";
 }
 
+// The built zorvan-cli as a shell word.
+inline std::string Program() {
+    return Quote(std::string(ZORVAN_BIN_DIR) + "/zorvan-cli");
+}
+
+// A shell command line, run in a subshell whose standard output and error
+// are kept in dir (a redirection inside the line takes precedence).
+inline CliRun Shell(const std::string& line, const std::filesystem::path& dir) {
+    const std::string command = "( " + line + " ) >" + Quote((dir / "out").string()) + " 2>" +
+                                Quote((dir / "err").string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+}
+
 // The program (the built zorvan-cli unless told) in a shell: "env" is put
 // before it, "input" is its standard input, what it prints is kept in dir.
 inline CliRun Process(const std::string& env, const std::vector<std::string>& args,
@@ -42,10 +56,7 @@ inline CliRun Process(const std::string& env, const std::vector<std::string>& ar
     std::string command = env + " " + Quote(program);
     for (const auto& a : args)
         command += " " + Quote(a);
-    command += " <" + Quote(input.string()) + " >" + Quote((dir / "out").string()) + " 2>" +
-               Quote((dir / "err").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+    return Shell(command + " <" + Quote(input.string()), dir);
 }
 
 } // namespace zorvan::testsupport
