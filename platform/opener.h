@@ -10,8 +10,9 @@ class QWidget;
 
 namespace platform {
 
-// The window that opens a dialog now: the program's active window, the one
-// the user works in; else fallback's window (or null).
+// The window that opens a dialog now: the modal dialog that is up, else the
+// program's active window, the one the user works in; else fallback's window
+// (or null).
 QWidget* Opener(QWidget* fallback);
 
 // Makes window, a top-level window that is being shown, belong to its
