@@ -56,6 +56,11 @@ TEST(ShippedHelp, SaysWhereThingsAre) {
         // An installed program keeps the diary in the user's data folder.
         {zorvan::kHelpContents, "next to the program", ".local/share/zorvan"},
         {zorvan::kHelpContents, "written when you close", "backups"},
+        // The about and help windows close from the keyboard too.
+        {zorvan::kHelpMainWindow, "click it to close it)",
+         "click it, or press `Escape` or `Enter`, to close it"},
+        {zorvan::kHelpMainWindow, "closes help only", "`Escape` or `Ctrl+W` closes the help window"},
+        {zorvan::kHelpContents, "closes help only", "`Escape` or `Ctrl+W` closes this help window"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(help.count(c.context), 1u);
