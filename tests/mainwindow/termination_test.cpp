@@ -44,6 +44,10 @@ double Seconds(long long ticks) {
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// Less than this much processor time between the signal and the end: a
+// program that spun would use all of the five seconds.
+constexpr double kIdleSeconds = 1.5;
+
 class Termination : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -118,16 +122,22 @@ class Termination : public ::testing::Test {
         return Seconds(last - before);
     }
 
+    // Sends signal; the program ends within five seconds, with exitCode,
+    // using little processor time meanwhile.
+    void ExpectEndsIdle(int signal, int exitCode) {
+        const double cpu = EndWith(signal);
+        EXPECT_TRUE(ended);
+        EXPECT_LT(cpu, kIdleSeconds);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), exitCode);
+    }
+
     std::unique_ptr<QTemporaryDir> dir;
     QString program;
     QString diary;
     QProcess process;
     bool ended = false;
 };
-
-// Less than this much processor time between the signal and the end: a
-// program that spun would use all of the five seconds.
-constexpr double kIdleSeconds = 1.5;
 
 struct SignalCase {
     const char* name;
@@ -147,11 +157,7 @@ TEST_F(Termination, DuringTheDamagedDiaryMessage) {
             QFile::remove(dir->filePath(name));
         WriteDiary(bytes);
         StartAndWaitUntilIdle();
-        const double cpu = EndWith(c.signal);
-        EXPECT_TRUE(ended);
-        EXPECT_LT(cpu, kIdleSeconds);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        ExpectEndsIdle(c.signal, 0);
         // The diary is as it was found, and so is its copy.
         QFile file(diary);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -172,12 +178,8 @@ TEST_F(Termination, DuringTheDiaryInUseMessage) {
     for (const SignalCase& c : kSignals) {
         SCOPED_TRACE(c.name);
         StartAndWaitUntilIdle();
-        const double cpu = EndWith(c.signal);
-        EXPECT_TRUE(ended);
-        EXPECT_LT(cpu, kIdleSeconds);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        // The program did not get the diary.
-        EXPECT_EQ(process.exitCode(), 1);
+        // The program did not get the diary: it fails.
+        ExpectEndsIdle(c.signal, 1);
     }
 }
 
@@ -186,11 +188,7 @@ TEST_F(Termination, WhileTheMainWindowIsShownTheDiaryIsSaved) {
         SCOPED_TRACE(c.name);
         QFile::remove(diary);
         StartAndWaitUntilIdle();
-        const double cpu = EndWith(c.signal);
-        EXPECT_TRUE(ended);
-        EXPECT_LT(cpu, kIdleSeconds);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        ExpectEndsIdle(c.signal, 0);
         // Closing the main window saves the diary, new as it is.
         EXPECT_TRUE(QFile::exists(diary));
     }
