@@ -162,8 +162,7 @@ TEST_F(Termination, DuringTheDamagedDiaryMessage) {
         QFile file(diary);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().toStdString(), bytes);
-        const QStringList copies =
-            QDir(dir->path()).entryList({"base.damaged-*"}, QDir::Files);
+        const QStringList copies = QDir(dir->path()).entryList({"base.damaged-*"}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
         QFile copy(dir->filePath(copies.front()));
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));

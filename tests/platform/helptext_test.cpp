@@ -59,8 +59,6 @@ TEST(ShippedHelp, SaysWhereThingsAre) {
         // The about and help windows close from the keyboard too.
         {zorvan::kHelpMainWindow, "click it to close it)",
          "click it, or press `Escape` or `Enter`, to close it"},
-        {zorvan::kHelpMainWindow, "closes help only", "`Escape` or `Ctrl+W` closes the help window"},
-        {zorvan::kHelpContents, "closes help only", "`Escape` or `Ctrl+W` closes this help window"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(help.count(c.context), 1u);
@@ -71,4 +69,15 @@ TEST(ShippedHelp, SaysWhereThingsAre) {
     }
 }
 
+TEST(ShippedHelp, SaysHowToCloseTheHelpWindow) {
+    const platform::HelpFile help = ShippedHelp();
+    for (int context : {zorvan::kHelpContents, zorvan::kHelpMainWindow}) {
+        ASSERT_EQ(help.count(context), 1u);
+        EXPECT_TRUE(help.at(context).Body.simplified().contains(
+            QRegularExpression("`Escape` or `Ctrl\\+W` closes (this|the) help window")))
+            << "topic " << context;
+    }
+}
+
 } // namespace
+

@@ -127,8 +127,8 @@ TEST_F(HelpViewerTest, EscapeAndCtrlWCloseHelpWhenReleased) {
         SCOPED_TRACE(c.name);
         zorvan::ShowHelp(&owner, 4);
         ASSERT_TRUE(HelpWindow()->isVisible());
-        for (QWidget* target : {static_cast<QWidget*>(Browser()),
-                                HelpWindow()->findChild<QWidget*>("Contents")}) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(Browser()), HelpWindow()->findChild<QWidget*>("Contents")}) {
             zorvan::ShowHelp(&owner, 4);
             if (c.pressSeen) QTest::keyPress(target, c.key, c.modifiers);
             QTest::keyRelease(target, c.key, c.modifiers);
