@@ -80,4 +80,3 @@ TEST(ShippedHelp, SaysHowToCloseTheHelpWindow) {
 }
 
 } // namespace
-
