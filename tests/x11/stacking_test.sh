@@ -25,7 +25,7 @@ fail() { echo "FAIL: $*"; echo "stacking (bottom first):"; stacking_names | sed 
 exec 3<> "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
@@ -39,10 +39,11 @@ export QT_QPA_PLATFORM=xcb HOME="$work" XDG_CONFIG_HOME="$work/config" \
 "$work/zorvan" >"$work/zorvan.log" 2>&1 &
 pids+=($!)
 
-# The id of the window whose title is $1 (a regular expression), once it is there.
+# The id of the window whose title is $1 (a regular expression), once it is
+# there. A sanitized build on a busy machine may take many seconds to start.
 wait_window() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1)
         [ -n "$id" ] && { echo "$id"; return; }
         sleep 0.1
@@ -50,7 +51,7 @@ wait_window() {
 }
 active() { xdotool getactivewindow 2>/dev/null; }
 wait_active() {
-    for _ in $(seq 50); do [ "$(active)" = "$1" ] && return 0; sleep 0.1; done
+    for _ in $(seq 200); do [ "$(active)" = "$1" ] && return 0; sleep 0.1; done
     return 1
 }
 # The managed windows from the bottom up, as decimal ids.
@@ -101,7 +102,7 @@ wait_active "$name" || fail "the name dialog did not get the focus"
 expect_top "$main" "$reports" "$comb" "$name"
 xdotool key Return
 box=""
-for _ in $(seq 50); do
+for _ in $(seq 200); do
     box=$(active)
     [ -n "$box" ] && [ "$box" != "$name" ] && break
     sleep 0.1
