@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+
+#include "platform/accessible.h"
 
 // The picture lives in the resources of a static library, whose registration
 // the linker drops unless something refers to it.
@@ -69,6 +72,7 @@ TfrmPrg::TfrmPrg(bool waitAfterShow, QWidget* parent)
       WaitAfterShow(waitAfterShow) {
     setObjectName("frmPrg");
     setWindowTitle("About Zorvan Calculator");
+    platform::AnnounceAsWindow(this, platform::WindowRole::Dialog);
     setFixedSize(kClientWidth, kClientHeight);
 
     Panel1 = new QFrame(this);
@@ -183,6 +187,27 @@ bool TfrmPrg::eventFilter(QObject* watched, QEvent* event) {
 void TfrmPrg::mouseReleaseEvent(QMouseEvent* event) {
     FormMouseUp();
     QWidget::mouseReleaseEvent(event);
+}
+
+namespace {
+bool ClosesAbout(int key) {
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+void TfrmPrg::keyPressEvent(QKeyEvent* event) {
+    // Only a press seen here closes the window on its release: the Enter
+    // that chose "About..." in the menu comes up here too.
+    if (ClosesAbout(event->key()) && !event->isAutoRepeat()) closeKey_ = event->key();
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmPrg::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && event->key() == closeKey_) {
+        closeKey_ = 0;
+        EndModal();
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace zorvan

@@ -1,7 +1,8 @@
 #pragma once
 // The about and progress window: the program's picture with a progress bar
 // under it. It shows how far the day table has got while the data file is
-// read or written, and it is the about window, which a mouse press closes.
+// read or written, and it is the about window, which a mouse press, Escape
+// or Enter closes.
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -54,6 +55,9 @@ class TfrmPrg : public QWidget, public ProgressSink {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The about window also closes with Escape and Enter, when released.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     void Panel1MouseDown();
@@ -62,6 +66,8 @@ class TfrmPrg : public QWidget, public ProgressSink {
     void CenterOnScreen();
 
     QEventLoop* modalLoop_ = nullptr;
+    // The key whose press asks to close the about window, until released.
+    int closeKey_ = 0;
 };
 
 } // namespace zorvan

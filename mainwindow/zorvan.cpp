@@ -28,32 +28,79 @@ int terminationPipe[2] = {-1, -1};
 
 // The end of a session (log out, shut down) asks the program to quit with
 // SIGTERM or SIGHUP. The handler only writes a byte to a pipe, the one safe
-// thing to do there; the event loop reads it and closes the main window.
+// thing to do there; the event loop reads it and ends the program.
 void OnTermination(int) {
     const char byte = 1;
     // Only a write is safe here; the event loop does the rest.
     [[maybe_unused]] ssize_t n = ::write(terminationPipe[1], &byte, 1);
 }
 
-QSocketNotifier* WatchTermination(QObject* parent) {
-    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-    struct sigaction action {};
-    action.sa_handler = OnTermination;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
-    return new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, parent);
-}
+// What a request to end does depends on how far the program has got. It is
+// watched from the start, so that a message shown before the main window
+// (a damaged diary, a diary in use) ends with the program too.
+class Termination : public QObject {
+  public:
+    explicit Termination(QObject* parent) : QObject(parent) {
+        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        struct sigaction action {};
+        action.sa_handler = OnTermination;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGHUP, &action, nullptr);
+        auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { Requested(); });
+    }
+
+    // From now on a request closes form as the user would.
+    void Running(QWidget* form) { form_ = form; }
+    // A request came before the main window was shown.
+    bool EndRequested() const { return endRequested_; }
+
+  private:
+    void Requested() {
+        // The bytes are read every time, or the notifier would fire again at
+        // once and for ever. Signals that came together count once.
+        char bytes[64];
+        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        if (!form_) {
+            // Nothing has been confirmed yet, so nothing is written: a damaged
+            // diary stays as it was found, beside its copy. Every event loop
+            // ends now and any later one at once (the start-up message with
+            // it), and main returns before the main window is shown.
+            endRequested_ = true;
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (closing_) {
+            // The close this program started still waits for an answer (a
+            // save that failed): a further request ends without it.
+            QCoreApplication::exit(0);
+            return;
+        }
+        closing_ = true;
+        // The main window is closed as the user would close it, so that the
+        // day's work is saved; closing it ends the program.
+        const bool closed = form_->close();
+        closing_ = false;
+        // A close the user started is still asking its question; the program
+        // ends without waiting for the answer.
+        if (closed && form_->isVisible()) QCoreApplication::exit(0);
+    }
+
+    QWidget* form_ = nullptr;
+    bool endRequested_ = false;
+    bool closing_ = false;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
     // A session that ends (log out, shut down) asks the program to quit with
-    // SIGTERM: the main window is closed as the user would close it, so that
-    // the day's work is saved instead of lost.
-    QSocketNotifier* terminate = WatchTermination(&app);
+    // SIGTERM or SIGHUP, at any moment from here on.
+    auto* termination = new Termination(&app);
     // Only the application name: a display name would be appended to every
     // window title by the platform.
     QApplication::setApplicationName(zorvan::kProgramTitle);
@@ -81,6 +128,7 @@ int main(int argc, char** argv) {
     // The main window comes first: creating it loads the diary. The other
     // windows are created hidden and live until the end.
     zorvan::TForm1 form(dataPath);
+    if (termination->EndRequested()) return 0;
     auto* editCat = new zorvan::TfrmEditCat(&form);
     auto* category = new zorvan::TfrmCategory(editCat, &form);
     auto* editDay = new zorvan::TfrmEditDay(&form);
@@ -104,19 +152,7 @@ int main(int argc, char** argv) {
     // window is still open.
     QObject::connect(&form, &zorvan::TForm1::Closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    if (terminate)
-        QObject::connect(terminate, &QSocketNotifier::activated, &form, [&form, terminate] {
-            // The bytes are read, or the notifier would fire again at once
-            // and for ever. Signals that came together close the window once.
-            char bytes[64];
-            while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            terminate->setEnabled(false);
-            form.close();
-            // Closing was cancelled (the user chose to keep working after a
-            // failed save): the next signal tries again.
-            terminate->setEnabled(true);
-        });
+    termination->Running(&form);
     form.show();
     return app.exec();
 }

@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 const char* const kRadioButton = "announcedAsRadioButton";
+const char* const kWindowRole = "announcedWindowRole";
 
 class RadioButtonAccessible : public QAccessibleWidget {
   public:
@@ -54,12 +55,16 @@ class RadioButtonAccessible : public QAccessibleWidget {
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     auto* button = qobject_cast<QAbstractButton*>(object);
     if (button && button->property(kRadioButton).toBool()) return new RadioButtonAccessible(button);
+    auto* widget = qobject_cast<QWidget*>(object);
+    const QVariant role = widget ? widget->property(kWindowRole) : QVariant();
+    // The name of a window is its title (QAccessibleWidget reads it).
+    if (role.isValid() && widget->isWindow())
+        return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
     return nullptr;
 }
 
-} // namespace
-
-void AnnounceAsRadioButton(QAbstractButton* button) {
+// Makes the next question about widget go to Factory.
+void Reannounce(QWidget* widget) {
     static const bool installed = [] {
         // Factories installed later are asked first, so this one comes
         // before the one Qt's widgets bring.
@@ -67,12 +72,25 @@ void AnnounceAsRadioButton(QAbstractButton* button) {
         return true;
     }();
     (void)installed;
-    button->setProperty(kRadioButton, true);
-    // A button announces its caption as it is made, and Qt keeps the
+    // A widget may have been announced as it was made, and Qt keeps the
     // interface it made for that; drop it so that the next question gets
     // this one.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button))
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+} // namespace
+
+void AnnounceAsRadioButton(QAbstractButton* button) {
+    button->setProperty(kRadioButton, true);
+    Reannounce(button);
+}
+
+void AnnounceAsWindow(QWidget* window, WindowRole role) {
+    window->setProperty(kWindowRole, role == WindowRole::Dialog
+                                         ? static_cast<int>(QAccessible::Dialog)
+                                         : static_cast<int>(QAccessible::Window));
+    Reannounce(window);
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include "data/help.h"
 #include "platform/keys.h"
+#include "platform/opener.h"
 
 namespace platform {
 
@@ -76,6 +77,7 @@ void Dialog::done(int result) {
 void Dialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    BelongToOpener(this);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

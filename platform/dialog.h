@@ -3,7 +3,8 @@
 // are released (Escape cancels, F1 opens the dialog's help topic), Enter
 // presses the focused button or else the default button Ok, only Ok
 // runs the checks of FormCloseQuery (Cancel, Escape and the close box always
-// close), the dialog opens centred and refills itself in FormShow.
+// close), the dialog opens centred, belongs to the window that opened it
+// (platform/opener.h) and refills itself in FormShow.
 #include <QDialog>
 #include <QString>
 #include <cstdint>

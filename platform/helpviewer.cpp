@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "data/help.h"
+#include "platform/accessible.h"
+#include "platform/keys.h"
 #include "platform/messagebox.h"
 
 namespace platform {
@@ -36,6 +39,14 @@ class HelpViewerWindow : public QWidget {
         setWindowTitle("Zorvan Calculator Help");
         // Help alone never keeps the program running once its windows close.
         setAttribute(Qt::WA_QuitOnClose, false);
+        AnnounceAsWindow(this, WindowRole::Frame);
+        // Escape and Ctrl+W close help, as in every help browser; like every
+        // key of the program they act when released.
+        new KeyUpWatcher(this, [this](QKeyEvent* event, QWidget*) {
+            if (event->key() != closeKey_) return;
+            closeKey_ = 0;
+            close();
+        });
 
         auto* contents = new QPushButton("Contents", this);
         contents->setObjectName("Contents");
@@ -90,6 +101,19 @@ class HelpViewerWindow : public QWidget {
     // The owners that asked for help since the window was last closed.
     std::set<const void*> Owners;
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Only a press seen here closes help on its release: the release of
+        // the Escape that closed a message box lands here as well.
+        if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+            if (!event->isAutoRepeat()) closeKey_ = event->key();
+            event->accept();
+            return;
+        }
+        closeKey_ = 0;
+        QWidget::keyPressEvent(event);
+    }
+
   private:
     void Back() {
         if (history_.empty()) return;
@@ -105,6 +129,8 @@ class HelpViewerWindow : public QWidget {
     QPushButton* back_ = nullptr;
     std::vector<int> history_;
     int current_ = -1;
+    // The key whose press asked to close help, until it is released.
+    int closeKey_ = 0;
 };
 
 QPointer<HelpViewerWindow>& Window() {

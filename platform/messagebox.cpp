@@ -1,8 +1,14 @@
 #include "platform/messagebox.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <map>
+
+#include "platform/opener.h"
 
 namespace platform {
 
@@ -41,16 +47,48 @@ Answer StandIn::Take(const Message& message) {
     return Otherwise.value_or(message.defaultAnswer);
 }
 
+namespace {
+std::map<SaveKind, QString>& ChosenFolders() {
+    static std::map<SaveKind, QString> folders;
+    return folders;
+}
+} // namespace
+
+QString SaveFolder(SaveKind kind) {
+    const auto chosen = ChosenFolders().find(kind);
+    if (chosen != ChosenFolders().end() && QFileInfo(chosen->second).isDir()) return chosen->second;
+    // Qt reads the XDG user directories; it names the usual folder even where
+    // the user has none, so it is taken only when it is there.
+    const QString folder = QStandardPaths::writableLocation(
+        kind == SaveKind::Picture ? QStandardPaths::PicturesLocation
+                                  : QStandardPaths::DocumentsLocation);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
+}
+
+void ForgetSaveFolders() {
+    ChosenFolders().clear();
+}
+
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
-                        const QString& filter) {
-    if (StandIn* standIn = StandIn::Current())
-        return standIn->SaveFileName ? standIn->SaveFileName(caption) : QString();
-    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
+                        const QString& filter, SaveKind kind) {
+    const QString start = QDir(SaveFolder(kind)).filePath(suggestedName);
+    QString path;
+    if (StandIn* standIn = StandIn::Current()) {
+        standIn->SaveFileStarts.push_back(start);
+        if (standIn->SaveFileName) path = standIn->SaveFileName(caption);
+    } else {
+        path = QFileDialog::getSaveFileName(Opener(parent), caption, start, filter);
+    }
+    if (!path.isEmpty()) ChosenFolders()[kind] = QFileInfo(path).absolutePath();
+    return path;
 }
 
 Answer ShowMessage(const Message& m) {
     if (StandIn* standIn = StandIn::Current()) return standIn->Take(m);
-    QMessageBox box(m.parent);
+    // The box belongs to the window the user works in, which is not always
+    // the one its text is about.
+    QMessageBox box(Opener(m.parent));
     box.setWindowTitle(m.caption);
     // Texts hold names the user typed; "<b>Work</b>" is a name, not markup.
     box.setTextFormat(Qt::PlainText);

@@ -51,10 +51,22 @@ Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption);
 // but No.
 bool AskDelete(QWidget* parent, const QString& kind, const QString& name, const QString& caption);
 
-// Asks for the name of a file to write, with the platform's file dialog.
-// Empty when the user cancels.
+// What a file is saved as; each kind has its own starting folder.
+enum class SaveKind { Picture, Document };
+
+// The folder a save-file dialog for kind starts in: the folder of the file
+// last chosen for that kind in this run; the first time, the user's pictures
+// or documents folder as the XDG user directories name it, else the home
+// folder.
+QString SaveFolder(SaveKind kind);
+// Forgets the folders chosen in this run (for tests).
+void ForgetSaveFolders();
+
+// Asks for the name of a file to write, with the platform's file dialog,
+// starting in SaveFolder(kind) with suggestedName filled in. Empty when the
+// user cancels.
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
-                        const QString& filter);
+                        const QString& filter, SaveKind kind);
 
 // Where tests stand in for the user. While a StandIn exists, no message box
 // is shown: each message is recorded in Shown and answered with the first of
@@ -75,6 +87,9 @@ class StandIn {
     // The answer to a save-file dialog (its caption is given); empty cancels,
     // as does a stand-in without it.
     std::function<QString(const QString& caption)> SaveFileName;
+    // The file each save-file dialog started with: its folder and the
+    // suggested name.
+    std::vector<QString> SaveFileStarts;
 
     // The texts of the messages shown, in order.
     std::vector<std::string> Texts() const;

@@ -153,6 +153,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
       compoundDialog_(compoundDialog) {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Reports"));
+    platform::AnnounceAsWindow(this, platform::WindowRole::Frame);
     setFont(WindowFont());
     setFixedSize(kClientWidth, kClientHeight);
     // Closing only hides this window; it must not keep the program running
@@ -578,7 +579,8 @@ void TfrmReport::ExportCsv() {
     if (Model.Columns.empty()) return;
     const QString path =
         platform::AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
-                                  QStringLiteral("CSV files (*.csv);;All files (*)"));
+                                  QStringLiteral("CSV files (*.csv);;All files (*)"),
+                                  platform::SaveKind::Document);
     if (path.isEmpty()) return;
     const std::string csv = CsvText(VisibleTable(Model), CsvStyle::Standard);
     if (!WriteFile(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size()))))
@@ -590,7 +592,8 @@ void TfrmReport::SavePicture() {
     if (chartImage_.isNull()) return;
     const QString path =
         platform::AskSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("chart.png"),
-                                  QStringLiteral("PNG pictures (*.png);;All files (*)"));
+                                  QStringLiteral("PNG pictures (*.png);;All files (*)"),
+                                  platform::SaveKind::Picture);
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !chartImage_.save(&file, "PNG"))

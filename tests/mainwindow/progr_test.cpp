@@ -1,5 +1,5 @@
 // The about and progress window: the bar through loading and saving, and the
-// about window that a mouse press closes.
+// about window that a mouse press, Escape or Enter closes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -196,6 +196,41 @@ TEST_F(ProgressTest, AboutClosesOnAPressAnywhereOnIt) {
         EXPECT_FALSE(*stillOpen);
         // Released once it is closed.
         EXPECT_TRUE(seen.isNull());
+        EXPECT_EQ(AboutWindow(), nullptr);
+    }
+}
+
+TEST_F(ProgressTest, AboutClosesWithEscapeAndEnterWhenReleased) {
+    // Each key is pressed and released on the about window; a release whose
+    // press it did not see (the Enter that chose the menu entry) leaves it
+    // open.
+    struct Case {
+        Qt::Key key;
+        bool pressSeen;
+        bool closes;
+    } cases[] = {{Qt::Key_Escape, true, true},
+                 {Qt::Key_Return, true, true},
+                 {Qt::Key_Enter, true, true},
+                 {Qt::Key_Return, false, false},
+                 {Qt::Key_Space, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        auto stillOpen = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [&, stillOpen] {
+            TfrmPrg* w = AboutWindow();
+            ASSERT_NE(w, nullptr);
+            if (c.pressSeen) QTest::keyPress(w, c.key);
+            QTest::keyRelease(w, c.key);
+            QPointer<TfrmPrg> pressed = w;
+            QTimer::singleShot(0, [pressed, stillOpen] {
+                if (pressed && pressed->isVisible()) {
+                    *stillOpen = true;
+                    delete pressed.data();
+                }
+            });
+        });
+        TfrmPrg::ShowAbout(nullptr);
+        EXPECT_EQ(*stillOpen, !c.closes);
         EXPECT_EQ(AboutWindow(), nullptr);
     }
 }

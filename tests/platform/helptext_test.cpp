@@ -56,6 +56,9 @@ TEST(ShippedHelp, SaysWhereThingsAre) {
         // An installed program keeps the diary in the user's data folder.
         {zorvan::kHelpContents, "next to the program", ".local/share/zorvan"},
         {zorvan::kHelpContents, "written when you close", "backups"},
+        // The about and help windows close from the keyboard too.
+        {zorvan::kHelpMainWindow, "click it to close it)",
+         "click it, or press `Escape` or `Enter`, to close it"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(help.count(c.context), 1u);
@@ -63,6 +66,16 @@ TEST(ShippedHelp, SaysWhereThingsAre) {
         const QString body = help.at(c.context).Body.simplified();
         EXPECT_FALSE(body.contains(c.wrong)) << "topic " << c.context << ": " << c.wrong;
         EXPECT_TRUE(body.contains(c.right)) << "topic " << c.context << ": " << c.right;
+    }
+}
+
+TEST(ShippedHelp, SaysHowToCloseTheHelpWindow) {
+    const platform::HelpFile help = ShippedHelp();
+    for (int context : {zorvan::kHelpContents, zorvan::kHelpMainWindow}) {
+        ASSERT_EQ(help.count(context), 1u);
+        EXPECT_TRUE(help.at(context).Body.simplified().contains(
+            QRegularExpression("`Escape` or `Ctrl\\+W` closes (this|the) help window")))
+            << "topic " << context;
     }
 }
 

@@ -2,6 +2,7 @@
 // zorvan::ShowHelp opens, switches and closes.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -97,6 +98,43 @@ TEST_F(HelpViewerTest, TopicOpensTheHelpWindow) {
     EXPECT_EQ(HelpWindow()->windowTitle(), "Zorvan Calculator Help");
     EXPECT_TRUE(Shown().startsWith("The main window"));
     EXPECT_TRUE(Shown().contains("Press F1."));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpViewerTest, IsAnnouncedAsAWindowWithItsTitle) {
+    zorvan::ShowHelp(&owner, 4);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(HelpWindow());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Window);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Zorvan Calculator Help");
+}
+
+TEST_F(HelpViewerTest, EscapeAndCtrlWCloseHelpWhenReleased) {
+    // Pressed and released on the control that has the focus in help; a
+    // release whose press went elsewhere (the Escape that closed a message
+    // box) leaves help open.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool pressSeen;
+        bool closes;
+    } cases[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier, true, true},
+                 {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true, true},
+                 {"Escape released only", Qt::Key_Escape, Qt::NoModifier, false, false},
+                 {"W alone", Qt::Key_W, Qt::NoModifier, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorvan::ShowHelp(&owner, 4);
+        ASSERT_TRUE(HelpWindow()->isVisible());
+        for (QWidget* target :
+             {static_cast<QWidget*>(Browser()), HelpWindow()->findChild<QWidget*>("Contents")}) {
+            zorvan::ShowHelp(&owner, 4);
+            if (c.pressSeen) QTest::keyPress(target, c.key, c.modifiers);
+            QTest::keyRelease(target, c.key, c.modifiers);
+            EXPECT_EQ(HelpWindow()->isVisible(), !c.closes) << target->objectName().toStdString();
+        }
+    }
     EXPECT_TRUE(messages.empty());
 }
 

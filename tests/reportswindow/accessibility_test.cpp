@@ -1,6 +1,6 @@
 // What a screen reader finds: the reports window's Time and Percentage are
-// radio buttons whose own action switches the report, and every list and the
-// chart say what they are.
+// radio buttons whose own action switches the report, every list and the
+// chart say what they are, and every window is announced as a window.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -21,6 +21,7 @@
 #include "categories/editcat.h"
 #include "data/textforms.h"
 #include "mainwindow/main.h"
+#include "mainwindow/progr.h"
 #include "platform/listview.h"
 #include "reports/core_report.h"
 #include "reports/report.h"
@@ -150,6 +151,28 @@ TEST(Accessibility, TheChartIsDescribed) {
     ASSERT_NE(iface, nullptr);
     EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
     EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+}
+
+TEST(WindowAccessibility, TopLevelWindowsAreAnnouncedAsWindowsWithTheirTitles) {
+    // A screen reader announces a window by its role and title when it gets
+    // the focus; a plain widget would be a mere filler.
+    TfrmComb comb{nullptr, nullptr};
+    TfrmReport report(&comb);
+    TfrmPrg about;
+    struct Case {
+        QWidget* window;
+        QAccessible::Role role;
+        const char* title;
+    } cases[] = {{&report, QAccessible::Window, "Reports"},
+                 {&about, QAccessible::Dialog, "About Zorvan Calculator"},
+                 {&comb, QAccessible::Dialog, "Compound categories"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QAccessibleInterface* iface = Accessible(c.window);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.title);
+    }
 }
 
 } // namespace
