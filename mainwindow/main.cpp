@@ -15,6 +15,7 @@
 
 #include "data/background_save.h"
 #include "data/datafile.h"
+#include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "data/paths.h"
@@ -244,6 +245,8 @@ void TForm1::FormCreate() {
     CategoryTable = &Tables->categories;
     DayTable = &Tables->days;
     CompoundTable = &Tables->compounds;
+    Editor = std::make_unique<DiaryEditor>(*Tables);
+    Editor->Changed = [this] { DiaryChanged(); };
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
@@ -351,10 +354,7 @@ void TForm1::NewDayClick() {
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
-    auto* day = DayTable->At<TTimeArray>(DayTable->Add());
-    day->Date = *date;
-    day->Name = platform::Encode(dayDialog_->Comment->text());
-    DiaryChanged();
+    Editor->AddDay(*date, platform::Encode(dayDialog_->Comment->text()));
     FillDayList();
     DayList->setFocus();
     DayList->SelectOnly(DayList->rowCount() - 1);
@@ -363,8 +363,7 @@ void TForm1::NewDayClick() {
 void TForm1::DelDayClick() {
     if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
     if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
-    DayTable->Delete(CurrentDayIndex);
-    DiaryChanged();
+    Editor->DeleteDay(CurrentDayIndex);
     FillDayList();
 }
 
@@ -376,9 +375,7 @@ void TForm1::EditDayClick() {
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
-    day->Date = *date;
-    day->Name = platform::Encode(dayDialog_->Comment->text(), day->Name);
-    DiaryChanged();
+    Editor->SetDay(row, *date, platform::Encode(dayDialog_->Comment->text(), day->Name));
     // The new row texts rebuild the record side, so its heading follows.
     SetDayRow(row);
 }
@@ -389,8 +386,7 @@ void TForm1::MoveDay(int delta) {
     if (row < 0 || other < 0 || other >= DayList->rowCount()) return;
     DayList->BeginUpdate();
     Ready = false;
-    DayTable->Exchange(row, other);
-    DiaryChanged();
+    Editor->ExchangeDays(row, other);
     DayList->ExchangeRows(row, other);
     // Closed and open days may have changed places: their colours follow.
     SetDayRow(row);
@@ -497,36 +493,33 @@ void TForm1::ListChange() {
 
 void TForm1::AddClick() {
     if (!recordDialog_ || !CurrentDayOpen()) return;
-    TTimeArray* day = CurrentDay;
-    const int32_t index = day->Add();
-    auto* record = day->At<TRecord>(index);
+    const TTimeArray* day = CurrentDay;
+    // The dialog edits a new record of its own; the day gets it only on Ok.
+    TRecord record;
     // A new record starts where the previous one ended, with no length yet.
-    if (index > 0) record->Start = day->At<TRecord>(index - 1)->Stop;
-    record->Stop = record->Start;
-    if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) {
-        day->Delete(index);
-        return;
-    }
-    DiaryChanged();
-    const int row = List->AddRow(RecordTexts(*record));
+    if (day->Count() > 0) record.Start = day->At<TRecord>(day->Count() - 1)->Stop;
+    record.Stop = record.Start;
+    if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
+    const int32_t index = Editor->AddRecord(CurrentDayIndex, record);
+    const int row = List->AddRow(RecordTexts(*day->At<TRecord>(index)));
     List->SelectOnly(row);
 }
 
 void TForm1::EditClick() {
     const int row = List->SelectedRow();
     if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
-    TRecord* record = CurrentDay->At<TRecord>(row);
-    if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) return;
-    DiaryChanged();
-    List->SetRowTexts(row, RecordTexts(*record));
+    TRecord record;
+    record.Assign(CurrentDay->Get(row));
+    if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
+    Editor->SetRecord(CurrentDayIndex, row, record);
+    List->SetRowTexts(row, RecordTexts(*CurrentDay->At<TRecord>(row)));
 }
 
 void TForm1::DeleteClick() {
     const int row = List->SelectedRow();
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
     if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
-    CurrentDay->Delete(row);
-    DiaryChanged();
+    Editor->DeleteRecord(CurrentDayIndex, row);
     List->RemoveRow(row);
     if (List->rowCount() > 0)
         List->SelectOnly(std::min(row, List->rowCount() - 1));
@@ -541,8 +534,7 @@ void TForm1::MoveRecord(int delta) {
     if (!CurrentDayOpen() || row < 0 || other < 0 || other >= List->rowCount() ||
         other >= CurrentDay->Count())
         return;
-    CurrentDay->Exchange(row, other);
-    DiaryChanged();
+    Editor->ExchangeRecords(CurrentDayIndex, row, other);
     List->ExchangeRows(row, other);
     List->SelectOnly(other);
 }
@@ -561,8 +553,7 @@ void TForm1::CalculateClick() {
                            "Calculate") == platform::Answer::No)
         return;
     const int32_t row = CurrentDayIndex;
-    CalculateDay(*CurrentDay, *CategoryTable);
-    DiaryChanged();
+    Editor->CloseDay(row, [this](TTimeArray& day) { CalculateDay(day, *CategoryTable); });
     {
         const QSignalBlocker block(DayList);
         SetDayRow(row);

@@ -27,6 +27,7 @@ class ListView;
 namespace zorvan {
 
 class BackgroundSave;
+class DiaryEditor;
 class TfrmDay;
 class TfrmEditDay;
 
@@ -46,10 +47,6 @@ class TForm1 : public QMainWindow {
     // How long after a committed change the diary is written: changes made
     // in quick succession go to disk together.
     static constexpr int kSaveDelayMs = 1000;
-    // Every change the user commits ends here (the windows that edit the
-    // tables call it too): the diary is written kSaveDelayMs later, off the
-    // window's thread.
-    void DiaryChanged();
     // True while the latest save failed; the title says so until one succeeds.
     bool SaveFailing() const { return saveFailing_; }
 
@@ -67,6 +64,9 @@ class TForm1 : public QMainWindow {
     TArray* CategoryTable = nullptr; // items TCategory
     TDays* DayTable = nullptr;
     TArray* CompoundTable = nullptr; // items TCombined
+    // Every window changes the tables through it; each change it makes is
+    // saved.
+    std::unique_ptr<DiaryEditor> Editor;
 
     TTimeArray* CurrentDay = nullptr;
     int32_t CurrentDayIndex = -1;
@@ -148,6 +148,9 @@ class TForm1 : public QMainWindow {
     bool CurrentDayOpen() const;
     void MoveDay(int delta);
     void MoveRecord(int delta);
+    // Told by Editor after every change: the diary is written kSaveDelayMs
+    // later, off the window's thread.
+    void DiaryChanged();
     void SaveInBackground();
     void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
     void SetSaveFailing(bool failing);
