@@ -133,6 +133,22 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateMenu() {
+    // Undo and redo act on the diary whichever control has the focus; the
+    // entries name the change they would take back or make again.
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->setObjectName("EditMenu");
+    Undo = edit->addAction("Undo");
+    Undo->setObjectName("Undo");
+    Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(Undo, &QAction::triggered, this, &TForm1::UndoClick);
+    Redo = edit->addAction("Redo");
+    Redo->setObjectName("Redo");
+    // The first key is the one the menu shows.
+    Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                        QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(Redo, &QAction::triggered, this, &TForm1::RedoClick);
+    EditMenuChange();
+
     // Without a system menu to extend, "About..." and "Help..." live in a menu
     // bar above the client area.
     QMenu* menu = menuBar()->addMenu("&Help");
@@ -246,7 +262,10 @@ void TForm1::FormCreate() {
     DayTable = &Tables->days;
     CompoundTable = &Tables->compounds;
     Editor = std::make_unique<DiaryEditor>(*Tables);
-    Editor->Changed = [this] { DiaryChanged(); };
+    Editor->Changed = [this] {
+        DiaryChanged();
+        EditMenuChange();
+    };
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
@@ -319,6 +338,45 @@ void TForm1::SetSaveFailing(bool failing) {
     // A failing disk must not put up a box at every change: the title tells,
     // every later change tries again, and the close asks what to do.
     setWindowTitle(failing ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
+}
+
+// ---- undo and redo ----
+
+void TForm1::EditMenuChange() {
+    // Before the diary is loaded there is no editor and nothing to undo.
+    Undo->setText(Utf8(Editor ? Editor->UndoText() : "Undo"));
+    Undo->setEnabled(Editor && Editor->CanUndo());
+    Redo->setText(Utf8(Editor ? Editor->RedoText() : "Redo"));
+    Redo->setEnabled(Editor && Editor->CanRedo());
+}
+
+void TForm1::UndoClick() {
+    if (Editor->CanUndo()) ShowChange(Editor->Undo());
+}
+
+void TForm1::RedoClick() {
+    if (Editor->CanRedo()) ShowChange(Editor->Redo());
+}
+
+void TForm1::ShowChange(const ChangePlace& place) {
+    if (place.Part == ChangePlace::Table::Days) {
+        if (place.DayCountChanged || DayList->rowCount() != DayTable->Count()) {
+            FillDayList();
+        } else {
+            // Only these rows changed; the record side is rebuilt below.
+            const QSignalBlocker block(DayList);
+            for (int32_t row : {place.Day, place.OtherDay})
+                if (row >= 0 && row < DayTable->Count()) SetDayRow(row);
+            DayList->viewport()->update();
+        }
+        if (place.Day >= 0 && place.Day < DayList->rowCount()) {
+            DayList->SelectOnly(place.Day);
+            // The row may have been selected before: its day changed all the same.
+            DayListChange();
+            if (place.Record >= 0 && place.Record < List->rowCount()) List->SelectOnly(place.Record);
+        }
+    }
+    if (OnRestored) OnRestored();
 }
 
 // ---- day list ----

@@ -104,6 +104,13 @@ int main(int argc, char** argv) {
         report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
+    // Undo and redo work from the reports window too, and it shows what they
+    // put back.
+    report->OnUndo = [&form] { form.UndoClick(); };
+    report->OnRedo = [&form] { form.RedoClick(); };
+    form.OnRestored = [report] {
+        if (report->isVisible()) report->FormShow();
+    };
 
     // Closing the main window ends the program, also while the reports
     // window is still open.
