@@ -144,8 +144,8 @@ void TForm1::CreateMenu() {
     Redo = edit->addAction("Redo");
     Redo->setObjectName("Redo");
     // The first key is the one the menu shows.
-    Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                        QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Redo, &QAction::triggered, this, &TForm1::RedoClick);
     EditMenuChange();
 
@@ -373,7 +373,8 @@ void TForm1::ShowChange(const ChangePlace& place) {
             DayList->SelectOnly(place.Day);
             // The row may have been selected before: its day changed all the same.
             DayListChange();
-            if (place.Record >= 0 && place.Record < List->rowCount()) List->SelectOnly(place.Record);
+            if (place.Record >= 0 && place.Record < List->rowCount())
+                List->SelectOnly(place.Record);
         }
     }
     if (OnRestored) OnRestored();
