@@ -184,6 +184,7 @@ ChangePlace DiaryEditor::Apply(const Step& step, bool forward) {
             place.Day = step.day;
         } else {
             diary_.days.Delete(step.day);
+            place.OtherDay = step.day;
         }
         break;
     case Kind::DaysExchanged:

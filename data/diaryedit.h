@@ -24,9 +24,11 @@ namespace zorvan {
 struct ChangePlace {
     enum class Table { Categories, Days, Compounds };
     Table Part = Table::Days;
-    int32_t Day = -1;      // the day to select, -1 for none
-    int32_t Record = -1;   // the record of that day to select, -1 for none
-    int32_t OtherDay = -1; // a second day whose row changed (an exchange), -1 for none
+    int32_t Day = -1;    // the day to select, -1 for none
+    int32_t Record = -1; // the record of that day to select, -1 for none
+    // A second day whose row changed: the one exchanged with Day, or the one
+    // removed; -1 for none.
+    int32_t OtherDay = -1;
     // True when days were added or removed: the day list is built anew.
     bool DayCountChanged = false;
 };

@@ -360,14 +360,26 @@ void TForm1::RedoClick() {
 
 void TForm1::ShowChange(const ChangePlace& place) {
     if (place.Part == ChangePlace::Table::Days) {
-        if (place.DayCountChanged || DayList->rowCount() != DayTable->Count()) {
-            FillDayList();
-        } else {
-            // Only these rows changed; the record side is rebuilt below.
+        {
+            // Only these rows changed, so only they are touched: a refill of
+            // a long diary's list would keep the window busy for long. The
+            // record side is rebuilt below.
             const QSignalBlocker block(DayList);
-            for (int32_t row : {place.Day, place.OtherDay})
-                if (row >= 0 && row < DayTable->Count()) SetDayRow(row);
+            if (place.DayCountChanged && place.Day >= 0) {
+                DayList->insertRow(place.Day);
+                SetDayRow(place.Day);
+            } else if (place.DayCountChanged) {
+                DayList->RemoveRow(place.OtherDay);
+            } else {
+                for (int32_t row : {place.Day, place.OtherDay})
+                    if (row >= 0) SetDayRow(row);
+            }
             DayList->viewport()->update();
+        }
+        if (place.Day < 0) {
+            // A day went away: as after "Delete Day", no day is current.
+            DayList->clearSelection();
+            DayListChange();
         }
         if (place.Day >= 0 && place.Day < DayList->rowCount()) {
             DayList->SelectOnly(place.Day);

@@ -1146,6 +1146,16 @@ TEST_F(MainWindowTest, EveryKindOfChangeIsUndoneAndRedoneOnDiskByteForByte) {
          },
          "Undo Edit Compound Categories"},
     };
+    // The day list as a refill would show it: one row per day, in order.
+    const auto ExpectDayRowsAsInTheTable = [&] {
+        ASSERT_EQ(w.DayList->rowCount(), w.DayTable->Count());
+        for (int32_t i = 0; i < w.DayTable->Count(); ++i) {
+            const auto* day = w.DayTable->At<zorvan::TTimeArray>(i);
+            EXPECT_EQ(w.DayList->Text(i, 0).toStdString(),
+                      zorvan::FormatDateDay(day->Date, zorvan::DefaultDayNames()));
+            EXPECT_EQ(w.DayList->Text(i, 1).toStdString(), day->Name);
+        }
+    };
     bool withY = false;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);
@@ -1156,11 +1166,13 @@ TEST_F(MainWindowTest, EveryKindOfChangeIsUndoneAndRedoneOnDiskByteForByte) {
         EXPECT_EQ(w.Undo->text().toStdString(), step.undoText);
         PressUndo(w.DayList);
         EXPECT_EQ(Bytes(), before);
+        ExpectDayRowsAsInTheTable();
         EXPECT_TRUE(DiskCatchesUp(
             dataPath_, [&] { return before; }, kMostMs));
         withY = !withY;
         PressRedo(w.List, withY);
         EXPECT_EQ(Bytes(), after);
+        ExpectDayRowsAsInTheTable();
         EXPECT_TRUE(DiskCatchesUp(
             dataPath_, [&] { return after; }, kMostMs));
         EXPECT_EQ(w.Undo->text().toStdString(), step.undoText);
