@@ -124,6 +124,19 @@ class ReportWindow : public ::testing::Test {
         Flush();
     }
 
+    // Opens the compound dialog with its button and closes it with OK after
+    // a compound AC of A and C was added to its copy.
+    void AddCompoundInTheDialog() {
+        QTimer::singleShot(0, [this] {
+            auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
+            added->Name = "AC";
+            added->Members = {"A", "C"};
+            comb->accept();
+        });
+        MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
+        Flush();
+    }
+
     template <class T> T* Control(const char* name) {
         T* control = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(control, nullptr) << name;
@@ -561,14 +574,7 @@ TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
     ClickRow(Table(), 4);
     QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
     // The dialog is closed with OK after a compound was added to its copy.
-    QTimer::singleShot(0, [this] {
-        auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
-        added->Name = "AC";
-        added->Members = {"A", "C"};
-        comb->accept();
-    });
-    MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
-    Flush();
+    AddCompoundInTheDialog();
     EXPECT_EQ(comb->CategoryList, &window->ReportCategories);
     ASSERT_EQ(diary.compounds.Count(), 2);
     EXPECT_EQ(tables.count(), 1);
@@ -786,14 +792,7 @@ TEST_F(ReportWindow, UndoAndRedoKeysTakeBackACompoundChangeAndTheRowsFollow) {
     Open();
     ClickRow(Weeks(), 1);
     const int rows = Table()->rowCount();
-    QTimer::singleShot(0, [this] {
-        auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
-        added->Name = "AC";
-        added->Members = {"A", "C"};
-        comb->accept();
-    });
-    MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
-    Flush();
+    AddCompoundInTheDialog();
     ASSERT_EQ(diary.compounds.Count(), 2);
     ASSERT_EQ(Table()->rowCount(), rows + 1);
 
