@@ -50,7 +50,12 @@ int TfrmCategory::EditCategories(TArray& categoryTable) {
     WorkTable.Clear();
     WorkTable.Assign(&categoryTable);
     const int result = exec();
-    if (result == QDialog::Accepted) categoryTable.Assign(&WorkTable);
+    if (result == QDialog::Accepted) {
+        if (Commit)
+            Commit(categoryTable, WorkTable);
+        else
+            categoryTable.Assign(&WorkTable);
+    }
     WorkTable.Clear();
     return result;
 }

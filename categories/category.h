@@ -2,6 +2,8 @@
 // The category table dialog: adds, edits, deletes and reorders the
 // categories of a private working copy, which replaces the caller's table
 // only when the dialog is closed with Ok.
+#include <functional>
+
 #include "categories/editcat.h"
 #include "data/util.h"
 
@@ -20,6 +22,9 @@ class TfrmCategory : public CategoryDialog {
     // Edits categoryTable; returns QDialog::Accepted when it was replaced by
     // the working copy, QDialog::Rejected when it was left as it was.
     int EditCategories(TArray& categoryTable);
+    // Puts the working copy into the caller's table on Ok; without it the
+    // table is assigned the copy directly.
+    std::function<void(TArray& table, const TArray& workTable)> Commit;
 
     // The working copy while the dialog is open; empty otherwise.
     TArray WorkTable{&TCategory::Class};

@@ -104,8 +104,10 @@ int TfrmComb::EditCompounds(TArray& compoundTable) {
     WorkTable.Assign(&compoundTable);
     const int result = exec();
     if (result == QDialog::Accepted) {
-        compoundTable.Assign(&WorkTable);
-        if (OnCommit) OnCommit();
+        if (Commit)
+            Commit(compoundTable, WorkTable);
+        else
+            compoundTable.Assign(&WorkTable);
     }
     return result;
 }

@@ -27,9 +27,10 @@ class TfrmComb : public CategoryDialog {
     // the working copy (also when nothing was changed), QDialog::Rejected
     // when it was left as it was.
     int EditCompounds(TArray& compoundTable);
-    // Told after compoundTable was replaced, wherever the dialog was opened
-    // from, so that the diary is saved.
-    std::function<void()> OnCommit;
+    // Puts the working copy into compoundTable on Ok, wherever the dialog
+    // was opened from, so that the change is saved; without it the table is
+    // assigned the copy directly.
+    std::function<void(TArray& table, const TArray& workTable)> Commit;
 
     TArray WorkTable{&TCombined::Class};
     TCombined* Current = nullptr; // the compound whose members are shown

@@ -15,6 +15,7 @@
 
 #include "data/background_save.h"
 #include "data/datafile.h"
+#include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "data/paths.h"
@@ -132,6 +133,22 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateMenu() {
+    // Undo and redo act on the diary whichever control has the focus; the
+    // entries name the change they would take back or make again.
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->setObjectName("EditMenu");
+    Undo = edit->addAction("Undo");
+    Undo->setObjectName("Undo");
+    Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(Undo, &QAction::triggered, this, &TForm1::UndoClick);
+    Redo = edit->addAction("Redo");
+    Redo->setObjectName("Redo");
+    // The first key is the one the menu shows.
+    Redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(Redo, &QAction::triggered, this, &TForm1::RedoClick);
+    EditMenuChange();
+
     // Without a system menu to extend, "About..." and "Help..." live in a menu
     // bar above the client area.
     QMenu* menu = menuBar()->addMenu("&Help");
@@ -244,6 +261,11 @@ void TForm1::FormCreate() {
     CategoryTable = &Tables->categories;
     DayTable = &Tables->days;
     CompoundTable = &Tables->compounds;
+    Editor = std::make_unique<DiaryEditor>(*Tables);
+    Editor->Changed = [this] {
+        DiaryChanged();
+        EditMenuChange();
+    };
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
@@ -318,6 +340,58 @@ void TForm1::SetSaveFailing(bool failing) {
     setWindowTitle(failing ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
 }
 
+// ---- undo and redo ----
+
+void TForm1::EditMenuChange() {
+    // Before the diary is loaded there is no editor and nothing to undo.
+    Undo->setText(Utf8(Editor ? Editor->UndoText() : "Undo"));
+    Undo->setEnabled(Editor && Editor->CanUndo());
+    Redo->setText(Utf8(Editor ? Editor->RedoText() : "Redo"));
+    Redo->setEnabled(Editor && Editor->CanRedo());
+}
+
+void TForm1::UndoClick() {
+    if (Editor->CanUndo()) ShowChange(Editor->Undo());
+}
+
+void TForm1::RedoClick() {
+    if (Editor->CanRedo()) ShowChange(Editor->Redo());
+}
+
+void TForm1::ShowChange(const ChangePlace& place) {
+    if (place.Part == ChangePlace::Table::Days) {
+        {
+            // Only these rows changed, so only they are touched: a refill of
+            // a long diary's list would keep the window busy for long. The
+            // record side is rebuilt below.
+            const QSignalBlocker block(DayList);
+            if (place.DayCountChanged && place.Day >= 0) {
+                DayList->insertRow(place.Day);
+                SetDayRow(place.Day);
+            } else if (place.DayCountChanged) {
+                DayList->RemoveRow(place.OtherDay);
+            } else {
+                for (int32_t row : {place.Day, place.OtherDay})
+                    if (row >= 0) SetDayRow(row);
+            }
+            DayList->viewport()->update();
+        }
+        if (place.Day < 0) {
+            // A day went away: as after "Delete Day", no day is current.
+            DayList->clearSelection();
+            DayListChange();
+        }
+        if (place.Day >= 0 && place.Day < DayList->rowCount()) {
+            DayList->SelectOnly(place.Day);
+            // The row may have been selected before: its day changed all the same.
+            DayListChange();
+            if (place.Record >= 0 && place.Record < List->rowCount())
+                List->SelectOnly(place.Record);
+        }
+    }
+    if (OnRestored) OnRestored();
+}
+
 // ---- day list ----
 
 void TForm1::SetDayRow(int row) {
@@ -351,10 +425,7 @@ void TForm1::NewDayClick() {
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
-    auto* day = DayTable->At<TTimeArray>(DayTable->Add());
-    day->Date = *date;
-    day->Name = platform::Encode(dayDialog_->Comment->text());
-    DiaryChanged();
+    Editor->AddDay(*date, platform::Encode(dayDialog_->Comment->text()));
     FillDayList();
     DayList->setFocus();
     DayList->SelectOnly(DayList->rowCount() - 1);
@@ -363,8 +434,7 @@ void TForm1::NewDayClick() {
 void TForm1::DelDayClick() {
     if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
     if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
-    DayTable->Delete(CurrentDayIndex);
-    DiaryChanged();
+    Editor->DeleteDay(CurrentDayIndex);
     FillDayList();
 }
 
@@ -376,9 +446,7 @@ void TForm1::EditDayClick() {
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
-    day->Date = *date;
-    day->Name = platform::Encode(dayDialog_->Comment->text(), day->Name);
-    DiaryChanged();
+    Editor->SetDay(row, *date, platform::Encode(dayDialog_->Comment->text(), day->Name));
     // The new row texts rebuild the record side, so its heading follows.
     SetDayRow(row);
 }
@@ -389,8 +457,7 @@ void TForm1::MoveDay(int delta) {
     if (row < 0 || other < 0 || other >= DayList->rowCount()) return;
     DayList->BeginUpdate();
     Ready = false;
-    DayTable->Exchange(row, other);
-    DiaryChanged();
+    Editor->ExchangeDays(row, other);
     DayList->ExchangeRows(row, other);
     // Closed and open days may have changed places: their colours follow.
     SetDayRow(row);
@@ -497,36 +564,33 @@ void TForm1::ListChange() {
 
 void TForm1::AddClick() {
     if (!recordDialog_ || !CurrentDayOpen()) return;
-    TTimeArray* day = CurrentDay;
-    const int32_t index = day->Add();
-    auto* record = day->At<TRecord>(index);
+    const TTimeArray* day = CurrentDay;
+    // The dialog edits a new record of its own; the day gets it only on Ok.
+    TRecord record;
     // A new record starts where the previous one ended, with no length yet.
-    if (index > 0) record->Start = day->At<TRecord>(index - 1)->Stop;
-    record->Stop = record->Start;
-    if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) {
-        day->Delete(index);
-        return;
-    }
-    DiaryChanged();
-    const int row = List->AddRow(RecordTexts(*record));
+    if (day->Count() > 0) record.Start = day->At<TRecord>(day->Count() - 1)->Stop;
+    record.Stop = record.Start;
+    if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
+    const int32_t index = Editor->AddRecord(CurrentDayIndex, record);
+    const int row = List->AddRow(RecordTexts(*day->At<TRecord>(index)));
     List->SelectOnly(row);
 }
 
 void TForm1::EditClick() {
     const int row = List->SelectedRow();
     if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
-    TRecord* record = CurrentDay->At<TRecord>(row);
-    if (recordDialog_->EditRecord(*record, *CategoryTable) != QDialog::Accepted) return;
-    DiaryChanged();
-    List->SetRowTexts(row, RecordTexts(*record));
+    TRecord record;
+    record.Assign(CurrentDay->Get(row));
+    if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
+    Editor->SetRecord(CurrentDayIndex, row, record);
+    List->SetRowTexts(row, RecordTexts(*CurrentDay->At<TRecord>(row)));
 }
 
 void TForm1::DeleteClick() {
     const int row = List->SelectedRow();
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
     if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
-    CurrentDay->Delete(row);
-    DiaryChanged();
+    Editor->DeleteRecord(CurrentDayIndex, row);
     List->RemoveRow(row);
     if (List->rowCount() > 0)
         List->SelectOnly(std::min(row, List->rowCount() - 1));
@@ -541,8 +605,7 @@ void TForm1::MoveRecord(int delta) {
     if (!CurrentDayOpen() || row < 0 || other < 0 || other >= List->rowCount() ||
         other >= CurrentDay->Count())
         return;
-    CurrentDay->Exchange(row, other);
-    DiaryChanged();
+    Editor->ExchangeRecords(CurrentDayIndex, row, other);
     List->ExchangeRows(row, other);
     List->SelectOnly(other);
 }
@@ -561,8 +624,7 @@ void TForm1::CalculateClick() {
                            "Calculate") == platform::Answer::No)
         return;
     const int32_t row = CurrentDayIndex;
-    CalculateDay(*CurrentDay, *CategoryTable);
-    DiaryChanged();
+    Editor->CloseDay(row, [this](TTimeArray& day) { CalculateDay(day, *CategoryTable); });
     {
         const QSignalBlocker block(DayList);
         SetDayRow(row);

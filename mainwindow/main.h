@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "data/diaryedit.h"
 #include "data/store.h"
 #include "data/textforms.h"
 #include "data/util.h"
 #include "platform/messagebox.h"
 
+class QAction;
 class QGroupBox;
 class QKeyEvent;
 class QPushButton;
@@ -46,10 +48,6 @@ class TForm1 : public QMainWindow {
     // How long after a committed change the diary is written: changes made
     // in quick succession go to disk together.
     static constexpr int kSaveDelayMs = 1000;
-    // Every change the user commits ends here (the windows that edit the
-    // tables call it too): the diary is written kSaveDelayMs later, off the
-    // window's thread.
-    void DiaryChanged();
     // True while the latest save failed; the title says so until one succeeds.
     bool SaveFailing() const { return saveFailing_; }
 
@@ -60,6 +58,9 @@ class TForm1 : public QMainWindow {
     std::function<void()> OnCategories;   // "Categories..."
     std::function<void()> OnReports;      // "Reports..." and Ctrl+Tab
     std::function<bool()> ReportsVisible; // Ctrl+Tab acts only while true
+    // Told after an undo or a redo has put the tables back, so that the
+    // other windows show them as they are now.
+    std::function<void()> OnRestored;
 
     // The diary's three tables, owned from creation to destruction, and each
     // table by its own name.
@@ -67,6 +68,9 @@ class TForm1 : public QMainWindow {
     TArray* CategoryTable = nullptr; // items TCategory
     TDays* DayTable = nullptr;
     TArray* CompoundTable = nullptr; // items TCombined
+    // Every window changes the tables through it; each change it makes is
+    // saved.
+    std::unique_ptr<DiaryEditor> Editor;
 
     TTimeArray* CurrentDay = nullptr;
     int32_t CurrentDayIndex = -1;
@@ -95,6 +99,9 @@ class TForm1 : public QMainWindow {
     QPushButton* Edit = nullptr;
     QPushButton* Up = nullptr;
     QPushButton* Down = nullptr;
+    // The Edit menu's entries.
+    QAction* Undo = nullptr;
+    QAction* Redo = nullptr;
 
     // The day list.
     void FillDayList();
@@ -117,6 +124,11 @@ class TForm1 : public QMainWindow {
     void CalculateClick();
     void ListDblClick();
     void ListKeyUp(QKeyEvent* event);
+
+    // Edit menu (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y), also reached from the
+    // reports window.
+    void UndoClick();
+    void RedoClick();
 
     void CategoriesClick();
     void ReportsClick();
@@ -148,6 +160,13 @@ class TForm1 : public QMainWindow {
     bool CurrentDayOpen() const;
     void MoveDay(int delta);
     void MoveRecord(int delta);
+    // Told by Editor after every change: the diary is written kSaveDelayMs
+    // later, off the window's thread.
+    void DiaryChanged();
+    // The Edit menu's texts and states follow the history.
+    void EditMenuChange();
+    // Shows the day and record an undone or redone change was about.
+    void ShowChange(const ChangePlace& place);
     void SaveInBackground();
     void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
     void SetSaveFailing(bool failing);

@@ -13,6 +13,7 @@
 #include "categories/combine.h"
 #include "categories/compcat.h"
 #include "categories/editcat.h"
+#include "data/diaryedit.h"
 #include "data/lock.h"
 #include "data/paths.h"
 #include "dialogs/day.h"
@@ -139,14 +140,25 @@ int main(int argc, char** argv) {
     auto* report = new zorvan::TfrmReport(comb, &form);
 
     form.SetDialogs(day, editDay);
-    form.OnCategories = [&form, category] {
-        if (category->EditCategories(*form.CategoryTable) == QDialog::Accepted) form.DiaryChanged();
+    // The dialogs commit their working copies through the main window's
+    // editor, like every other change of the diary.
+    const auto commit = [&form](zorvan::TArray& table, const zorvan::TArray& workTable) {
+        form.Editor->ReplaceTable(table, workTable);
     };
-    comb->OnCommit = [&form] { form.DiaryChanged(); };
+    category->Commit = commit;
+    comb->Commit = commit;
+    form.OnCategories = [&form, category] { category->EditCategories(*form.CategoryTable); };
     form.OnReports = [&form, report] {
         report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
+    // Undo and redo work from the reports window too, and it shows what they
+    // put back.
+    report->OnUndo = [&form] { form.UndoClick(); };
+    report->OnRedo = [&form] { form.RedoClick(); };
+    form.OnRestored = [report] {
+        if (report->isVisible()) report->FormShow();
+    };
 
     // Closing the main window ends the program, also while the reports
     // window is still open.

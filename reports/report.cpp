@@ -292,6 +292,23 @@ void TfrmReport::ConnectHandlers() {
         control->installEventFilter(this);
     new platform::KeyUpWatcher(
         this, [this](QKeyEvent* event, QWidget* target) { DayListKeyUp(event, target); });
+
+    // The same keys as in the main window's Edit menu, whichever control
+    // has the focus.
+    auto* undo = new QAction(QStringLiteral("Undo"), this);
+    undo->setObjectName(QStringLiteral("Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(undo, &QAction::triggered, this, [this] {
+        if (OnUndo) OnUndo();
+    });
+    auto* redo = new QAction(QStringLiteral("Redo"), this);
+    redo->setObjectName(QStringLiteral("Redo"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redo, &QAction::triggered, this, [this] {
+        if (OnRedo) OnRedo();
+    });
+    addActions({undo, redo});
 }
 
 TfrmReport::~TfrmReport() {

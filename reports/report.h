@@ -72,6 +72,10 @@ class TfrmReport : public QWidget {
     TDays* DayTable = nullptr;
     TArray* CompoundTable = nullptr;
     QWidget* MainForm = nullptr;
+    // Undo and redo of the diary (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y), done by
+    // the main window, which owns the diary's history.
+    std::function<void()> OnUndo;
+    std::function<void()> OnRedo;
 
     // Sets the three references, restores the window when it is minimised,
     // shows it (rebuilding its lists when it was hidden) and brings it to the

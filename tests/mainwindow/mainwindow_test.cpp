@@ -2,6 +2,7 @@
 // rows double-clicked, dialogs answered while they are open.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -295,11 +297,10 @@ TEST_F(MainWindowTest, MenuOffersAboutAndHelpContentsWithoutBindingF1) {
     TForm1& w = Open();
     QStringList texts;
     QAction* help = nullptr;
-    for (QAction* menu : w.menuBar()->actions())
-        for (QAction* a : menu->menu()->actions()) {
-            texts << a->text();
-            if (a->text().startsWith("Help")) help = a;
-        }
+    for (QAction* a : w.findChild<QMenu*>("HelpMenu")->actions()) {
+        texts << a->text();
+        if (a->text().startsWith("Help")) help = a;
+    }
     EXPECT_EQ(texts, QStringList({"About...", "Help...\tF1"}));
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->shortcut().isEmpty());
@@ -1035,4 +1036,274 @@ TEST_F(MainWindowTest, AFailingSaveWhileWorkingShowsInTheTitleUntilASaveSucceeds
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.SaveFailing(); }, 3000));
     EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
     EXPECT_TRUE(messages_.empty());
+}
+
+// ---- undo and redo ----
+
+namespace {
+
+// Keys reach the menu's entries only in the active window. A window
+// manager gives the activation back to the main window when a dialog over it
+// closes; the offscreen platform leaves it with the hidden dialog.
+void Activate(QWidget* w) {
+    QApplication::setActiveWindow(w->window());
+    ASSERT_EQ(QApplication::activeWindow(), w->window());
+}
+
+void PressUndo(QWidget* w) {
+    Activate(w);
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+}
+
+void PressRedo(QWidget* w, bool withY) {
+    Activate(w);
+    if (withY)
+        QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+    else
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryKindOfChangeIsUndoneAndRedoneOnDiskByteForByte) {
+    WriteDiary({kOpenDay, kClosedDay});
+    TForm1& w = Open();
+    const int kMostMs = 3000;
+
+    struct Step {
+        const char* change;
+        std::function<void()> commit;
+        const char* undoText;
+    } steps[] = {
+        {"new day",
+         [&] {
+             AnswerDay("20.12.26", "new", true);
+             Click(w.NewDay);
+         },
+         "Undo New Day 20.12.26"},
+        {"edit day",
+         [&] {
+             AnswerDay("21.12.26", "moved", true);
+             Click(w.EditDay);
+         },
+         "Undo Edit Day 21.12.26"},
+        {"add record",
+         [&] {
+             AnswerRecord(1, "08:00", "09:30", true);
+             Click(w.Add);
+         },
+         "Undo Add Record 08:00 .. 09:30"},
+        {"edit record",
+         [&] {
+             AnswerRecord(0, "07:00", "09:30", true);
+             Click(w.Edit);
+         },
+         "Undo Edit Record 07:00 .. 09:30"},
+        {"delete record",
+         [&] {
+             answers_ = {Answer::Yes};
+             Click(w.Delete);
+         },
+         "Undo Delete Record 07:00 .. 09:30"},
+        {"add a second record",
+         [&] {
+             SelectDay(0);
+             AnswerRecord(0, "18:00", "19:00", true);
+             Click(w.Add);
+         },
+         "Undo Add Record 18:00 .. 19:00"},
+        {"record up", [&] { Click(w.Up); }, "Undo Record Up 18:00 .. 19:00"},
+        {"record down", [&] { Click(w.Down); }, "Undo Record Down 18:00 .. 19:00"},
+        {"day down", [&] { Click(w.DayDown); }, "Undo Day Down 14.12.26"},
+        {"day up", [&] { Click(w.DayUp); }, "Undo Day Up 14.12.26"},
+        {"calculate",
+         [&] {
+             answers_ = {Answer::Yes};
+             Click(w.Calculate);
+         },
+         "Undo Calculate 14.12.26"},
+        {"delete day",
+         [&] {
+             SelectDay(2);
+             answers_ = {Answer::Yes};
+             Click(w.DelDay);
+         },
+         "Undo Delete Day 21.12.26"},
+        {"category table",
+         [&] {
+             // As the category table dialog commits its working copy on Ok.
+             zorvan::TArray work(&zorvan::TCategory::Class);
+             work.Assign(w.CategoryTable);
+             work.MoveDown(0);
+             w.Editor->ReplaceTable(*w.CategoryTable, work);
+         },
+         "Undo Edit Categories"},
+        {"compound table",
+         [&] {
+             zorvan::TArray work(&zorvan::TCombined::Class);
+             work.At<zorvan::TCombined>(work.Add())->Name = "Life";
+             w.Editor->ReplaceTable(*w.CompoundTable, work);
+         },
+         "Undo Edit Compound Categories"},
+    };
+    // The day list as a refill would show it: one row per day, in order.
+    const auto ExpectDayRowsAsInTheTable = [&] {
+        ASSERT_EQ(w.DayList->rowCount(), w.DayTable->Count());
+        for (int32_t i = 0; i < w.DayTable->Count(); ++i) {
+            const auto* day = w.DayTable->At<zorvan::TTimeArray>(i);
+            EXPECT_EQ(w.DayList->Text(i, 0).toStdString(),
+                      zorvan::FormatDateDay(day->Date, zorvan::DefaultDayNames()));
+            EXPECT_EQ(w.DayList->Text(i, 1).toStdString(), day->Name);
+        }
+    };
+    bool withY = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        const std::string before = Bytes();
+        step.commit();
+        const std::string after = Bytes();
+        ASSERT_NE(after, before) << "the step changed nothing";
+        EXPECT_EQ(w.Undo->text().toStdString(), step.undoText);
+        PressUndo(w.DayList);
+        EXPECT_EQ(Bytes(), before);
+        ExpectDayRowsAsInTheTable();
+        EXPECT_TRUE(DiskCatchesUp(
+            dataPath_, [&] { return before; }, kMostMs));
+        withY = !withY;
+        PressRedo(w.List, withY);
+        EXPECT_EQ(Bytes(), after);
+        ExpectDayRowsAsInTheTable();
+        EXPECT_TRUE(DiskCatchesUp(
+            dataPath_, [&] { return after; }, kMostMs));
+        EXPECT_EQ(w.Undo->text().toStdString(), step.undoText);
+    }
+    EXPECT_FALSE(w.SaveFailing());
+}
+
+TEST_F(MainWindowTest, EditMenuNamesTheChangeAndIsDisabledWithNothingToTakeBack) {
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    QStringList menus;
+    for (QAction* menu : w.menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, QStringList({"&Edit", "&Help"}));
+    auto* edit = w.findChild<QMenu*>("EditMenu");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->actions(), QList<QAction*>({w.Undo, w.Redo}));
+    EXPECT_EQ(w.Undo->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Z")}));
+    EXPECT_EQ(w.Redo->shortcuts(),
+              QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+
+    const auto state = [&] {
+        return QStringList({w.Undo->text(), w.Undo->isEnabled() ? "on" : "off", w.Redo->text(),
+                            w.Redo->isEnabled() ? "on" : "off"});
+    };
+    EXPECT_EQ(state(), QStringList({"Undo", "off", "Redo", "off"}));
+    SelectDay(0);
+    SelectRecord(0);
+    answers_ = {Answer::Yes};
+    Click(w.Delete);
+    EXPECT_EQ(state(), QStringList({"Undo Delete Record 08:00 .. 17:30", "on", "Redo", "off"}));
+    w.Undo->trigger();
+    EXPECT_EQ(state(), QStringList({"Undo", "off", "Redo Delete Record 08:00 .. 17:30", "on"}));
+    // A new change drops what could have been redone.
+    AnswerDay("20.12.26", "", true);
+    Click(w.NewDay);
+    EXPECT_EQ(state(), QStringList({"Undo New Day 20.12.26", "on", "Redo", "off"}));
+    w.Redo->trigger();
+    EXPECT_EQ(w.DayList->rowCount(), 2) << "nothing to redo does nothing";
+
+    // A screen reader meets the entries as menu items with their texts and keys.
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->childCount(), 2);
+    EXPECT_EQ(menu->child(0)->role(), QAccessible::MenuItem);
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Name), "Undo New Day 20.12.26");
+    EXPECT_TRUE(menu->child(1)->state().disabled);
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), "Ctrl+Z");
+    EXPECT_EQ(menu->child(1)->text(QAccessible::Accelerator), "Ctrl+Shift+Z");
+}
+
+TEST_F(MainWindowTest, AfterUndoTheDayAndRecordOfTheChangeAreSelected) {
+    WriteDiary({kOpenDay,
+                kClosedDay,
+                {2026, 12, 16, "third", false, {{"Work", 60, 120, "x"}, {"Play", 120, 180, "y"}}}});
+    TForm1& w = Open();
+    SelectDay(2);
+    SelectRecord(1);
+    answers_ = {Answer::Yes};
+    Click(w.Delete);
+    SelectDay(0);
+    w.Undo->trigger();
+    EXPECT_EQ(w.DayList->SelectedRow(), 2);
+    EXPECT_EQ(w.CurrentDayIndex, 2);
+    EXPECT_EQ(w.Selected->title(), "Day: 16.12.26 Wed, third");
+    EXPECT_EQ(w.List->rowCount(), 2);
+    EXPECT_EQ(w.List->SelectedRow(), 1);
+    EXPECT_EQ(Enabled(), "11101111"
+                         "10");
+    w.Redo->trigger();
+    EXPECT_EQ(w.DayList->SelectedRow(), 2);
+    EXPECT_EQ(w.List->rowCount(), 1);
+    EXPECT_EQ(w.List->SelectedRow(), -1);
+
+    // Day Up taken back: the day is back in its place, still selected.
+    SelectDay(1);
+    Click(w.DayUp);
+    SelectDay(2);
+    w.Undo->trigger();
+    EXPECT_EQ(w.DayList->SelectedRow(), 1);
+    EXPECT_EQ(w.DayList->Text(1, 0).toStdString(), "15.12.26 Tue");
+    EXPECT_EQ(w.DayList->Text(0, 0).toStdString(), "14.12.26 Mon");
+    EXPECT_EQ(w.Selected->title(), "Day: 15.12.26 Tue - CLOSED");
+}
+
+TEST_F(MainWindowTest, UndoOfCalculateMakesTheDayEditableAgain) {
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    SelectDay(0);
+    const std::vector<QStringList> open = ListRows(w.List);
+    const std::string before = Bytes();
+    answers_ = {Answer::Yes};
+    Click(w.Calculate);
+    ASSERT_TRUE(w.CurrentDay->Closed);
+    EXPECT_EQ(w.Undo->text(), "Undo Calculate 14.12.26");
+    w.Undo->trigger();
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(w.CurrentDay->Closed);
+    EXPECT_EQ(w.Selected->title(), "Day: 14.12.26 Mon, trip");
+    EXPECT_EQ(ListRows(w.List), open);
+    EXPECT_EQ(w.DayList->item(0, 0)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(w.List->palette().color(QPalette::Base), w.palette().color(QPalette::Base));
+    EXPECT_EQ(Enabled(), "1100110000");
+    // Editable indeed: a record can be added again.
+    AnswerRecord(0, "17:30", "18:00", true);
+    Click(w.Add);
+    EXPECT_EQ(w.CurrentDay->Count(), 2);
+}
+
+TEST_F(MainWindowTest, UndoWhileSavingFailsShowsNotSavedAsAnyChange) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("diary"));
+    dataPath_ = (dir_.path() + "/diary/base.dat").toStdString();
+    WriteDiary({kOpenDay});
+    TForm1& w = Open();
+    SelectDay(0);
+    SelectRecord(0);
+    answers_ = {Answer::Yes};
+    Click(w.Delete);
+    ASSERT_TRUE(DiskCatchesUp(
+        dataPath_, [this] { return Bytes(); }, 3000));
+    ASSERT_TRUE(QDir(dir_.path()).rename("diary", "elsewhere"));
+    messages_.clear();
+    w.Undo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.SaveFailing(); }, 3000));
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta (not saved)");
+    for (const platform::Message& m : messages_)
+        ADD_FAILURE() << "no box at an undo: " << m.text.toStdString();
+    ASSERT_TRUE(QDir(dir_.path()).rename("elsewhere", "diary"));
+    w.Redo->trigger();
+    EXPECT_TRUE(DiskCatchesUp(
+        dataPath_, [this] { return Bytes(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.SaveFailing(); }, 3000));
+    EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
 }

@@ -21,12 +21,14 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "categories/combine.h"
+#include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "data/textforms.h"
@@ -119,6 +121,19 @@ class ReportWindow : public ::testing::Test {
 
     void Open() {
         window->OpenFrom(&main, &diary.days, &diary.compounds);
+        Flush();
+    }
+
+    // Opens the compound dialog with its button and closes it with OK after
+    // a compound AC of A and C was added to its copy.
+    void AddCompoundInTheDialog() {
+        QTimer::singleShot(0, [this] {
+            auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
+            added->Name = "AC";
+            added->Members = {"A", "C"};
+            comb->accept();
+        });
+        MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
         Flush();
     }
 
@@ -559,14 +574,7 @@ TEST_F(ReportWindow, CompoundsChangedInTheDialogGetTheirRows) {
     ClickRow(Table(), 4);
     QSignalSpy tables(window.get(), &TfrmReport::TableComputed);
     // The dialog is closed with OK after a compound was added to its copy.
-    QTimer::singleShot(0, [this] {
-        auto* added = comb->WorkTable.At<TCombined>(comb->WorkTable.Add());
-        added->Name = "AC";
-        added->Members = {"A", "C"};
-        comb->accept();
-    });
-    MouseClick(Control<QPushButton>("comb"), QPoint(5, 5));
-    Flush();
+    AddCompoundInTheDialog();
     EXPECT_EQ(comb->CategoryList, &window->ReportCategories);
     ASSERT_EQ(diary.compounds.Count(), 2);
     EXPECT_EQ(tables.count(), 1);
@@ -765,6 +773,51 @@ TEST_F(ReportWindow, OnlyTheFirst256WeekRowsKeepTheirSelection) {
     EXPECT_EQ(Weeks()->SelectedRows(), QList<int>({1}));
     EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
               QStringLiteral("Day report: 16.01.06 Mon .. 22.01.06 Sun (0 days)"));
+}
+
+TEST_F(ReportWindow, UndoAndRedoKeysTakeBackACompoundChangeAndTheRowsFollow) {
+    StandardDiary();
+    DiaryEditor editor(diary);
+    comb->Commit = [&](TArray& table, const TArray& work) { editor.ReplaceTable(table, work); };
+    // As the program wires it: the main window undoes and redoes, this
+    // window shows the result.
+    window->OnUndo = [&] {
+        editor.Undo();
+        window->FormShow();
+    };
+    window->OnRedo = [&] {
+        editor.Redo();
+        window->FormShow();
+    };
+    Open();
+    ClickRow(Weeks(), 1);
+    const int rows = Table()->rowCount();
+    AddCompoundInTheDialog();
+    ASSERT_EQ(diary.compounds.Count(), 2);
+    ASSERT_EQ(Table()->rowCount(), rows + 1);
+
+    // The keys act whichever control has the focus.
+    QApplication::setActiveWindow(window.get());
+    struct Press {
+        QWidget* control;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int compounds;
+    } presses[] = {
+        {Weeks(), Qt::Key_Z, Qt::ControlModifier, 1},
+        {Table(), Qt::Key_Y, Qt::ControlModifier, 2},
+        {Control<QWidget>("DayOfWeek"), Qt::Key_Z, Qt::ControlModifier, 1},
+        {Control<QWidget>("Time"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 2},
+    };
+    for (const Press& press : presses) {
+        QTest::keyClick(press.control, static_cast<Qt::Key>(press.key), press.mods);
+        Flush();
+        EXPECT_EQ(diary.compounds.Count(), press.compounds)
+            << press.control->objectName().toStdString();
+        EXPECT_EQ(Table()->rowCount(), rows - 1 + press.compounds);
+        EXPECT_EQ(Weeks()->SelectedRow(), 1) << "the week stays selected";
+    }
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
