@@ -66,11 +66,12 @@ struct SaveResult {
 
 // Puts bytes on disk as the file at path, whole or not at all: they go to a
 // temporary file beside it, which is flushed (when sync) and renamed over it.
-// The file keeps the old file's permissions, and at least its owner may read
-// and write it; a new file gets created less the umask. Message says why it
-// failed.
+// Only a regular file is replaced: anything else at path (a FIFO, a device, a
+// link) is refused. The file keeps the old file's permissions when it was
+// this user's, and at least its owner may read and write it; a new file gets
+// created less the umask. Message says why it failed.
 SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true,
-                               mode_t created = 0666);
+                               mode_t created = 0600);
 
 // Writes the tables to path so that a crash or a full disk at any moment
 // leaves either the old file or the complete new one: the bytes go to a
@@ -78,8 +79,13 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
 SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
                       ProgressSink* progress = nullptr);
 
-// Copies a file as a whole: into a temporary file beside target, flushed and
-// renamed over target, so that target is never left half written.
+// Copies a regular file as a whole: into a temporary file beside target,
+// flushed and renamed over target, so that target is never left half
+// written. The copy is no more open than the file it copies.
 bool CopyFileAtomically(const std::string& source, const std::string& target, std::string* error);
+// The same, but a file already at target is never replaced: then false, with
+// *taken set.
+bool CopyFileAsNew(const std::string& source, const std::string& target, std::string* error,
+                   bool* taken);
 
 } // namespace zorvan

@@ -1,5 +1,7 @@
 #include "data/diaryscan.h"
 
+#include "data/openfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -487,20 +489,14 @@ LoadResult Scan(ByteSource& source, size_t size, DiaryHandler& handler) {
 
 LoadResult OpenDiaryFile(const std::string& path, int& fd, struct stat& status) {
     LoadResult result;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+    fd = opened.Fd;
     if (fd < 0) {
-        result.Status = errno == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
-        result.Message = std::strerror(errno);
+        result.Status = opened.Error == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
+        result.Message = opened.Reason;
         return result;
     }
-    const bool statted = ::fstat(fd, &status) == 0;
-    if (!statted || !S_ISREG(status.st_mode)) {
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = statted ? "it is not a regular file" : std::strerror(errno);
-        ::close(fd);
-        fd = -1;
-        return result;
-    }
+    status = opened.Status;
     result.Status = LoadStatus::Complete;
     return result;
 }

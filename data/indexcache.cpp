@@ -14,6 +14,7 @@
 
 #include "data/datafile.h"
 #include "data/hash.h"
+#include "data/openfile.h"
 #include "data/paths.h"
 
 namespace zorvan {
@@ -250,13 +251,16 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
 
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A summary is taken only as this user wrote it: never through a link,
+    // never one another user wrote or could have changed.
+    const OpenedFile opened = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    const int fd = opened.Fd;
     if (fd < 0) return std::nullopt;
-    struct stat status;
+    const struct stat& status = opened.Status;
     std::optional<IndexSummary> summary;
     std::vector<Block> blocks;
     uint64_t dayCount = 0, headSize = 0;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    if (status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         summary = ReadHead(fd, static_cast<uint64_t>(status.st_size), expected, blocks, dayCount,
                            headSize);
     if (!summary || !(first < end) || blocks.empty()) {

@@ -79,7 +79,7 @@ TEST_F(DiaryScan, AFileThatCannotBeReadIsToldApart) {
     EXPECT_EQ(ScanDiaryFile(path.string(), recorder).Status, LoadStatus::NoFile);
     const LoadResult folder = ScanDiaryFile(fs::temp_directory_path().string(), recorder);
     EXPECT_EQ(folder.Status, LoadStatus::CannotOpen);
-    EXPECT_EQ(folder.Message, "it is not a regular file");
+    EXPECT_EQ(folder.Message, "it is a folder, not a regular file");
     EXPECT_TRUE(recorder.events.empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,72 @@ TEST(IndexCachePathTest, IsInTheUsersCacheFolderNamedAfterTheFullPath) {
     ASSERT_EQ(::stat(dir.File("cache/zorvan").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(IndexCachePath(dir.File("missing.dat")), "");
+}
+
+// A summary is taken only as the user wrote it: a summary another user
+// wrote, or could have changed, is read past; a FIFO at its place is never
+// waited on; and a link there passes nothing on to the summary, nor is it
+// written through.
+TEST_F(IndexCache, OnlyTheUsersOwnPlainSummaryIsUsedOrWritten) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(ExpectSameReadings(39995, 40001));
+    struct stat st;
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    const FileStamp stamp = FileStamp::Of(st);
+    ASSERT_TRUE(ReadIndexCache(cache, stamp, 39995, 40002));
+
+    ASSERT_EQ(::chmod(cache.c_str(), 0620), 0);
+    EXPECT_FALSE(ReadIndexCache(cache, stamp, 39995, 40002)) << "writable by the group";
+    ASSERT_EQ(::chmod(cache.c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(cache.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(ReadIndexCache(cache, stamp, 39995, 40002)) << "another user's";
+    }
+
+    ASSERT_EQ(::unlink(cache.c_str()), 0);
+    ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadIndexCache(cache, stamp, 39995, 40002)) << "a FIFO";
+    EXPECT_FALSE(ExpectSameReadings(39995, 40001));
+
+    // A link to a file of the user's that others may run as the user.
+    const std::string target = dir.File("target");
+    WriteFile(target, "kept");
+    ASSERT_EQ(::chmod(target.c_str(), 04777), 0);
+    ASSERT_EQ(::unlink(cache.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), cache.c_str()), 0);
+    EXPECT_FALSE(ExpectSameReadings(39995, 40001));
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 04777u);
+    EXPECT_EQ(ReadFile(target), "kept");
+    ASSERT_EQ(::lstat(cache.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The cache folder is used only when it is the user's own and nobody else
+// may write into it.
+TEST(IndexCachePathTest, AFolderOthersMayWriteIntoIsNoCache) {
+    TempDir dir;
+    const std::string data = dir.File("base.dat");
+    WriteFile(data, "x");
+    testsupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME", dir.File("cache"));
+    ASSERT_NE(IndexCachePath(data), "");
+    for (const mode_t open : {0770, 0707, 0777, 0720}) {
+        ASSERT_EQ(::chmod(dir.File("cache/zorvan").c_str(), open), 0);
+        EXPECT_EQ(IndexCachePath(data), "") << std::oct << open;
+    }
+    ASSERT_EQ(::chmod(dir.File("cache/zorvan").c_str(), 0750), 0);
+    EXPECT_NE(IndexCachePath(data), "");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.File("cache/zorvan").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(IndexCachePath(data), "") << "another user's";
+    }
+    // A link at the folder's place is not followed.
+    ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(::rename(dir.File("cache/zorvan").c_str(), dir.File("cache/old").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), dir.File("cache/zorvan").c_str()), 0);
+    EXPECT_EQ(IndexCachePath(data), "");
 }
 
 } // namespace
