@@ -139,32 +139,42 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
 
 } // namespace
 
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary, ProgressSink* progress,
-                               LoadDetail detail) {
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
+                               ProgressSink* progress) {
     ClearTables(diary);
     Reader reader(data, size);
     reader.progress = progress;
-    reader.reportsOnly = detail == LoadDetail::ReportsOnly;
     diary.categories.Load(&reader);
     diary.days.Load(&reader);
     diary.compounds.Load(&reader);
-    LoadResult result;
+    LoadResult result = ReadingResult(reader.Position(), size - reader.Position(),
+                                      reader.EndedEarly(), reader.OverBudget());
     result.FileSize = size;
-    result.BytesRead = reader.Position();
-    if (reader.OverBudget()) {
+    return result;
+}
+
+LoadResult ReadingResult(size_t bytesRead, size_t extra, bool endedEarly, bool overBudget,
+                         int error) {
+    LoadResult result;
+    result.BytesRead = bytesRead;
+    if (error != 0) {
+        result.Status = LoadStatus::CannotOpen;
+        result.Message = ErrnoText(error);
+    } else if (overBudget) {
         result.Status = LoadStatus::EndedEarly;
-        result.Message = "the file claims far more contents than its " + std::to_string(size) +
+        result.Message = "the file claims far more contents than its " + std::to_string(bytesRead) +
                          " bytes can hold";
-    } else if (reader.EndedEarly()) {
+    } else if (endedEarly) {
+        // Every byte was read when the stream form ended early.
         result.Status = LoadStatus::EndedEarly;
-        result.Message = size == 0 ? "the file is empty"
-                                   : "the file ends after " + std::to_string(size) +
-                                         " bytes, before all of its contents";
-    } else if (reader.Position() < size) {
+        result.Message = bytesRead == 0 ? "the file is empty"
+                                        : "the file ends after " + std::to_string(bytesRead) +
+                                              " bytes, before all of its contents";
+    } else if (extra != 0) {
         // Saving would drop them silently; whatever they are, the user hears
         // of them and the file as found is kept.
         result.Status = LoadStatus::ExtraBytes;
-        result.Message = std::to_string(size - reader.Position()) +
+        result.Message = std::to_string(extra) +
                          " bytes follow the end of its contents, which this program never "
                          "writes";
     } else {
@@ -173,8 +183,7 @@ LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary, Prog
     return result;
 }
 
-LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress,
-                      LoadDetail detail) {
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress) {
     ClearTables(diary);
     LoadResult result;
     const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
@@ -207,7 +216,7 @@ LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progr
         if (n == 0) break;
         size += static_cast<size_t>(n);
     }
-    return LoadTablesFromBytes(buffer.get(), size, diary, progress, detail);
+    return LoadTablesFromBytes(buffer.get(), size, diary, progress);
 }
 
 std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {
@@ -297,51 +306,6 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
         fd = -1;
     }
     if (fd < 0) {
-        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
-        return result;
-    }
-    result.Ok = true;
-    return result;
-}
-
-SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
-                      ProgressSink* progress) {
-    SaveResult result;
-    if (!options.BackupPath.empty()) {
-        std::string why;
-        struct stat st;
-        // Without a data file there is nothing to keep, and an older backup stays.
-        if (::stat(path.c_str(), &st) == 0 && !CopyFileAtomically(path, options.BackupPath, &why)) {
-            result.BackupFailed = true;
-            result.BackupMessage = "The backup " + options.BackupPath + " was not made: " + why;
-        }
-    }
-
-    std::string tempPath;
-    int err = 0;
-    int fd = CreateTemporary(path, tempPath, &err);
-    if (fd < 0) {
-        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
-        return result;
-    }
-    bool written;
-    {
-        Writer writer(fd);
-        writer.progress = progress;
-        diary.categories.Save(&writer);
-        diary.days.Save(&writer);
-        diary.compounds.Save(&writer);
-        written = writer.Flush();
-        err = writer.Error();
-    }
-    // If writing the temporary file failed, the real file must not be replaced.
-    if (!written) {
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
-        return result;
-    }
-    if (!Commit(fd, tempPath, path, options.SyncToDisk, &err, NewFileMode(path, 0600))) {
         result.Message = "Saving " + path + " failed: " + ErrnoText(err);
         return result;
     }

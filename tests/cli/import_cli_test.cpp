@@ -63,7 +63,7 @@ class ImportCliTest : public ::testing::Test {
         r->Name = "Work";
         r->Start = 480;
         r->Stop = 540;
-        ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+        ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
 
     fs::path dir;
@@ -271,7 +271,7 @@ TEST_F(ImportCliTest, RecordsOfOneDiaryImportedIntoAnEmptyOneComeBackTheSame) {
             r->Stop = (300 * i + 400 + 97 * d) % 1440;
         }
     }
-    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     CliRun first = Cli({"records", "--data", path});
     ASSERT_EQ(first.status, 0) << first.err;
     WriteFile(source, first.out);

@@ -56,7 +56,7 @@ TEST_F(DiaryScan, TextsLongerThanItsBufferArriveWhole) {
     auto* item = day->Totals->At<TCategoryData>(day->Totals->Add());
     item->Name = longName;
     item->Duration = 42;
-    ASSERT_TRUE(SaveTables(path.string(), diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(path.string(), SaveTablesToBytes(diary)).Ok);
 
     DayRecorder recorder;
     const LoadResult r = ScanDiaryFile(path.string(), recorder);

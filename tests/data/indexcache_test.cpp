@@ -165,7 +165,7 @@ TEST_F(IndexCache, ALongDiaryReadsAWeekAndAYearByTheSummary) {
     shape.days = 2000;
     shape.recordsPerDay = 12;
     GenerateDiary(shape, diary.categories, diary.days, diary.compounds);
-    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
     const auto first = static_cast<int64_t>(static_cast<TTimeArray*>(diary.days.Get(0))->Date);
     // A week in the middle, a year across the middle, and the whole diary.
     EXPECT_TRUE(ExpectSameReadings(first + 1001, first + 1007));
@@ -191,7 +191,7 @@ TEST_F(IndexCache, ManyCategoriesAreReadBackWhole) {
 TEST_F(IndexCache, AFileThatChangedInPlaceIsReadWhole) {
     Diary diary;
     FillMixed(diary);
-    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
     ASSERT_TRUE(ExpectSameReadings(39995, 40001));
     struct stat before;
     ASSERT_EQ(::stat(data.c_str(), &before), 0);
@@ -312,7 +312,7 @@ TEST(IndexCachePathTest, IsInTheUsersCacheFolderNamedAfterTheFullPath) {
 TEST_F(IndexCache, OnlyTheUsersOwnPlainSummaryIsUsedOrWritten) {
     Diary diary;
     FillMixed(diary);
-    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
     ASSERT_TRUE(ExpectSameReadings(39995, 40001));
     struct stat st;
     ASSERT_EQ(::stat(data.c_str(), &st), 0);

@@ -99,9 +99,8 @@ class MainWindowTest : public ::testing::Test {
             }
             if (plan.close) zorvan::CalculateDay(*day, diary.categories);
         }
-        zorvan::SaveOptions options;
-        options.SyncToDisk = false;
-        ASSERT_TRUE(zorvan::SaveTables(dataPath_, diary, options).Ok);
+        ASSERT_TRUE(
+            zorvan::WriteFileAtomically(dataPath_, zorvan::SaveTablesToBytes(diary), false).Ok);
     }
 
     TForm1& Open() {
