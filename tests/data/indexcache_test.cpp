@@ -371,5 +371,60 @@ TEST(IndexCachePathTest, AFolderOthersMayWriteIntoIsNoCache) {
     EXPECT_EQ(IndexCachePath(data), "");
 }
 
+// A reading of every day keeps a summary that is already whole for the file
+// as it is, instead of writing it anew at every run.
+TEST_F(IndexCache, AReadingOfEveryDayKeepsAWholeSummary) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
+    struct stat first, second;
+    for (struct stat* status : {&first, &second}) {
+        DiaryIndex all;
+        ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+        ASSERT_EQ(::stat(cache.c_str(), status), 0);
+    }
+    EXPECT_EQ(second.st_ino, first.st_ino);
+    EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    // A damaged one is made again.
+    std::string bytes = ReadFile(cache);
+    bytes.back() ^= 1;
+    WriteFile(cache, bytes);
+    DiaryIndex all;
+    ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+    EXPECT_NE(ReadFile(cache), bytes);
+}
+
+// What a summary holds of a fixed diary. When the rules a summary follows
+// change, this changes: then kIndexCacheVersion must be raised with it, or
+// summaries written by the older program would be taken by the newer one.
+TEST_F(IndexCache, TheSummaryOfAFixedDiaryChangesOnlyWithTheVersion) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
+    DiaryIndex all;
+    ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+    struct stat st;
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    const double every = std::numeric_limits<double>::infinity();
+    const auto summary = ReadIndexCache(cache, FileStamp::Of(st), -every, every);
+    ASSERT_TRUE(summary);
+    std::ostringstream text;
+    text.precision(17);
+    for (const IndexSummary::Category& c : summary->Categories)
+        text << c.Name << ' ' << c.Weight << ' ' << c.Duration << "; ";
+    text << "closed " << summary->ClosedFirst.value_or(-1) << ".."
+         << summary->ClosedLast.value_or(-1) << "; days";
+    for (const IndexSummary::Day& d : summary->Days)
+        text << ' ' << d.Date << '@' << d.TailAt;
+    text << "; compounds @" << summary->CompoundsAt;
+    EXPECT_EQ(kIndexCacheVersion, 1u);
+    EXPECT_EQ(text.str(),
+              "J 4 4; D 70 70; A 60 60; B 5 5; C 10 10; closed 39990..40010; days 40000@237 "
+              "40002@511 39990@796 40002@1059 40001@1322 40003.5@2111 -700000@2374 40010@2637; "
+              "compounds @2673")
+        << "The summary of this diary changed. Raise kIndexCacheVersion, then record the new "
+           "summary and version here.";
+}
+
 } // namespace
 } // namespace zorvan
