@@ -381,7 +381,8 @@ TEST_P(HostileFilesTest, TheCommandHoldsAgainstTheSetUp) {
         GTEST_SKIP() << "another user is played with root's rights and setpriv";
     testsupport::TempDir temp;
     ASSERT_TRUE(temp.Valid());
-    Folder f{temp.Path()};
+    Folder f;
+    f.dir = temp.Path();
     testsupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME", f.Path("cache"));
     fs::create_directories(f.Path("run"));
     c.setUp(f);
