@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     }
     zorvan::Diary diary;
     zorvan::GenerateDiary({}, diary.categories, diary.days, diary.compounds);
-    zorvan::SaveResult r = zorvan::SaveTables(argv[1], diary, {});
+    zorvan::SaveResult r = zorvan::WriteFileAtomically(argv[1], zorvan::SaveTablesToBytes(diary));
     if (!r.Ok) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return 1;
