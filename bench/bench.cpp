@@ -32,9 +32,7 @@ Diary& Thirty() {
 const std::string& DiaryFile() {
     static const std::string path = [] {
         std::string p = "/tmp/zorvan-bench-" + std::to_string(::getpid()) + ".dat";
-        SaveOptions options;
-        options.SyncToDisk = false;
-        SaveTables(p, Thirty(), options);
+        WriteFileAtomically(p, SaveTablesToBytes(Thirty()), false);
         return p;
     }();
     return path;
@@ -151,10 +149,8 @@ BENCHMARK(BM_IndexTables)->Unit(benchmark::kMillisecond);
 void BM_SaveWithoutFlush(benchmark::State& state) {
     Diary& d = Thirty();
     const std::string path = "/tmp/zorvan-bench-save-" + std::to_string(::getpid()) + ".dat";
-    SaveOptions options;
-    options.SyncToDisk = false;
     for (auto _ : state) {
-        SaveResult r = SaveTables(path, d, options);
+        SaveResult r = WriteFileAtomically(path, SaveTablesToBytes(d), false);
         if (!r.Ok) state.SkipWithError("save failed");
     }
     ::unlink(path.c_str());

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     zorvan::Diary diary;
     zorvan::GenerateDiary({}, diary.categories, diary.days, diary.compounds);
     if (noDays) diary.days.Clear();
-    zorvan::SaveResult r = zorvan::SaveTables(argv[argc - 1], diary, {});
+    zorvan::SaveResult r =
+        zorvan::WriteFileAtomically(argv[argc - 1], zorvan::SaveTablesToBytes(diary));
     if (!r.Ok) {
         std::fprintf(stderr, "%s\n", r.Message.c_str());
         return 1;

@@ -45,9 +45,7 @@ struct Fixture {
         Diary diary;
         GenerateDiary({}, diary.categories, diary.days, diary.compounds);
         const std::string path = (dir.path() + "/base.dat").toStdString();
-        SaveOptions options;
-        options.SyncToDisk = false;
-        SaveTables(path, diary, options);
+        WriteFileAtomically(path, SaveTablesToBytes(diary), false);
         TfrmPrg::LoadWaitMs = 0;
         window = std::make_unique<TForm1>(path);
         window->show();

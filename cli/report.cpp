@@ -53,7 +53,7 @@ int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportMod
 
 void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryIndex& diary) {
     if (weekList) {
-        diary.KeepOnly(1, 0);
+        diary.KeepNoDays();
         return;
     }
     if (request.all) return;
@@ -71,7 +71,7 @@ void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryI
     if (first)
         diary.KeepOnly(*first, *last);
     else
-        diary.KeepOnly(1, 0);
+        diary.KeepNoDays();
 }
 
 int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out) {

@@ -92,7 +92,8 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     const PathParts parts = SplitPath(dataPath);
     const std::string folder = DailyBackupFolder(dataPath);
     const std::string target = DailyBackupPath(dataPath, year, month, day);
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    // The copies are the diary's: the folder is the user's alone.
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         result.Ok = false;
         result.Message = "The daily backup " + target + " was not made: the folder " + folder +
                          " cannot be created: " + std::strerror(errno);

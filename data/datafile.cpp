@@ -1,5 +1,6 @@
 #include "data/datafile.h"
 
+#include "data/openfile.h"
 #include "data/paths.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -61,16 +63,38 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-// The new file takes the old one's permissions, but its owner can always read
-// and write it: a diary made unreadable by mistake must not be replaced by
-// one that is again unreadable, and lost at the next start. A new file gets
-// created less the umask.
+// The permission bits a file gets that replaces or copies one with these:
+// never more open than they were, but its owner can always read and write
+// it, since a diary made unreadable by mistake must not be replaced by one
+// that is again unreadable, and lost at the next start.
+mode_t KeptMode(mode_t old) {
+    return (old & 0777) | S_IRUSR | S_IWUSR;
+}
+
+// The new file takes the old one's permissions (see KeptMode). Only a
+// regular file of this user's passes its permissions on: a link passes on
+// none of its target's, nor does a file another user put there. A new file
+// gets created less the umask.
 mode_t NewFileMode(const std::string& path, mode_t created) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        return KeptMode(st.st_mode);
     mode_t mask = ::umask(0);
     ::umask(mask);
-    return created & ~mask;
+    return created & ~mask & 0777;
+}
+
+// Gives a finished temporary file the target's name: over an existing file,
+// or, when not replace, only where no file is (EEXIST otherwise).
+bool PutInPlace(const std::string& tempPath, const std::string& target, bool replace) {
+    if (replace) return ::rename(tempPath.c_str(), target.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without an exclusive rename: a new link is exclusive too.
+    if (::link(tempPath.c_str(), target.c_str()) != 0) return false;
+    ::unlink(tempPath.c_str());
+    return true;
 }
 
 // A temporary file beside path; its name is returned in tempPath.
@@ -87,21 +111,21 @@ int CreateTemporary(const std::string& path, std::string& tempPath, int* error) 
     return fd;
 }
 
-// Finishes a temporary file: flush to disk, give it the target's mode, close,
-// and rename it over the target. Removes it on any failure.
+// Finishes a temporary file: flush to disk, give it its mode, close, and
+// rename it to the target (see PutInPlace). Removes it on any failure.
 bool Commit(int fd, const std::string& tempPath, const std::string& target, bool sync, int* error,
-            mode_t created = 0666) {
+            mode_t mode, bool replace = true) {
     bool ok = true;
     if (sync && ::fsync(fd) != 0) {
         *error = errno;
         ok = false;
     }
-    if (ok) ::fchmod(fd, NewFileMode(target, created));
+    if (ok) ::fchmod(fd, mode);
     if (::close(fd) != 0 && ok) {
         *error = errno;
         ok = false;
     }
-    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
+    if (ok && !PutInPlace(tempPath, target, replace)) {
         *error = errno;
         ok = false;
     }
@@ -115,32 +139,42 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
 
 } // namespace
 
-LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary, ProgressSink* progress,
-                               LoadDetail detail) {
+LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
+                               ProgressSink* progress) {
     ClearTables(diary);
     Reader reader(data, size);
     reader.progress = progress;
-    reader.reportsOnly = detail == LoadDetail::ReportsOnly;
     diary.categories.Load(&reader);
     diary.days.Load(&reader);
     diary.compounds.Load(&reader);
-    LoadResult result;
+    LoadResult result = ReadingResult(reader.Position(), size - reader.Position(),
+                                      reader.EndedEarly(), reader.OverBudget());
     result.FileSize = size;
-    result.BytesRead = reader.Position();
-    if (reader.OverBudget()) {
+    return result;
+}
+
+LoadResult ReadingResult(size_t bytesRead, size_t extra, bool endedEarly, bool overBudget,
+                         int error) {
+    LoadResult result;
+    result.BytesRead = bytesRead;
+    if (error != 0) {
+        result.Status = LoadStatus::CannotOpen;
+        result.Message = ErrnoText(error);
+    } else if (overBudget) {
         result.Status = LoadStatus::EndedEarly;
-        result.Message = "the file claims far more contents than its " + std::to_string(size) +
+        result.Message = "the file claims far more contents than its " + std::to_string(bytesRead) +
                          " bytes can hold";
-    } else if (reader.EndedEarly()) {
+    } else if (endedEarly) {
+        // Every byte was read when the stream form ended early.
         result.Status = LoadStatus::EndedEarly;
-        result.Message = size == 0 ? "the file is empty"
-                                   : "the file ends after " + std::to_string(size) +
-                                         " bytes, before all of its contents";
-    } else if (reader.Position() < size) {
+        result.Message = bytesRead == 0 ? "the file is empty"
+                                        : "the file ends after " + std::to_string(bytesRead) +
+                                              " bytes, before all of its contents";
+    } else if (extra != 0) {
         // Saving would drop them silently; whatever they are, the user hears
         // of them and the file as found is kept.
         result.Status = LoadStatus::ExtraBytes;
-        result.Message = std::to_string(size - reader.Position()) +
+        result.Message = std::to_string(extra) +
                          " bytes follow the end of its contents, which this program never "
                          "writes";
     } else {
@@ -149,27 +183,17 @@ LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary, Prog
     return result;
 }
 
-LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress,
-                      LoadDetail detail) {
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress) {
     ClearTables(diary);
     LoadResult result;
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+    Fd file(opened.Fd);
     if (file.fd < 0) {
-        result.Status = errno == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
-        result.Message = ErrnoText(errno);
+        result.Status = opened.Error == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
+        result.Message = opened.Reason;
         return result;
     }
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0) {
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = ErrnoText(errno);
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = "it is not a regular file";
-        return result;
-    }
+    const struct stat& st = opened.Status;
     // The file is read, not mapped: a mapped file that shrinks under the
     // reader (another tool, a failing disk) kills the process with SIGBUS,
     // where a read simply comes up short and the file counts as damaged.
@@ -192,7 +216,7 @@ LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progr
         if (n == 0) break;
         size += static_cast<size_t>(n);
     }
-    return LoadTablesFromBytes(buffer.get(), size, diary, progress, detail);
+    return LoadTablesFromBytes(buffer.get(), size, diary, progress);
 }
 
 std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {
@@ -205,42 +229,71 @@ std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {
     return out;
 }
 
-bool CopyFileAtomically(const std::string& source, const std::string& target, std::string* error) {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+// Copies source into a new temporary file beside target, which is then put
+// in target's place (see Commit). The copy is no more open than the source.
+bool CopyFile(const std::string& source, const std::string& target, bool replace, int* err,
+              std::string* error) {
+    const OpenedFile opened = OpenRegularFile(source, O_RDONLY);
+    Fd in(opened.Fd);
     if (in.fd < 0) {
-        if (error) *error = ErrnoText(errno);
+        *err = opened.Error;
+        if (error) *error = opened.Reason;
         return false;
     }
     std::string tempPath;
-    int err = 0;
-    int out = CreateTemporary(target, tempPath, &err);
+    int out = CreateTemporary(target, tempPath, err);
     if (out < 0) {
-        if (error) *error = ErrnoText(err);
+        if (error) *error = ErrnoText(*err);
         return false;
     }
     std::unique_ptr<char[]> chunk(new char[1 << 16]);
     for (;;) {
         ssize_t n = ::read(in.fd, chunk.get(), 1 << 16);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && !WriteAll(out, chunk.get(), static_cast<size_t>(n), &err))) {
-            if (n < 0) err = errno;
+        if (n < 0 || (n > 0 && !WriteAll(out, chunk.get(), static_cast<size_t>(n), err))) {
+            if (n < 0) *err = errno;
             ::close(out);
             ::unlink(tempPath.c_str());
-            if (error) *error = ErrnoText(err);
+            if (error) *error = ErrnoText(*err);
             return false;
         }
         if (n == 0) break;
     }
-    if (!Commit(out, tempPath, target, true, &err)) {
-        if (error) *error = ErrnoText(err);
+    if (!Commit(out, tempPath, target, true, err, KeptMode(opened.Status.st_mode), replace)) {
+        if (error) *error = ErrnoText(*err);
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool CopyFileAtomically(const std::string& source, const std::string& target, std::string* error) {
+    int err = 0;
+    return CopyFile(source, target, true, &err, error);
+}
+
+bool CopyFileAsNew(const std::string& source, const std::string& target, std::string* error,
+                   bool* taken) {
+    int err = 0;
+    const bool copied = CopyFile(source, target, false, &err, error);
+    *taken = !copied && err == EEXIST;
+    return copied;
+}
+
 SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync,
                                mode_t created) {
     SaveResult result;
+    // Only a regular file is replaced: a FIFO, a device or a folder at the
+    // diary's place is not the diary.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        result.Message =
+            "Saving " + path + " failed: it is " + FileKind(st.st_mode) + ", not a regular file";
+        return result;
+    }
     std::string tempPath;
     int err = 0;
     int fd = CreateTemporary(path, tempPath, &err);
@@ -249,55 +302,10 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
         ::close(fd);
         ::unlink(tempPath.c_str());
         fd = -1;
-    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err, created)) {
+    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err, NewFileMode(path, created))) {
         fd = -1;
     }
     if (fd < 0) {
-        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
-        return result;
-    }
-    result.Ok = true;
-    return result;
-}
-
-SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
-                      ProgressSink* progress) {
-    SaveResult result;
-    if (!options.BackupPath.empty()) {
-        std::string why;
-        struct stat st;
-        // Without a data file there is nothing to keep, and an older backup stays.
-        if (::stat(path.c_str(), &st) == 0 && !CopyFileAtomically(path, options.BackupPath, &why)) {
-            result.BackupFailed = true;
-            result.BackupMessage = "The backup " + options.BackupPath + " was not made: " + why;
-        }
-    }
-
-    std::string tempPath;
-    int err = 0;
-    int fd = CreateTemporary(path, tempPath, &err);
-    if (fd < 0) {
-        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
-        return result;
-    }
-    bool written;
-    {
-        Writer writer(fd);
-        writer.progress = progress;
-        diary.categories.Save(&writer);
-        diary.days.Save(&writer);
-        diary.compounds.Save(&writer);
-        written = writer.Flush();
-        err = writer.Error();
-    }
-    // If writing the temporary file failed, the real file must not be replaced.
-    if (!written) {
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        result.Message = "Saving " + path + " failed: " + ErrnoText(err);
-        return result;
-    }
-    if (!Commit(fd, tempPath, path, options.SyncToDisk, &err)) {
         result.Message = "Saving " + path + " failed: " + ErrnoText(err);
         return result;
     }

@@ -33,53 +33,43 @@ struct LoadResult {
     size_t FileSize = 0;
 };
 
-// How much of the file a reader needs.
-enum class LoadDetail {
-    Everything,
-    // Only what the reports read: the days' records and the categories'
-    // comments stay empty. For read-only tools; such tables must never be saved.
-    ReportsOnly,
-};
+// What a reading of the stream form came to, with the reason the user is
+// told: every reader of the file says it alike. bytesRead is how far it got,
+// extra how many bytes follow the compound table, error the errno of a read
+// that failed (0: none).
+LoadResult ReadingResult(size_t bytesRead, size_t extra, bool endedEarly, bool overBudget,
+                         int error = 0);
 
 // Reads the tables from bytes in memory (the stream form, from its first byte).
 LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
-                               ProgressSink* progress = nullptr,
-                               LoadDetail detail = LoadDetail::Everything);
+                               ProgressSink* progress = nullptr);
 // Reads the tables from the file at path. The tables are cleared first.
-LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr,
-                      LoadDetail detail = LoadDetail::Everything);
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr);
 
 // The exact bytes of the tables' stream form.
 std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress = nullptr);
 
-struct SaveOptions {
-    std::string BackupPath; // the previous file is copied here first; empty: no backup
-    bool SyncToDisk = true; // flush to the disk before the file is replaced
-};
-
 struct SaveResult {
     bool Ok = false;
-    std::string Message;       // why the save failed
-    bool BackupFailed = false; // the backup could not be made (the save went on)
-    std::string BackupMessage;
+    std::string Message; // why the save failed
 };
 
 // Puts bytes on disk as the file at path, whole or not at all: they go to a
 // temporary file beside it, which is flushed (when sync) and renamed over it.
-// The file keeps the old file's permissions, and at least its owner may read
-// and write it; a new file gets created less the umask. Message says why it
-// failed.
+// Only a regular file is replaced: anything else at path (a FIFO, a device, a
+// link) is refused. The file keeps the old file's permissions when it was
+// this user's, and at least its owner may read and write it; a new file gets
+// created less the umask. Message says why it failed.
 SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true,
-                               mode_t created = 0666);
+                               mode_t created = 0600);
 
-// Writes the tables to path so that a crash or a full disk at any moment
-// leaves either the old file or the complete new one: the bytes go to a
-// temporary file beside it, which is flushed and then renamed over it.
-SaveResult SaveTables(const std::string& path, const Diary& diary, const SaveOptions& options,
-                      ProgressSink* progress = nullptr);
-
-// Copies a file as a whole: into a temporary file beside target, flushed and
-// renamed over target, so that target is never left half written.
+// Copies a regular file as a whole: into a temporary file beside target,
+// flushed and renamed over target, so that target is never left half
+// written. The copy is no more open than the file it copies.
 bool CopyFileAtomically(const std::string& source, const std::string& target, std::string* error);
+// The same, but a file already at target is never replaced: then false, with
+// *taken set.
+bool CopyFileAsNew(const std::string& source, const std::string& target, std::string* error,
+                   bool* taken);
 
 } // namespace zorvan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <unistd.h>
 
@@ -125,8 +126,11 @@ LoadResult DiaryIndex::ReadFile(const std::string& path, const std::string& cach
     summarizing_ = false;
     ::close(fd);
     // Only a file read whole, by the same rules a reading by the summary
-    // follows, is summarized.
-    if (cached && result.Status == LoadStatus::Complete && StampSettled(stamp, now))
+    // follows, is summarized. A reading of every day never tried the summary:
+    // one that is already whole for this file is kept as it is.
+    const double all = std::numeric_limits<double>::infinity();
+    if (cached && result.Status == LoadStatus::Complete && StampSettled(stamp, now) &&
+        !(keepAll_ && ReadIndexCache(cachePath, stamp, -all, all)))
         WriteIndexCache(cachePath, Summary(stamp));
     tails_ = std::vector<IndexSummary::Day>();
     return result;

@@ -99,6 +99,9 @@ class DiaryIndex : private DiaryHandler {
     // a report over those weeks; the closed span and the report categories
     // still go by every day. Set before reading.
     void KeepOnly(int64_t first, int64_t last);
+    // Keeps no days at all: for the week list and the report categories,
+    // which go by every day all the same. Set before reading.
+    void KeepNoDays() { KeepOnly(1, 0); }
     // Whether the report categories are gathered (they are unless told
     // otherwise). Set before reading.
     void GatherReportCategories(bool gather);

@@ -1,5 +1,7 @@
 #include "data/diaryscan.h"
 
+#include "data/openfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -455,52 +457,22 @@ LoadResult Scan(ByteSource& source, size_t size, DiaryHandler& handler) {
     ScanDays(reader, handler);
     ScanCompounds(reader, handler);
 
-    LoadResult result;
-    result.BytesRead = reader.Position();
-    if (reader.Error() != 0) {
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = std::strerror(reader.Error());
-    } else if (reader.OverBudget()) {
-        result.Status = LoadStatus::EndedEarly;
-        result.Message = "the file claims far more contents than its " +
-                         std::to_string(reader.Position()) + " bytes can hold";
-    } else if (reader.EndedEarly()) {
-        result.Status = LoadStatus::EndedEarly;
-        // Every byte was read when the stream form ended early.
-        const size_t size = reader.Position();
-        result.Message = size == 0 ? "the file is empty"
-                                   : "the file ends after " + std::to_string(size) +
-                                         " bytes, before all of its contents";
-    } else if (const size_t extra = reader.BytesLeft()) {
-        // Bytes after the compound table are not part of the diary.
-        result.Status = LoadStatus::ExtraBytes;
-        result.Message = std::to_string(extra) +
-                         " bytes follow the end of its contents, which this program never "
-                         "writes";
-    } else {
-        result.Status = LoadStatus::Complete;
-    }
-    return result;
+    return ReadingResult(reader.Position(), reader.BytesLeft(), reader.EndedEarly(),
+                         reader.OverBudget(), reader.Error());
 }
 
 } // namespace
 
 LoadResult OpenDiaryFile(const std::string& path, int& fd, struct stat& status) {
     LoadResult result;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+    fd = opened.Fd;
     if (fd < 0) {
-        result.Status = errno == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
-        result.Message = std::strerror(errno);
+        result.Status = opened.Error == ENOENT ? LoadStatus::NoFile : LoadStatus::CannotOpen;
+        result.Message = opened.Reason;
         return result;
     }
-    const bool statted = ::fstat(fd, &status) == 0;
-    if (!statted || !S_ISREG(status.st_mode)) {
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = statted ? "it is not a regular file" : std::strerror(errno);
-        ::close(fd);
-        fd = -1;
-        return result;
-    }
+    status = opened.Status;
     result.Status = LoadStatus::Complete;
     return result;
 }

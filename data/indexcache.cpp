@@ -14,6 +14,7 @@
 
 #include "data/datafile.h"
 #include "data/hash.h"
+#include "data/openfile.h"
 #include "data/paths.h"
 
 namespace zorvan {
@@ -44,18 +45,14 @@ bool StampSettled(const FileStamp& stamp, int64_t now) {
 
 namespace {
 
-// The form's name and version: a summary of another form, or one written by
-// a program that reads the file by other rules, is never taken.
+// The form's name: a summary of another form is never taken.
 constexpr char kMagic[8] = {'Z', 'O', 'R', 'V', 'A', 'N', 'I', 'X'};
-constexpr uint32_t kVersion = 1;
-// The days are kept sorted by date in blocks of this many, each with its
-// first date and a hash in the head, so that a reading finds and checks the
-// blocks of its dates without reading the others.
-constexpr uint32_t kBlockDays = 64;
+constexpr uint32_t kVersion = kIndexCacheVersion;
 constexpr size_t kDayBytes = 16;
-// What a reading takes at first: the whole head of most diaries (thirty
-// years with forty categories take under 4 KB); a larger head is read on.
-constexpr size_t kFirstRead = 8 * 1024;
+// What a summary may hold beyond what its diary holds: the names it keeps
+// and the days it lists come from the diary (a day takes 16 bytes here and
+// more there), so a larger file is no summary and is not read.
+constexpr uint64_t kHeadRoom = 64 * 1024;
 
 class SummaryWriter {
   public:
@@ -114,73 +111,15 @@ bool GetStamp(Parser& p, FileStamp& s) {
            p.Get(s.ModifiedNanoseconds) && p.Get(s.ChangedSeconds) && p.Get(s.ChangedNanoseconds);
 }
 
-bool ReadAt(int fd, char* target, size_t size, uint64_t at) {
+bool ReadAll(int fd, char* target, size_t size) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, target + done, size - done, static_cast<off_t>(at + done));
+        const ssize_t n = ::pread(fd, target + done, size - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-struct Block {
-    double FirstDate = 0.0;
-    uint64_t Hash = 0;
-};
-
-// The head: magic, version, the head's size, then the rest, then its hash.
-std::optional<IndexSummary> ReadHead(int fd, uint64_t fileSize, const FileStamp& expected,
-                                     std::vector<Block>& blocks, uint64_t& dayCount,
-                                     uint64_t& headSize) {
-    std::string head(static_cast<size_t>(std::min<uint64_t>(fileSize, kFirstRead)), '\0');
-    if (!ReadAt(fd, head.data(), head.size(), 0)) return std::nullopt;
-    constexpr size_t kStart = sizeof kMagic + 4 + 8;
-    uint32_t version = 0;
-    if (head.size() < kStart || std::memcmp(head.data(), kMagic, sizeof kMagic) != 0) return {};
-    std::memcpy(&version, head.data() + 8, 4);
-    std::memcpy(&headSize, head.data() + 12, 8);
-    if (version != kVersion || headSize < kStart + 8 || headSize > fileSize) return std::nullopt;
-    if (headSize > head.size()) {
-        const size_t had = head.size();
-        head.resize(static_cast<size_t>(headSize));
-        if (!ReadAt(fd, head.data() + had, head.size() - had, had)) return std::nullopt;
-    }
-    head.resize(static_cast<size_t>(headSize));
-    uint64_t hash = 0;
-    std::memcpy(&hash, head.data() + head.size() - 8, 8);
-    const std::string_view body(head.data(), head.size() - 8);
-    if (hash != HashBytes(body)) return std::nullopt;
-
-    Parser p(body.substr(kStart));
-    IndexSummary s;
-    if (!GetStamp(p, s.Stamp) || !(s.Stamp == expected)) return std::nullopt;
-    uint8_t hasClosed = 0;
-    int64_t first = 0, last = 0;
-    if (!p.Get(hasClosed) || !p.Get(first) || !p.Get(last) || hasClosed > 1) return std::nullopt;
-    if (hasClosed) {
-        if (first > last) return std::nullopt;
-        s.ClosedFirst = first;
-        s.ClosedLast = last;
-    }
-    uint32_t categories = 0;
-    if (!p.Get(s.CompoundsAt) || s.CompoundsAt > s.Stamp.Size || !p.Get(dayCount) ||
-        !p.Get(categories) || !p.Holds(categories, 12))
-        return std::nullopt;
-    // The days' bytes follow the head exactly.
-    if (dayCount > (fileSize - headSize) / kDayBytes || fileSize - headSize != dayCount * kDayBytes)
-        return std::nullopt;
-    s.Categories.resize(categories);
-    for (IndexSummary::Category& c : s.Categories)
-        if (!p.Get(c.Weight) || !p.Get(c.Duration) || !p.GetText(c.Name)) return std::nullopt;
-    const uint64_t blockCount = (dayCount + kBlockDays - 1) / kBlockDays;
-    if (!p.Holds(blockCount, sizeof(Block))) return std::nullopt;
-    blocks.resize(static_cast<size_t>(blockCount));
-    for (Block& b : blocks)
-        if (!p.Get(b.FirstDate) || !p.Get(b.Hash)) return std::nullopt;
-    if (p.Left() != 0) return std::nullopt;
-    return s;
 }
 
 } // namespace
@@ -198,108 +137,99 @@ std::string IndexCachePath(const std::string& dataPath) {
 }
 
 bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
-    // Days without a date (not a number) are never asked for.
-    std::vector<IndexSummary::Day> days;
-    days.reserve(summary.Days.size());
-    for (const IndexSummary::Day& d : summary.Days)
-        if (!std::isnan(d.Date)) days.push_back(d);
-    std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
-        return a.Date != b.Date ? a.Date < b.Date : a.TailAt < b.TailAt;
-    });
-    SummaryWriter dayBytes;
-    std::vector<Block> blocks;
-    for (size_t i = 0; i < days.size(); i += kBlockDays) {
-        const size_t at = dayBytes.Bytes().size();
-        for (size_t j = i; j < days.size() && j < i + kBlockDays; ++j) {
-            dayBytes.Put(days[j].Date);
-            dayBytes.Put(days[j].TailAt);
-        }
-        blocks.push_back({days[i].Date, HashBytes(std::string_view(dayBytes.Bytes()).substr(at))});
-    }
-
     SummaryWriter w;
     w.Bytes().append(kMagic, sizeof kMagic);
     w.Put(kVersion);
-    w.Put(uint64_t(0)); // the head's size, once known
     PutStamp(w, summary.Stamp);
     w.Put(static_cast<uint8_t>(summary.ClosedFirst && summary.ClosedLast));
     w.Put(summary.ClosedFirst.value_or(0));
     w.Put(summary.ClosedLast.value_or(0));
     w.Put(summary.CompoundsAt);
-    w.Put(static_cast<uint64_t>(days.size()));
     w.Put(static_cast<uint32_t>(summary.Categories.size()));
     for (const IndexSummary::Category& c : summary.Categories) {
         w.Put(c.Weight);
         w.Put(c.Duration);
         w.PutText(c.Name);
     }
-    for (const Block& b : blocks) {
-        w.Put(b.FirstDate);
-        w.Put(b.Hash);
+    // In the order of the day table; days without a date (not a number) are
+    // never asked for.
+    uint64_t days = 0;
+    for (const IndexSummary::Day& d : summary.Days)
+        days += !std::isnan(d.Date);
+    w.Put(days);
+    for (const IndexSummary::Day& d : summary.Days) {
+        if (std::isnan(d.Date)) continue;
+        w.Put(d.Date);
+        w.Put(d.TailAt);
     }
     std::string bytes = std::move(w.Bytes());
-    const uint64_t headSize = bytes.size() + 8;
-    std::memcpy(bytes.data() + 12, &headSize, 8);
     const uint64_t hash = HashBytes(bytes);
     bytes.append(reinterpret_cast<const char*>(&hash), 8);
-    bytes += dayBytes.Bytes();
-
     // A cache needs no flush to the disk; the summary is the user's alone.
     return WriteFileAtomically(path, bytes, false, 0600).Ok;
 }
 
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat status;
-    std::optional<IndexSummary> summary;
-    std::vector<Block> blocks;
-    uint64_t dayCount = 0, headSize = 0;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        summary = ReadHead(fd, static_cast<uint64_t>(status.st_size), expected, blocks, dayCount,
-                           headSize);
-    if (!summary || !(first < end) || blocks.empty()) {
-        ::close(fd);
-        return summary;
+    // A summary is taken only as this user wrote it: never through a link,
+    // never one another user wrote or could have changed.
+    const OpenedFile opened = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    if (opened.Fd < 0) return std::nullopt;
+    const struct stat& status = opened.Status;
+    const auto size = static_cast<uint64_t>(status.st_size);
+    std::string bytes;
+    bool read = false;
+    if (status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+        size >= sizeof kMagic + 4 + 8 && size <= expected.Size + kHeadRoom) {
+        bytes.resize(static_cast<size_t>(size));
+        read = ReadAll(opened.Fd, bytes.data(), bytes.size());
     }
-    // The blocks that can hold dates from first to before end: from the last
-    // one that starts before first, up to the first one that starts at end
-    // or later.
-    size_t from = 0;
-    while (from + 1 < blocks.size() && blocks[from + 1].FirstDate < first)
-        ++from;
-    size_t to = from;
-    while (to < blocks.size() && blocks[to].FirstDate < end)
-        ++to;
-    const uint64_t firstDay = uint64_t(from) * kBlockDays;
-    const uint64_t days = std::min<uint64_t>(uint64_t(to) * kBlockDays, dayCount) - firstDay;
-    std::string bytes(static_cast<size_t>(days * kDayBytes), '\0');
-    const bool read = ReadAt(fd, bytes.data(), bytes.size(), headSize + firstDay * kDayBytes);
-    ::close(fd);
+    ::close(opened.Fd);
     if (!read) return std::nullopt;
-    for (size_t b = from; b < to; ++b) {
-        const size_t at = (b - from) * kBlockDays * kDayBytes;
-        const std::string_view block = std::string_view(bytes).substr(at, kBlockDays * kDayBytes);
-        if (HashBytes(block) != blocks[b].Hash) return std::nullopt;
+
+    // The whole file is checked with one hash: it is read whole anyway.
+    uint64_t hash = 0;
+    std::memcpy(&hash, bytes.data() + bytes.size() - 8, 8);
+    const std::string_view body(bytes.data(), bytes.size() - 8);
+    if (body.compare(0, sizeof kMagic, std::string_view(kMagic, sizeof kMagic)) != 0 ||
+        hash != HashBytes(body))
+        return std::nullopt;
+    Parser p(body.substr(sizeof kMagic));
+    uint32_t version = 0;
+    IndexSummary s;
+    if (!p.Get(version) || version != kVersion || !GetStamp(p, s.Stamp) || !(s.Stamp == expected))
+        return std::nullopt;
+    uint8_t hasClosed = 0;
+    int64_t firstClosed = 0, lastClosed = 0;
+    if (!p.Get(hasClosed) || !p.Get(firstClosed) || !p.Get(lastClosed) || hasClosed > 1)
+        return std::nullopt;
+    if (hasClosed) {
+        if (firstClosed > lastClosed) return std::nullopt;
+        s.ClosedFirst = firstClosed;
+        s.ClosedLast = lastClosed;
     }
-    for (size_t at = 0; at < bytes.size(); at += kDayBytes) {
+    uint32_t categories = 0;
+    if (!p.Get(s.CompoundsAt) || s.CompoundsAt > s.Stamp.Size || !p.Get(categories) ||
+        !p.Holds(categories, 12))
+        return std::nullopt;
+    s.Categories.resize(categories);
+    for (IndexSummary::Category& c : s.Categories)
+        if (!p.Get(c.Weight) || !p.Get(c.Duration) || !p.GetText(c.Name)) return std::nullopt;
+    uint64_t days = 0;
+    if (!p.Get(days) || p.Left() != days * kDayBytes) return std::nullopt;
+    // The days dated from first to before end, in the order of the day table:
+    // each tail lies after the one before it and before the compound table.
+    uint64_t previous = 0;
+    for (uint64_t i = 0; i < days; ++i) {
         IndexSummary::Day day;
-        std::memcpy(&day.Date, bytes.data() + at, 8);
-        std::memcpy(&day.TailAt, bytes.data() + at + 8, 8);
-        if (day.Date >= first && day.Date < end) summary->Days.push_back(day);
-    }
-    // Back into the order of the day table; a tail lies before the compound
-    // table, and no two days share one.
-    std::sort(summary->Days.begin(), summary->Days.end(),
-              [](const auto& a, const auto& b) { return a.TailAt < b.TailAt; });
-    for (size_t i = 0; i < summary->Days.size(); ++i) {
-        const uint64_t tail = summary->Days[i].TailAt;
-        if (tail == 0 || tail >= summary->CompoundsAt ||
-            (i > 0 && tail <= summary->Days[i - 1].TailAt))
+        p.Get(day.Date);
+        p.Get(day.TailAt);
+        if (day.TailAt == 0 || day.TailAt >= s.CompoundsAt || day.TailAt <= previous)
             return std::nullopt;
+        previous = day.TailAt;
+        if (day.Date >= first && day.Date < end) s.Days.push_back(day);
     }
-    return summary;
+    return s;
 }
 
 } // namespace zorvan

@@ -16,6 +16,12 @@
 
 namespace zorvan {
 
+// The summary's version: a summary written by a program that reads the file
+// by other rules (which days count, in which order the categories are listed,
+// where the parts start) is never taken. Raised whenever those rules change;
+// a test holds the summary of a fixed diary and fails when it changes alone.
+constexpr uint32_t kIndexCacheVersion = 1;
+
 // Which file, in which state: a change to the file changes one of these
 // (saving replaces the file, a write in place moves its change time).
 struct FileStamp {
@@ -66,9 +72,11 @@ bool StampSettled(const FileStamp& stamp, int64_t now);
 // reading its speed.
 bool WriteIndexCache(const std::string& path, const IndexSummary& summary);
 // The summary in the cache file at path with the days dated from first to
-// before end, reading little more than those: nothing when the file is
-// missing, of another form or another program's version, damaged, or made
-// from a file other than the one stamped expected.
+// before end. The file is read whole and checked with one hash: a summary
+// lists every day in 16 bytes, so even a thirty-year diary's is read in
+// well under a millisecond. Nothing when the file is missing, of another form
+// or another program's version, damaged, larger than any summary of the file
+// can be, or made from a file other than the one stamped expected.
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/openfile.h"
 #include "data/paths.h"
 
 namespace zorvan {
@@ -35,19 +36,55 @@ std::string DiaryLock::LockPath(const std::string& dataPath) {
     return JoinPath(parts.Dir, (parts.Stem.empty() ? std::string("base") : parts.Stem) + ".lock");
 }
 
+namespace {
+
+// A lock file as this program writes it: a process id and a line end, or
+// nothing yet (a program that ended right after making it), with no other
+// name (a hard link would make a file elsewhere the lock).
+bool IsOwnLockFile(int fd, const struct stat& status) {
+    if (status.st_nlink != 1 || status.st_size > 24) return false;
+    char bytes[32];
+    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+    if (n < 0) return false;
+    for (ssize_t i = 0; i < n; ++i) {
+        const bool lastLineEnd = i == n - 1 && bytes[i] == '\n';
+        if (!lastLineEnd && (bytes[i] < '0' || bytes[i] > '9')) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool DiaryLock::TryLock(const std::string& dataPath) {
     if (IsLocked()) return true;
     failure_ = Failure::None;
     error_.clear();
-    const std::string path = LockPath(dataPath);
+    const std::string path = LockPath(ResolvePath(dataPath));
+    lockPath_ = path;
     int fd = -1;
+    bool made = false;
     for (int attempt = 0; fd < 0; ++attempt) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
+        if (attempt == 10) {
             failure_ = Failure::CannotLock;
-            error_ = std::strerror(errno);
+            error_ = "the lock file keeps changing";
             return false;
         }
+        // Made anew, or opened as it is; never through a link.
+        OpenedFile opened = OpenRegularFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        made = opened.Fd >= 0;
+        if (!made && opened.Error == EEXIST) {
+            opened = OpenRegularFile(path, O_RDWR | O_NOFOLLOW);
+            // Removed by its holder in between: make it anew.
+            if (opened.Error == ENOENT) continue;
+        }
+        if (opened.Fd < 0) {
+            struct stat st;
+            const bool other = ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+            failure_ = other ? Failure::NotPlainFile : Failure::CannotLock;
+            error_ = other ? FileKind(st.st_mode) : opened.Reason;
+            return false;
+        }
+        fd = opened.Fd;
         // The system lock belongs to this open file: it ends with the
         // process, however the process ends, so a crash leaves no lock.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -60,15 +97,17 @@ bool DiaryLock::TryLock(const std::string& dataPath) {
         // The holder removes its lock file when it lets go; a file locked
         // just after that removal is no longer the lock file, so try anew.
         struct stat held, named;
-        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0 ||
             held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
             ::close(fd);
             fd = -1;
-            if (attempt == 10) {
-                failure_ = Failure::CannotLock;
-                error_ = "the lock file keeps changing";
-                return false;
-            }
+            continue;
+        }
+        // Only a file this program made or wrote is ever written to.
+        if (!made && !IsOwnLockFile(fd, held)) {
+            ::close(fd);
+            failure_ = Failure::NotALock;
+            return false;
         }
     }
     // Who holds it, for a person who looks at the file.
@@ -77,7 +116,6 @@ bool DiaryLock::TryLock(const std::string& dataPath) {
         [[maybe_unused]] ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
     }
     fd_ = fd;
-    lockPath_ = path;
     return true;
 }
 
@@ -96,8 +134,15 @@ std::string DiaryLock::Message(const std::string& dataPath) const {
         return "The diary " + Absolute(dataPath) +
                " is already open in another Zorvan calculator window.";
     case Failure::CannotLock:
-        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " +
-               LockPath(dataPath) + " cannot be created (" + error_ + ").";
+        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " + lockPath_ +
+               " cannot be created (" + error_ + ").";
+    case Failure::NotPlainFile:
+        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " + lockPath_ +
+               " is not a plain file (it is " + error_ + "). Remove it and try again.";
+    case Failure::NotALock:
+        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " + lockPath_ +
+               " was not made by this program, and it was left as it is. "
+               "Remove it and try again.";
     }
     return std::string();
 }

@@ -4,6 +4,10 @@
 // cannot take. The system holds the lock for the process, so a program that
 // dies (crash, kill, power cut) leaves no lock behind, whatever its lock file
 // still says.
+//
+// The lock file is never reached through a link and never truncated unless
+// this program made it: another user who can write into the diary's folder
+// must not be able to make it overwrite a file of the user's.
 #include <string>
 
 namespace zorvan {
@@ -12,8 +16,10 @@ class DiaryLock {
   public:
     enum class Failure {
         None,
-        AlreadyOpen, // another running program holds the diary
-        CannotLock,  // the lock file cannot be made (no rights, read-only folder)
+        AlreadyOpen,  // another running program holds the diary
+        CannotLock,   // the lock file cannot be made (no rights, read-only folder)
+        NotPlainFile, // something else is at the lock's place: a link, a FIFO, a folder
+        NotALock,     // a file this program did not make is at the lock's place
     };
 
     DiaryLock() = default;
@@ -21,14 +27,16 @@ class DiaryLock {
     DiaryLock(const DiaryLock&) = delete;
     DiaryLock& operator=(const DiaryLock&) = delete;
 
-    // Takes the lock of the diary at dataPath. Returns at once; true when this
-    // object holds the lock, also when it held it already.
+    // Takes the lock of the diary at dataPath, beside the file the path leads
+    // to (see ResolvePath), so that every path to one diary meets the same
+    // lock. Returns at once; true when this object holds the lock, also when
+    // it held it already.
     bool TryLock(const std::string& dataPath);
     // Gives the lock up; nothing when it is not held.
     void Unlock();
     bool IsLocked() const { return fd_ >= 0; }
     Failure LastFailure() const { return failure_; }
-    // The lock file's path for a diary.
+    // The lock file's path for a diary's resolved path.
     static std::string LockPath(const std::string& dataPath);
     // What to tell the user after TryLock failed; empty when it did not.
     std::string Message(const std::string& dataPath) const;

@@ -100,8 +100,43 @@ std::string UserCacheDirectory() {
     const std::string base = XdgFolder("XDG_CACHE_HOME", ".cache");
     // A cache beside wherever the program was started is no cache.
     if (base.empty() || base[0] != '/') return {};
-    MakeDirectories(base + "zorvan");
-    return IsDirectory(base + "zorvan") ? base + "zorvan/" : std::string();
+    const std::string folder = base + "zorvan";
+    MakeDirectories(folder);
+    // What another user can write there could be read as the diary's, so
+    // the folder is used only when it is this user's own and nobody else
+    // may write into it (as ssh treats ~/.ssh); a link is not followed.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return folder + "/";
+}
+
+std::string ResolvePath(const std::string& path) {
+    std::string current = path;
+    // As many links as the system itself follows in one path.
+    for (int hop = 0; hop < 40; ++hop) {
+        if (char* full = ::realpath(current.c_str(), nullptr)) {
+            std::string resolved = full;
+            std::free(full);
+            return resolved;
+        }
+        // Not there: a link to a file yet to be made leads to where it will be.
+        struct stat st;
+        char target[PATH_MAX];
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (n <= 0) break;
+        const std::string link(target, static_cast<size_t>(n));
+        current = link[0] == '/' ? link : JoinPath(SplitPath(current).Dir, link);
+    }
+    const PathParts parts = SplitPath(current);
+    if (char* dir = ::realpath(parts.Dir.c_str(), nullptr)) {
+        std::string resolved = JoinPath(dir, parts.File);
+        std::free(dir);
+        return resolved;
+    }
+    return path;
 }
 
 std::string DataDirectory() {

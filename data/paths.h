@@ -29,10 +29,19 @@ std::string InstalledDataDirectory();
 std::string UserDataDirectory();
 
 // The user's cache folder for the program, ending in "/":
-// $XDG_CACHE_HOME/zorvan/, or ~/.cache/zorvan/ when that variable is not set;
-// empty when there is no home either. Created, for the user alone, when it
-// is missing.
+// $XDG_CACHE_HOME/zorvan/, or ~/.cache/zorvan/ when that variable is not set.
+// Created, for the user alone, when it is missing. Empty when there is no
+// home either, and when the folder is not the user's own or others may write
+// into it: then there is no cache.
 std::string UserCacheDirectory();
+
+// The file a path names, as an absolute path without links, "." or "..":
+// symbolic links are followed to the file they lead to, also when that file
+// does not exist yet. The diary's lock, its copies and its save are derived
+// from it, so that one diary has one lock however it is reached, and saving
+// through a link writes the file it points to. A path whose folder does not
+// exist comes back as it is.
+std::string ResolvePath(const std::string& path);
 
 // The folder of the diary, ending in "/". A copy that runs from its build or
 // from an unpacked folder it may write to keeps the diary beside itself, as

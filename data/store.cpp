@@ -20,15 +20,16 @@ std::tm LocalTime(std::time_t t) {
 
 bool Exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
 
-DiaryStore::DiaryStore(std::string dataPath) : dataPath_(std::move(dataPath)) {}
+DiaryStore::DiaryStore(const std::string& dataPath) : dataPath_(ResolvePath(dataPath)) {}
 
 std::string DiaryStore::BackupPath() const {
-    return JoinPath(SplitPath(dataPath_).Dir, "base.bak");
+    const PathParts parts = SplitPath(dataPath_);
+    return JoinPath(parts.Dir, parts.Stem + ".bak");
 }
 
 OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
@@ -44,9 +45,21 @@ OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900,
                   now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-    const std::string copy =
-        JoinPath(SplitPath(dataPath_).Dir, std::string("base.damaged-") + stamp + ".dat");
-    if (CopyFileAtomically(dataPath_, copy, &result.CopyError)) result.DamagedCopyPath = copy;
+    const PathParts parts = SplitPath(dataPath_);
+    const std::string name = parts.Stem + ".damaged-" + stamp;
+    // A copy made in the same second, of this diary or of another one, is
+    // never replaced: the next free number is added to the name.
+    for (int number = 1; number <= 1000; ++number) {
+        const std::string copy = JoinPath(
+            parts.Dir, name + (number == 1 ? "" : "-" + std::to_string(number)) + parts.Ext);
+        bool taken = false;
+        if (CopyFileAsNew(dataPath_, copy, &result.CopyError, &taken)) {
+            result.DamagedCopyPath = copy;
+            result.CopyError.clear();
+            break;
+        }
+        if (!taken) break;
+    }
     return result;
 }
 

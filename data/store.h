@@ -42,15 +42,21 @@ struct SaveOutcome {
 
 class DiaryStore {
   public:
-    explicit DiaryStore(std::string dataPath);
+    // The store of the file that dataPath leads to (see ResolvePath): through
+    // a link, the diary is saved where the link points, and the link stays.
+    explicit DiaryStore(const std::string& dataPath);
 
+    // The diary's resolved path; its copies are named after it.
     const std::string& DataPath() const { return dataPath_; }
-    // "<dir>/base.bak": the diary as this store found it, made at its first save.
+    // "<dir>/NAME.bak" for "<dir>/NAME.dat": the diary as this store found
+    // it, made at its first save.
     std::string BackupPath() const;
 
     // Reads the diary (its tables cleared first). A file that is there but
-    // cannot be read whole is first copied to "base.damaged-YYYYMMDD-HHMMSS.dat"
-    // beside it, so that nothing it holds is lost when the diary is saved.
+    // cannot be read whole is first copied to
+    // "NAME.damaged-YYYYMMDD-HHMMSS.dat" beside it ("...-HHMMSS-2.dat" and on
+    // when that name is taken), so that nothing it holds is lost when the
+    // diary is saved. Every copy is no more open than the diary.
     OpenResult Open(Diary& diary, ProgressSink* progress = nullptr);
 
     // The stream form of the diary: a snapshot that Write can put on disk

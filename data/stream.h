@@ -1,11 +1,10 @@
 #pragma once
 // Byte streams of the data file: a reader over bytes already in memory and a
-// buffered writer to a memory block or an open file descriptor.
+// writer into memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace zorvan {
 
@@ -22,10 +21,6 @@ class Reader {
   public:
     Reader(const char* data, size_t size)
         : data_(data), size_(size), budget_(kBudgetPerByte * size + kBudgetBase) {}
-    // A reader that starts at pos, for reading a part of the bytes again.
-    Reader(const char* data, size_t size, size_t pos)
-        : data_(data), size_(size), pos_(pos < size ? pos : size),
-          budget_(kBudgetPerByte * size + kBudgetBase) {}
 
     // What the objects read from a file may take: a multiple of its size
     // that a real diary never comes near (it needs about five times its size).
@@ -94,30 +89,7 @@ class Reader {
         Advance(end);
     }
 
-    // The same, as a view into the bytes: nothing is copied.
-    void ReadText(std::string_view& text) {
-        const size_t end = TextEnd();
-        text = std::string_view(data_ + pos_, end - pos_);
-        Advance(end);
-    }
-
-    // Advances over a text without keeping it.
-    void SkipText() { Advance(TextEnd()); }
-    // Advances over n bytes, with the same end-of-file rule as a read.
-    void Skip(size_t n) {
-        if (size_ - pos_ < n) {
-            pos_ = size_;
-            endedEarly_ = true;
-        } else {
-            pos_ += n;
-        }
-    }
-
     ProgressSink* progress = nullptr;
-    // Set for readers that only need what the reports use: the days' records
-    // and the comments of categories are passed over, which makes loading a
-    // long diary several times cheaper.
-    bool reportsOnly = false;
 
   private:
     // Where the text at the current position ends: its zero byte, or the end
@@ -148,13 +120,10 @@ class Reader {
     bool overBudget_ = false;
 };
 
+// Writes the stream form into memory; the store puts the bytes on disk.
 class Writer {
   public:
-    // Writes into memory.
     explicit Writer(std::string* out) : out_(out) {}
-    // Writes through a buffer to an open file descriptor; the caller closes it.
-    explicit Writer(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
-    ~Writer() { Flush(); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -168,25 +137,12 @@ class Writer {
     void WriteText(const std::string& text) {
         WriteRaw(text.c_str(), std::strlen(text.c_str()) + 1);
     }
-    void WriteRaw(const void* src, size_t n) {
-        std::string& target = out_ ? *out_ : buffer_;
-        target.append(static_cast<const char*>(src), n);
-        if (!out_ && buffer_.size() >= kBufferSize) Flush();
-    }
-    // Pushes buffered bytes to the descriptor; false once any write failed.
-    bool Flush();
-    bool Failed() const { return failed_; }
-    int Error() const { return errno_; }
+    void WriteRaw(const void* src, size_t n) { out_->append(static_cast<const char*>(src), n); }
 
     ProgressSink* progress = nullptr;
 
   private:
-    static constexpr size_t kBufferSize = 1 << 16;
-    std::string* out_ = nullptr;
-    int fd_ = -1;
-    std::string buffer_;
-    bool failed_ = false;
-    int errno_ = 0;
+    std::string* out_;
 };
 
 } // namespace zorvan

@@ -1,9 +1,6 @@
 #include "data/util.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the data file is little-endian and is copied to and from memory as it is");
@@ -26,25 +23,6 @@ const TClass TArray::Class = {"TArray", &Make<TArray>};
 const TClass TReport::Class = {"TReport", &Make<TReport>};
 const TClass TTimeArray::Class = {"TTimeArray", &Make<TTimeArray>};
 const TClass TDays::Class = {"TDays", &Make<TDays>};
-
-// ---- Writer ----
-
-bool Writer::Flush() {
-    if (out_ || fd_ < 0) return !failed_;
-    size_t done = 0;
-    while (!failed_ && done < buffer_.size()) {
-        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failed_ = true;
-            errno_ = errno;
-        } else {
-            done += static_cast<size_t>(n);
-        }
-    }
-    buffer_.clear();
-    return !failed_;
-}
 
 namespace {
 constexpr size_t kItemCost = Reader::kItemCost;
@@ -98,10 +76,7 @@ void TCategory::Assign(const TField* source) {
 
 bool TCategory::Load(Reader* file) {
     if (!TField::Load(file)) return false;
-    if (file->reportsOnly)
-        file->SkipText();
-    else
-        file->ReadText(Comment);
+    file->ReadText(Comment);
     file->ReadInt32(Weight);
     return true;
 }
@@ -350,23 +325,7 @@ void TTimeArray::Clear() {
 }
 
 bool TTimeArray::Load(Reader* file) {
-    if (file && file->reportsOnly) {
-        // The records are passed over: the reports read only the totals.
-        if (!TField::Load(file)) return false;
-        uint32_t count = 0;
-        file->ReadUInt32(count);
-        for (uint32_t i = 0; i < count && file->MoreItems(); ++i) {
-            // Judged as if they were built, so that both readings of one file
-            // agree on whether it is whole.
-            if (!file->Charge(kItemCost)) break;
-            file->SkipText(); // category
-            file->Skip(8);    // start, stop
-            file->SkipText(); // comment
-            file->Skip(8);    // duration, weight
-        }
-    } else if (!TArray::Load(file)) {
-        return false;
-    }
+    if (!TArray::Load(file)) return false;
     uint8_t flag[4] = {0, 0, 0, 0};
     if (file->ReadRaw(flag, 4)) {
         Closed = flag[0] != 0;

@@ -33,18 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(r2.Status == zorvan::LoadStatus::Complete && r2.BytesRead == saved.size());
     Check(zorvan::SaveTablesToBytes(again) == saved);
 
-    // The lean form for read-only tools reads the same days and totals.
-    zorvan::Diary lean;
-    zorvan::LoadResult r3 =
-        zorvan::LoadTablesFromBytes(bytes, size, lean, nullptr, zorvan::LoadDetail::ReportsOnly);
-    Check(r3.Status == r.Status && r3.BytesRead == r.BytesRead);
-    Check(lean.days.Count() == full.days.Count() &&
-          lean.compounds.Count() == full.compounds.Count());
-    for (int32_t i = 0; i < full.days.Count(); ++i) {
-        const auto* a = full.days.At<zorvan::TTimeArray>(i);
-        const auto* b = lean.days.At<zorvan::TTimeArray>(i);
-        Check(a->Closed == b->Closed && a->Totals->Count() == b->Totals->Count());
-        Check(std::memcmp(&a->Date, &b->Date, sizeof a->Date) == 0);
-    }
     return 0;
 }

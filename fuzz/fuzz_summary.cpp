@@ -1,6 +1,6 @@
 // Any bytes as a data file: a reading of some weeks through the summary kept
 // of the file gives exactly what a reading of the whole file gives, and a
-// summary damaged in any byte of its head (its hash made to match) is either
+// summary damaged in any byte (its hash made to match) is either
 // refused or read without a crash, a hang or a leak.
 #include <stdlib.h>
 #include <unistd.h>
@@ -108,21 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(index.ReadBySummary() == (pass == 1 && r.Status == zorvan::LoadStatus::Complete));
     }
 
-    // One byte of the summary's head changed, and the head's hash made to
-    // match, so that the reading goes past the hash.
+    // One byte of the summary changed, and its hash made to match, so that
+    // the reading goes past the hash.
     std::string summary = Read(cache);
-    if (summary.size() < 28) return 0;
-    uint64_t headSize = 0;
-    std::memcpy(&headSize, summary.data() + 12, 8);
-    if (headSize < 28 || headSize > summary.size()) return 0;
-    const size_t at = 8 + static_cast<size_t>((hash >> 20) % (headSize - 16));
+    if (summary.size() < 24) return 0;
+    const size_t at = 8 + static_cast<size_t>((hash >> 20) % (summary.size() - 16));
     summary[at] = static_cast<char>(summary[at] ^ static_cast<char>(1 + (hash >> 40) % 255));
-    std::memcpy(&headSize, summary.data() + 12, 8);
-    if (headSize >= 16 && headSize <= summary.size()) {
-        const uint64_t fixed =
-            zorvan::HashBytes(std::string_view(summary.data(), static_cast<size_t>(headSize) - 8));
-        std::memcpy(summary.data() + headSize - 8, &fixed, 8);
-    }
+    const uint64_t fixed = zorvan::HashBytes(std::string_view(summary.data(), summary.size() - 8));
+    std::memcpy(summary.data() + summary.size() - 8, &fixed, 8);
     Write(cache, summary);
     zorvan::DiaryIndex damaged;
     damaged.KeepOnly(first, last);

@@ -167,7 +167,7 @@ std::string DayCountText(int32_t count) {
 
 void ReportModel::CollectReportCategories(const TDays& days) {
     DiaryIndex diary;
-    diary.KeepOnly(1, 0); // the categories are gathered as the days go by
+    diary.KeepNoDays(); // the categories are gathered as the days go by
     diary.Index(days);
     CollectReportCategories(diary);
 }
@@ -224,7 +224,7 @@ void ReportModel::ComputeTable(const TDays& days, const TArray& compounds,
     if (first)
         diary.KeepOnly(*first, *last + 6);
     else
-        diary.KeepOnly(1, 0);
+        diary.KeepNoDays();
     diary.Index(days);
     ComputeTable(diary, compounds, selectedWeekStarts, mode, names);
 }

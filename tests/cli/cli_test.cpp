@@ -59,7 +59,7 @@ class CliTest : public ::testing::Test {
         day->Totals->Value = value;
         return day;
     }
-    void Save() { ASSERT_TRUE(SaveTables(path, diary, {}).Ok); }
+    void Save() { ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok); }
 
     fs::path dir;
     std::string path;

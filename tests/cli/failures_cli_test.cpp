@@ -66,7 +66,7 @@ class CliFailureTest : public ::testing::Test {
             total->Duration = 400 + 100 * d;
             day->Totals->Duration = total->Duration;
         }
-        ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+        ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
 
     fs::path dir;
@@ -128,7 +128,7 @@ TEST_F(CliFailureTest, OnAFullDiskNothingCutShortIsLeftAsIfWhole) {
     // The diary an import writes stays as it was.
     const std::string small = (dir / "small.dat").string();
     const Diary empty;
-    ASSERT_TRUE(SaveTables(small, empty, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(small, SaveTablesToBytes(empty)).Ok);
     const std::string was = ReadFile(small);
     std::string rows = "date,start,end,category,comment\n";
     for (int d = 1; d <= 28; ++d)

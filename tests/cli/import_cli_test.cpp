@@ -91,7 +91,7 @@ class ImportCliTest : public ::testing::Test {
         r->Name = "Work";
         r->Start = 480;
         r->Stop = 540;
-        ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+        ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
 
     fs::path dir;
@@ -411,7 +411,7 @@ TEST_F(ImportCliTest, RecordsOfOneDiaryImportedIntoAnEmptyOneComeBackTheSame) {
             r->Stop = (300 * i + 400 + 97 * d) % 1440;
         }
     }
-    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     CliRun first = Cli({"records", "--data", path});
     ASSERT_EQ(first.status, 0) << first.err;
     WriteFile(source, first.out);
@@ -505,7 +505,7 @@ class CalculateCliTest : public ImportCliTest {
             if (d.closed) CalculateDay(*day, diary.categories);
         }
         diary.categories.At<TCategory>(0)->Weight = 30; // after the first day was closed
-        ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+        ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
     Diary diary;
 };
@@ -548,7 +548,7 @@ TEST_F(CalculateCliTest, WithoutADateTheDaysBeforeTodayAreClosed) {
     diary.days.At<TTimeArray>(2)->Date = today;
     diary.days.At<TTimeArray>(3)->Date = today - 1;
     diary.days.At<TTimeArray>(4)->Date = today - 40;
-    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     CliRun r = Cli({"calculate", "--data", path});
     ASSERT_EQ(r.status, 0) << r.err;
     if (LocalDateSerial(std::time(nullptr)) != today) GTEST_SKIP() << "the date changed meanwhile";
@@ -601,7 +601,7 @@ TEST_F(ImportCliTest, ThirtyYearsOfTimewarriorEqualTheDiaryEnteredByHand) {
     Diary byHand;
     byHand.categories.Assign(&generated.categories);
     byHand.compounds.Assign(&generated.compounds);
-    ASSERT_TRUE(SaveTables(path, byHand, {}).Ok); // the tables, weighed, before the import
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(byHand)).Ok); // the tables, weighed, before the import
     std::string json = "[";
     size_t interval = 0;
     for (const auto& item : generated.days.Items) {

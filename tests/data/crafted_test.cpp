@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/datafile.h"
+#include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "mainwindow/core_calculate.h"
 #include "reports/core_report.h"
@@ -62,23 +63,28 @@ TEST(CraftedDiaryTest, LoadsWhatIsThereAndSavesCompleteFilesByteForByte) {
     for (const Expect& e : kCrafted) {
         SCOPED_TRACE(e.file);
         const std::string bytes = Fixture(e.file);
-        for (LoadDetail detail : {LoadDetail::Everything, LoadDetail::ReportsOnly}) {
-            Diary d;
-            LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), d, nullptr, detail);
-            EXPECT_EQ(r.Status, e.status) << r.Message;
-            EXPECT_EQ(r.BytesRead, bytes.size());
-            EXPECT_EQ(d.categories.Count(), e.categories);
-            EXPECT_EQ(d.days.Count(), e.days);
-            EXPECT_EQ(d.compounds.Count(), e.compounds);
-            if (detail == LoadDetail::Everything && e.status == LoadStatus::Complete) {
-                // A set flag is written back as 1, whatever its first byte was.
-                std::string expect = bytes;
-                const std::string flagTwo("flag 2\0\0\0\0\0\2", 12);
-                const size_t at = expect.find(flagTwo);
-                if (at != std::string::npos) expect[at + 11] = 1;
-                EXPECT_EQ(SaveTablesToBytes(d), expect);
-            }
+        Diary d;
+        LoadResult r = LoadTablesFromBytes(bytes.data(), bytes.size(), d);
+        EXPECT_EQ(r.Status, e.status) << r.Message;
+        EXPECT_EQ(r.BytesRead, bytes.size());
+        EXPECT_EQ(d.categories.Count(), e.categories);
+        EXPECT_EQ(d.days.Count(), e.days);
+        EXPECT_EQ(d.compounds.Count(), e.compounds);
+        if (e.status == LoadStatus::Complete) {
+            // A set flag is written back as 1, whatever its first byte was.
+            std::string expect = bytes;
+            const std::string flagTwo("flag 2\0\0\0\0\0\2", 12);
+            const size_t at = expect.find(flagTwo);
+            if (at != std::string::npos) expect[at + 11] = 1;
+            EXPECT_EQ(SaveTablesToBytes(d), expect);
         }
+        // The reports' one-pass reading says the same of the file.
+        DiaryIndex index;
+        LoadResult scanned = index.ReadBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(scanned.Status, e.status) << scanned.Message;
+        EXPECT_EQ(scanned.BytesRead, bytes.size());
+        EXPECT_EQ(static_cast<int32_t>(index.Days().size()), e.days);
+        EXPECT_EQ(index.Compounds().Count(), e.compounds);
     }
 }
 

@@ -98,18 +98,26 @@ class CrashTest : public ::testing::Test {
         WriteFile(backup_, backup);
     }
 
-    // Starts a process that saves d over base.dat as the program does at
-    // close; returns its id.
+    // Starts a process that saves d over base.dat as a run of the program
+    // saves first, through the store; returns its id.
     pid_t StartSave(Diary& d) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            SaveOptions options;
-            options.BackupPath = backup_;
-            options.SyncToDisk = true;
-            SaveResult r = SaveTables(data_, d, options);
-            ::_exit(r.Ok && !r.BackupFailed ? 0 : 3);
+            const SaveOutcome r = DiaryStore(data_).Save(d);
+            ::_exit(r.Ok && r.Warnings.empty() ? 0 : 3);
         }
         return pid;
+    }
+
+    // The day's copy in backups/, when the save got that far.
+    std::string DailyCopy() const {
+        const std::string folder = dir_ + "/backups";
+        if (!fs::is_directory(folder)) return std::string();
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp-") == std::string::npos) return ReadFile(entry.path().string());
+        }
+        return std::string();
     }
 
     std::string dir_, data_, backup_;
@@ -166,15 +174,21 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
                      " us, seed " + std::to_string(seed));
 
         bool ok = true;
-        // Nothing but the two files and at most one temporary.
+        // Nothing but the two files, the day's copy and at most one temporary.
         int temporaries = 0;
-        for (const std::string& n : Names(dir_)) {
-            if (n == "base.dat" || n == "base.bak") continue;
-            const bool temporary =
-                n.rfind("base.dat.tmp-", 0) == 0 || n.rfind("base.bak.tmp-", 0) == 0;
-            EXPECT_TRUE(temporary) << n;
-            ok = ok && temporary;
-            ++temporaries;
+        std::vector<std::string> found = Names(dir_);
+        if (fs::is_directory(dir_ + "/backups"))
+            for (const std::string& n : Names(dir_ + "/backups"))
+                found.push_back("backups/" + n);
+        for (const std::string& n : found) {
+            if (n == "base.dat" || n == "base.bak" || n == "backups") continue;
+            const bool daily = n.rfind("backups/base-", 0) == 0;
+            const bool temporary = n.rfind("base.dat.tmp-", 0) == 0 ||
+                                   n.rfind("base.bak.tmp-", 0) == 0 ||
+                                   (daily && n.find(".dat.tmp-") != std::string::npos);
+            EXPECT_TRUE(temporary || daily) << n;
+            ok = ok && (temporary || daily);
+            if (temporary) ++temporaries;
         }
         EXPECT_LE(temporaries, 1);
         ok = ok && temporaries <= 1;
@@ -185,11 +199,16 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         EXPECT_TRUE(isOld || isNew) << "base.dat holds " << data.size() << " bytes";
         // The backup is whole: the generation before, or the one the save replaces.
         EXPECT_TRUE(backup == b0 || backup == b1) << "base.bak holds " << backup.size() << " bytes";
-        // The new diary is never in place before its backup is.
+        // The new diary is never in place before its backup and the day's
+        // copy are; a day's copy, once there, is whole.
+        const std::string daily = DailyCopy();
         if (isNew) {
             EXPECT_EQ(backup, b1);
+            EXPECT_EQ(daily, b1);
         }
-        ok = ok && (isOld || isNew) && (backup == b0 || backup == b1) && (!isNew || backup == b1);
+        EXPECT_TRUE(daily.empty() || daily == b1) << "the day's copy holds " << daily.size();
+        ok = ok && (isOld || isNew) && (backup == b0 || backup == b1) &&
+             (!isNew || (backup == b1 && daily == b1)) && (daily.empty() || daily == b1);
         if (isNew)
             ++newDiary;
         else if (backup == b0)
@@ -210,6 +229,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         EXPECT_EQ(RemoveStaleTemporaries(data_), temporaries);
         std::vector<std::string> names = Names(dir_);
         std::sort(names.begin(), names.end());
+        names.erase(std::remove(names.begin(), names.end(), "backups"), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"base.bak", "base.dat"}));
         if (ok) ++survived;
     }
@@ -242,12 +262,10 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {1 << 20, 1 << 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        SaveOptions options;
-        options.BackupPath = backup_;
-        SaveResult r = SaveTables(data_, large, options);
+        const SaveOutcome r = DiaryStore(data_).Save(large);
         const std::string message = r.Message;
         if (::write(pipeFds[1], message.data(), message.size()) < 0) ::_exit(4);
-        ::_exit(r.Ok ? 1 : r.BackupFailed ? 2 : 0);
+        ::_exit(r.Ok ? 1 : !r.Warnings.empty() ? 2 : 0);
     }
     ::close(pipeFds[1]);
     std::string message;
@@ -258,13 +276,14 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save said it worked; 2: the backup failed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save said it worked; 2: a copy failed";
     EXPECT_NE(message.find("Saving " + data_ + " failed"), std::string::npos) << message;
     EXPECT_EQ(ReadFile(data_), before);
     EXPECT_EQ(ReadFile(backup_), before);
+    EXPECT_EQ(DailyCopy(), before);
     std::vector<std::string> names = Names(dir_);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"base.bak", "base.dat"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"backups", "base.bak", "base.dat"}));
 }
 
 // The program while the user works: it opens the diary, then commits one

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <random>
 
+#include "data/diaryindex.h"
+#include "data/store.h"
 #include "support/tempdir.h"
 
 namespace zorvan {
@@ -276,30 +278,36 @@ TEST(DataFile, HugeCountsInAShortFileNeitherAllocateNorLoop) {
     EXPECT_EQ(back.compounds.At<TCombined>(0)->Members, std::vector<std::string>{"a"});
 }
 
-TEST(DataFile, AReportsOnlyLoadKeepsWhatTheReportsReadAndCutsTheSameWay) {
+// The reports read the file in one pass that builds no objects; cut at any
+// byte, it reads the same days and totals as loading does, and says the same
+// of the file.
+TEST(DataFile, TheOnePassReadingCutsEveryByteAsLoadingDoes) {
     Diary d;
     FillSample(d);
     const std::string bytes = SaveTablesToBytes(d);
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
-        Diary full, lean;
-        LoadResult a = LoadTablesFromBytes(bytes.data(), cut, full);
-        LoadResult b =
-            LoadTablesFromBytes(bytes.data(), cut, lean, nullptr, LoadDetail::ReportsOnly);
+        Diary full;
+        const LoadResult a = LoadTablesFromBytes(bytes.data(), cut, full);
+        DiaryIndex index;
+        // Refilled a few bytes at a time, so that the cut falls anywhere in
+        // its buffer as well.
+        const LoadResult b = index.ReadBytes(bytes.data(), cut, 7);
         ASSERT_EQ(a.Status, b.Status) << cut;
-        ASSERT_EQ(full.days.Count(), lean.days.Count()) << cut;
-        ASSERT_EQ(full.compounds.Count(), lean.compounds.Count()) << cut;
-        for (int32_t i = 0; i < lean.days.Count(); ++i) {
-            auto* f = full.days.At<TTimeArray>(i);
-            auto* l = lean.days.At<TTimeArray>(i);
-            EXPECT_EQ(l->Count(), 0);
-            EXPECT_EQ(l->Closed, f->Closed);
-            EXPECT_EQ(l->Date, f->Date);
-            EXPECT_EQ(l->Totals->Count(), f->Totals->Count());
-            EXPECT_EQ(l->Totals->Duration, f->Totals->Duration);
-            for (int32_t t = 0; t < l->Totals->Count(); ++t) {
-                EXPECT_EQ(l->Totals->Get(t)->Name, f->Totals->Get(t)->Name);
-                EXPECT_EQ(l->Totals->At<TCategoryData>(t)->Duration,
-                          f->Totals->At<TCategoryData>(t)->Duration);
+        ASSERT_EQ(a.BytesRead, b.BytesRead) << cut;
+        ASSERT_EQ(a.Message, b.Message) << cut;
+        ASSERT_EQ(static_cast<size_t>(full.days.Count()), index.Days().size()) << cut;
+        ASSERT_EQ(full.compounds.Count(), index.Compounds().Count()) << cut;
+        for (int32_t i = 0; i < full.days.Count(); ++i) {
+            const auto* f = full.days.At<TTimeArray>(i);
+            const IndexedDay& day = index.Days()[static_cast<size_t>(i)];
+            EXPECT_EQ(day.Closed, f->Closed);
+            EXPECT_EQ(day.Date, f->Date);
+            EXPECT_EQ(day.Duration, f->Totals->Duration);
+            ASSERT_EQ(static_cast<int32_t>(day.ItemCount), f->Totals->Count());
+            for (int32_t t = 0; t < f->Totals->Count(); ++t) {
+                const IndexedItem& item = index.ItemsOf(day)[t];
+                EXPECT_EQ(index.Names().Name(item.NameId), f->Totals->Get(t)->Name);
+                EXPECT_EQ(item.Duration, f->Totals->At<TCategoryData>(t)->Duration);
             }
         }
     }
@@ -387,21 +395,22 @@ TEST_F(DataFileOnDisk, LoadTellsHowItWent) {
 TEST_F(DataFileOnDisk, SaveKeepsTheOldFileAsBackupAndLeavesNoTemporaries) {
     Diary d;
     FillSample(d);
-    SaveOptions options;
-    options.BackupPath = backup;
-    SaveResult first = SaveTables(data, d, options);
+    SaveOutcome first = DiaryStore(data).Save(d);
     ASSERT_TRUE(first.Ok) << first.Message;
-    EXPECT_FALSE(first.BackupFailed); // no data file yet: nothing to copy, not a failure
+    // No data file yet: nothing to copy, and not a failure.
+    EXPECT_TRUE(first.Warnings.empty());
     EXPECT_EQ(Entries(), std::vector<std::string>{"base.dat"});
     const std::string v1 = ReadFile(data);
     EXPECT_EQ(v1, SaveTablesToBytes(d));
 
+    // The next run.
     d.categories.Get(0)->Name = "Job";
-    SaveResult second = SaveTables(data, d, options);
+    SaveOutcome second = DiaryStore(data).Save(d);
     ASSERT_TRUE(second.Ok) << second.Message;
+    EXPECT_TRUE(second.Warnings.empty());
     EXPECT_EQ(ReadFile(backup), v1);
     EXPECT_EQ(ReadFile(data), SaveTablesToBytes(d));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"base.bak", "base.dat"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"backups", "base.bak", "base.dat"}));
 }
 
 TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
@@ -409,7 +418,7 @@ TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
     FillSample(d);
     WriteFile(data, "old contents");
     // A save into a folder that does not exist cannot succeed.
-    SaveResult missing = SaveTables((dir / "nowhere" / "base.dat").string(), d, {});
+    SaveOutcome missing = DiaryStore((dir / "nowhere" / "base.dat").string()).Save(d);
     EXPECT_FALSE(missing.Ok);
     EXPECT_NE(missing.Message.find("nowhere"), std::string::npos);
 
@@ -425,9 +434,7 @@ TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {100000, 100000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        SaveOptions options;
-        options.BackupPath = backup;
-        SaveResult r = SaveTables(data, big, options);
+        SaveOutcome r = DiaryStore(data).Save(big);
         ::_exit(r.Ok ? 1 : (r.Message.find("File too large") != std::string::npos ? 0 : 2));
     }
     int status = 0;
@@ -436,7 +443,7 @@ TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile(data), "old contents");
     EXPECT_EQ(ReadFile(backup), "old contents");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"base.bak", "base.dat"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"backups", "base.bak", "base.dat"}));
 }
 
 } // namespace

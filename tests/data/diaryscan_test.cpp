@@ -56,7 +56,7 @@ TEST_F(DiaryScan, TextsLongerThanItsBufferArriveWhole) {
     auto* item = day->Totals->At<TCategoryData>(day->Totals->Add());
     item->Name = longName;
     item->Duration = 42;
-    ASSERT_TRUE(SaveTables(path.string(), diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(path.string(), SaveTablesToBytes(diary)).Ok);
 
     DayRecorder recorder;
     const LoadResult r = ScanDiaryFile(path.string(), recorder);
@@ -79,7 +79,7 @@ TEST_F(DiaryScan, AFileThatCannotBeReadIsToldApart) {
     EXPECT_EQ(ScanDiaryFile(path.string(), recorder).Status, LoadStatus::NoFile);
     const LoadResult folder = ScanDiaryFile(fs::temp_directory_path().string(), recorder);
     EXPECT_EQ(folder.Status, LoadStatus::CannotOpen);
-    EXPECT_EQ(folder.Message, "it is not a regular file");
+    EXPECT_EQ(folder.Message, "it is a folder, not a regular file");
     EXPECT_TRUE(recorder.events.empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(IndexCache, ALongDiaryReadsAWeekAndAYearByTheSummary) {
     shape.days = 2000;
     shape.recordsPerDay = 12;
     GenerateDiary(shape, diary.categories, diary.days, diary.compounds);
-    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
     const auto first = static_cast<int64_t>(static_cast<TTimeArray*>(diary.days.Get(0))->Date);
     // A week in the middle, a year across the middle, and the whole diary.
     EXPECT_TRUE(ExpectSameReadings(first + 1001, first + 1007));
@@ -190,7 +191,7 @@ TEST_F(IndexCache, ManyCategoriesAreReadBackWhole) {
 TEST_F(IndexCache, AFileThatChangedInPlaceIsReadWhole) {
     Diary diary;
     FillMixed(diary);
-    ASSERT_TRUE(SaveTables(data, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
     ASSERT_TRUE(ExpectSameReadings(39995, 40001));
     struct stat before;
     ASSERT_EQ(::stat(data.c_str(), &before), 0);
@@ -302,6 +303,127 @@ TEST(IndexCachePathTest, IsInTheUsersCacheFolderNamedAfterTheFullPath) {
     ASSERT_EQ(::stat(dir.File("cache/zorvan").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(IndexCachePath(dir.File("missing.dat")), "");
+}
+
+// A summary is taken only as the user wrote it: a summary another user
+// wrote, or could have changed, is read past; a FIFO at its place is never
+// waited on; and a link there passes nothing on to the summary, nor is it
+// written through.
+TEST_F(IndexCache, OnlyTheUsersOwnPlainSummaryIsUsedOrWritten) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
+    ASSERT_TRUE(ExpectSameReadings(39995, 40001));
+    struct stat st;
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    const FileStamp stamp = FileStamp::Of(st);
+    ASSERT_TRUE(ReadIndexCache(cache, stamp, 39995, 40002));
+
+    ASSERT_EQ(::chmod(cache.c_str(), 0620), 0);
+    EXPECT_FALSE(ReadIndexCache(cache, stamp, 39995, 40002)) << "writable by the group";
+    ASSERT_EQ(::chmod(cache.c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(cache.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(ReadIndexCache(cache, stamp, 39995, 40002)) << "another user's";
+    }
+
+    ASSERT_EQ(::unlink(cache.c_str()), 0);
+    ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadIndexCache(cache, stamp, 39995, 40002)) << "a FIFO";
+    EXPECT_FALSE(ExpectSameReadings(39995, 40001));
+
+    // A link to a file of the user's that others may run as the user.
+    const std::string target = dir.File("target");
+    WriteFile(target, "kept");
+    ASSERT_EQ(::chmod(target.c_str(), 04777), 0);
+    ASSERT_EQ(::unlink(cache.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), cache.c_str()), 0);
+    EXPECT_FALSE(ExpectSameReadings(39995, 40001));
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 04777u);
+    EXPECT_EQ(ReadFile(target), "kept");
+    ASSERT_EQ(::lstat(cache.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The cache folder is used only when it is the user's own and nobody else
+// may write into it.
+TEST(IndexCachePathTest, AFolderOthersMayWriteIntoIsNoCache) {
+    TempDir dir;
+    const std::string data = dir.File("base.dat");
+    WriteFile(data, "x");
+    testsupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME", dir.File("cache"));
+    ASSERT_NE(IndexCachePath(data), "");
+    for (const mode_t open : {0770, 0707, 0777, 0720}) {
+        ASSERT_EQ(::chmod(dir.File("cache/zorvan").c_str(), open), 0);
+        EXPECT_EQ(IndexCachePath(data), "") << std::oct << open;
+    }
+    ASSERT_EQ(::chmod(dir.File("cache/zorvan").c_str(), 0750), 0);
+    EXPECT_NE(IndexCachePath(data), "");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.File("cache/zorvan").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(IndexCachePath(data), "") << "another user's";
+    }
+    // A link at the folder's place is not followed.
+    ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(::rename(dir.File("cache/zorvan").c_str(), dir.File("cache/old").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), dir.File("cache/zorvan").c_str()), 0);
+    EXPECT_EQ(IndexCachePath(data), "");
+}
+
+// A reading of every day keeps a summary that is already whole for the file
+// as it is, instead of writing it anew at every run.
+TEST_F(IndexCache, AReadingOfEveryDayKeepsAWholeSummary) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
+    struct stat first, second;
+    for (struct stat* status : {&first, &second}) {
+        DiaryIndex all;
+        ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+        ASSERT_EQ(::stat(cache.c_str(), status), 0);
+    }
+    EXPECT_EQ(second.st_ino, first.st_ino);
+    EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    // A damaged one is made again.
+    std::string bytes = ReadFile(cache);
+    bytes.back() ^= 1;
+    WriteFile(cache, bytes);
+    DiaryIndex all;
+    ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+    EXPECT_NE(ReadFile(cache), bytes);
+}
+
+// What a summary holds of a fixed diary. When the rules a summary follows
+// change, this changes: then kIndexCacheVersion must be raised with it, or
+// summaries written by the older program would be taken by the newer one.
+TEST_F(IndexCache, TheSummaryOfAFixedDiaryChangesOnlyWithTheVersion) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
+    DiaryIndex all;
+    ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+    struct stat st;
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    const double every = std::numeric_limits<double>::infinity();
+    const auto summary = ReadIndexCache(cache, FileStamp::Of(st), -every, every);
+    ASSERT_TRUE(summary);
+    std::ostringstream text;
+    text.precision(17);
+    for (const IndexSummary::Category& c : summary->Categories)
+        text << c.Name << ' ' << c.Weight << ' ' << c.Duration << "; ";
+    text << "closed " << summary->ClosedFirst.value_or(-1) << ".."
+         << summary->ClosedLast.value_or(-1) << "; days";
+    for (const IndexSummary::Day& d : summary->Days)
+        text << ' ' << d.Date << '@' << d.TailAt;
+    text << "; compounds @" << summary->CompoundsAt;
+    EXPECT_EQ(kIndexCacheVersion, 1u);
+    EXPECT_EQ(text.str(),
+              "J 4 4; D 70 70; A 60 60; B 5 5; C 10 10; closed 39990..40010; days 40000@237 "
+              "40002@511 39990@796 40002@1059 40001@1322 40003.5@2111 -700000@2374 40010@2637; "
+              "compounds @2673")
+        << "The summary of this diary changed. Raise kIndexCacheVersion, then record the new "
+           "summary and version here.";
 }
 
 } // namespace

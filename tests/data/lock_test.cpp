@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -16,6 +17,7 @@ namespace {
 using testsupport::FileExists;
 using testsupport::ReadFile;
 using testsupport::TempDir;
+using testsupport::WriteFile;
 
 // Another process that takes the diary's lock the way the program does and
 // holds it until told to end. It ends with _exit, so it never unlocks: when
@@ -136,6 +138,86 @@ TEST(DiaryLockTest, ALockFileThatCannotBeMadeIsReportedAsSuch) {
     EXPECT_FALSE(lock.TryLock(data));
     EXPECT_EQ(lock.LastFailure(), DiaryLock::Failure::CannotLock);
     EXPECT_NE(lock.Message(data).find("cannot be opened"), std::string::npos) << lock.Message(data);
+}
+
+// What may stand at the lock's place besides a lock: the lock is refused,
+// and the thing is left exactly as it was, never followed or truncated.
+TEST(DiaryLockTest, WhatIsNotItsOwnLockFileIsNeverWrittenTo) {
+    struct Case {
+        const char* name;
+        void (*plant)(const TempDir&);
+        DiaryLock::Failure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a link to a file of the user's",
+         [](const TempDir& d) {
+             WriteFile(d.File("victim"), "precious\n");
+             ::symlink(d.File("victim").c_str(), d.File("base.lock").c_str());
+         },
+         DiaryLock::Failure::NotPlainFile, "is not a plain file (it is a symbolic link)"},
+        {"a link to a file yet to be made",
+         [](const TempDir& d) { ::symlink(d.File("victim").c_str(), d.File("base.lock").c_str()); },
+         DiaryLock::Failure::NotPlainFile, "is not a plain file (it is a symbolic link)"},
+        {"a FIFO", [](const TempDir& d) { ::mkfifo(d.File("base.lock").c_str(), 0600); },
+         DiaryLock::Failure::NotPlainFile, "is not a plain file (it is a FIFO)"},
+        {"a file this program did not write",
+         [](const TempDir& d) { WriteFile(d.File("base.lock"), "precious\n"); },
+         DiaryLock::Failure::NotALock, "was not made by this program"},
+        {"a second name of a file of the user's",
+         [](const TempDir& d) {
+             WriteFile(d.File("victim"), "1234\n");
+             ::link(d.File("victim").c_str(), d.File("base.lock").c_str());
+         },
+         DiaryLock::Failure::NotALock, "was not made by this program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(dir.Valid());
+        c.plant(dir);
+        struct stat before;
+        ASSERT_EQ(::lstat(dir.File("base.lock").c_str(), &before), 0);
+        const std::string victim = ReadFile(dir.File("victim"));
+        const std::string data = dir.File("base.dat");
+
+        DiaryLock lock;
+        EXPECT_FALSE(lock.TryLock(data));
+        EXPECT_EQ(lock.LastFailure(), c.failure);
+        EXPECT_NE(lock.Message(data).find(c.message), std::string::npos) << lock.Message(data);
+        EXPECT_NE(lock.Message(data).find(dir.File("base.lock")), std::string::npos);
+        struct stat after;
+        ASSERT_EQ(::lstat(dir.File("base.lock").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(ReadFile(dir.File("victim")), victim);
+    }
+}
+
+// One diary, one lock: whichever path names it, through links or "..", the
+// lock lies beside the file itself.
+TEST(DiaryLockTest, EveryPathToOneDiaryMeetsTheSameLock) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    ASSERT_EQ(::mkdir(dir.File("store").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("app").c_str(), 0700), 0);
+    WriteFile(dir.File("store/diary.dat"), "");
+    ASSERT_EQ(::symlink("../store/diary.dat", dir.File("app/base.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("store", dir.File("linked-folder").c_str()), 0);
+    const std::string paths[] = {dir.File("store/diary.dat"), dir.File("app/base.dat"),
+                                 dir.File("app/../store/diary.dat"),
+                                 dir.File("linked-folder/diary.dat")};
+    for (const std::string& holder : paths) {
+        DiaryLock held;
+        ASSERT_TRUE(held.TryLock(holder)) << holder;
+        EXPECT_TRUE(FileExists(dir.File("store/diary.lock")));
+        EXPECT_FALSE(FileExists(dir.File("app/base.lock")));
+        for (const std::string& other : paths) {
+            DiaryLock second;
+            EXPECT_FALSE(second.TryLock(other)) << holder << " held, " << other << " taken";
+            EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
+        }
+    }
 }
 
 } // namespace

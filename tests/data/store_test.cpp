@@ -215,5 +215,119 @@ TEST_F(StoreTest, SnapshotsSavedInTheBackgroundReachTheDiskLatestLast) {
     EXPECT_EQ(ReadFile(dir_.File("base.bak")), DiaryBytes(1));
 }
 
+// A diary not named base.dat has copies of its own name, and a damaged-file
+// copy never replaces one made in the same second.
+TEST_F(StoreTest, CopiesAreNamedAfterTheirDiaryAndNeverReplaceEachOther) {
+    WriteFile(dir_.File("base.bak"), "base.dat as it was");
+    WriteFile(dir_.File("other.dat"), DiaryBytes(1));
+    DiaryStore other(dir_.File("other.dat"));
+    other.Now = [] { return LocalNoon(2026, 12, 15); };
+    EXPECT_EQ(other.BackupPath(), dir_.File("other.bak"));
+    ASSERT_TRUE(other.Write(DiaryBytes(2)).Ok);
+    EXPECT_EQ(ReadFile(dir_.File("base.bak")), "base.dat as it was");
+    EXPECT_EQ(ReadFile(dir_.File("other.bak")), DiaryBytes(1));
+    EXPECT_EQ(ReadFile(dir_.File("backups/other-20261215.dat")), DiaryBytes(1));
+
+    // Two damaged diaries opened in one second.
+    const std::string cut = DiaryBytes(3).substr(0, 30);
+    WriteFile(dir_.File("other.damaged-20261215-120000.dat"), "the first copy");
+    std::vector<std::string> copies;
+    for (const std::string& damaged : {cut, cut + "x", cut + "y"}) {
+        WriteFile(dir_.File("other.dat"), damaged);
+        DiaryStore store(dir_.File("other.dat"));
+        store.Now = [] { return LocalNoon(2026, 12, 15); };
+        Diary d;
+        const OpenResult opened = store.Open(d);
+        ASSERT_TRUE(opened.Damaged());
+        EXPECT_EQ(opened.CopyError, "");
+        EXPECT_EQ(ReadFile(opened.DamagedCopyPath), damaged);
+        copies.push_back(opened.DamagedCopyPath);
+    }
+    EXPECT_EQ(copies, (std::vector<std::string>{dir_.File("other.damaged-20261215-120000-2.dat"),
+                                                dir_.File("other.damaged-20261215-120000-3.dat"),
+                                                dir_.File("other.damaged-20261215-120000-4.dat")}));
+    EXPECT_EQ(ReadFile(dir_.File("other.damaged-20261215-120000.dat")), "the first copy");
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Every copy is at most as open as the diary it copies; a new diary is the
+// user's alone.
+TEST_F(StoreTest, CopiesAreNoMoreOpenThanTheDiary) {
+    for (const mode_t mode : {0600, 0640, 0604}) {
+        SCOPED_TRACE(std::to_string(mode));
+        TempDir dir;
+        const std::string data = dir.File("base.dat");
+        WriteFile(data, DiaryBytes(1));
+        ASSERT_EQ(::chmod(data.c_str(), mode), 0);
+        DiaryStore store(data);
+        store.Now = [] { return LocalNoon(2026, 12, 15); };
+        ASSERT_TRUE(store.Write(DiaryBytes(2)).Ok);
+        EXPECT_EQ(Mode(data), mode);
+        EXPECT_EQ(Mode(dir.File("base.bak")), mode);
+        EXPECT_EQ(Mode(dir.File("backups/base-20261215.dat")), mode);
+        EXPECT_EQ(Mode(dir.File("backups")), 0700u);
+
+        WriteFile(data, "damaged");
+        Diary d;
+        const OpenResult opened = store.Open(d);
+        ASSERT_FALSE(opened.DamagedCopyPath.empty()) << opened.CopyError;
+        EXPECT_EQ(Mode(opened.DamagedCopyPath), mode);
+    }
+    DiaryStore fresh(dir_.File("new.dat"));
+    ASSERT_TRUE(fresh.Write(DiaryBytes(1)).Ok);
+    EXPECT_EQ(Mode(dir_.File("new.dat")), 0600u);
+}
+
+// A diary reached through a link is saved where the link points, with its
+// copies beside it; the link stays a link.
+TEST_F(StoreTest, SavingThroughALinkWritesTheFileItPointsTo) {
+    ASSERT_EQ(::mkdir(dir_.File("store").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir_.File("app").c_str(), 0700), 0);
+    WriteFile(dir_.File("store/diary.dat"), DiaryBytes(1));
+    ASSERT_EQ(::symlink("../store/diary.dat", dir_.File("app/base.dat").c_str()), 0);
+    // A link to a diary yet to be made leads there as well.
+    ASSERT_EQ(::symlink("../store/new.dat", dir_.File("app/new.dat").c_str()), 0);
+
+    DiaryStore store(dir_.File("app/base.dat"));
+    EXPECT_EQ(store.DataPath(), dir_.File("store/diary.dat"));
+    ASSERT_TRUE(store.Write(DiaryBytes(2)).Ok);
+    struct stat link;
+    ASSERT_EQ(::lstat(dir_.File("app/base.dat").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(ReadFile(dir_.File("store/diary.dat")), DiaryBytes(2));
+    EXPECT_EQ(ReadFile(dir_.File("store/diary.bak")), DiaryBytes(1));
+    EXPECT_FALSE(FileExists(dir_.File("app/base.bak")));
+
+    DiaryStore fresh(dir_.File("app/new.dat"));
+    ASSERT_TRUE(fresh.Write(DiaryBytes(3)).Ok);
+    ASSERT_EQ(::lstat(dir_.File("app/new.dat").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(ReadFile(dir_.File("store/new.dat")), DiaryBytes(3));
+}
+
+// Only a regular file is read or written as the diary: a FIFO is refused at
+// once, never waited on, and never replaced.
+TEST_F(StoreTest, AFifoAtTheDiarysPlaceIsNeitherWaitedOnNorReplaced) {
+    ASSERT_EQ(::mkfifo(Data().c_str(), 0600), 0);
+    DiaryStore store(Data());
+    Diary d;
+    const OpenResult opened = store.Open(d);
+    EXPECT_EQ(opened.Status, LoadStatus::CannotOpen);
+    EXPECT_EQ(opened.Message, "it is a FIFO, not a regular file");
+    EXPECT_TRUE(opened.DamagedCopyPath.empty());
+    EXPECT_EQ(opened.CopyError, "it is a FIFO, not a regular file");
+    const SaveOutcome saved = store.Write(DiaryBytes(1));
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_NE(saved.Message.find("it is a FIFO, not a regular file"), std::string::npos)
+        << saved.Message;
+    struct stat st;
+    ASSERT_EQ(::lstat(Data().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 } // namespace
 } // namespace zorvan

@@ -1,6 +1,7 @@
 // The main window, driven as a user would: buttons clicked, keys released,
 // rows double-clicked, dialogs answered while they are open.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAccessible>
 #include <QAction>
@@ -100,9 +101,8 @@ class MainWindowTest : public ::testing::Test {
             }
             if (plan.close) zorvan::CalculateDay(*day, diary.categories);
         }
-        zorvan::SaveOptions options;
-        options.SyncToDisk = false;
-        ASSERT_TRUE(zorvan::SaveTables(dataPath_, diary, options).Ok);
+        ASSERT_TRUE(
+            zorvan::WriteFileAtomically(dataPath_, zorvan::SaveTablesToBytes(diary), false).Ok);
     }
 
     TForm1& Open() {
@@ -879,16 +879,33 @@ TEST_F(MainWindowTest, TruncatedDiaryIsCopiedAsideAndReported) {
 }
 
 TEST_F(MainWindowTest, UnreadableDiaryIsReportedAndTheFailedCopySaid) {
-    // A folder in place of the diary can be neither read nor copied.
-    ASSERT_TRUE(QDir(dir_.path()).mkdir("base.dat"));
-    TForm1& w = Open();
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].icon, platform::Icon::Warning);
-    EXPECT_TRUE(messages_[0].text.contains("could not be read")) << messages_[0].text.toStdString();
-    EXPECT_TRUE(messages_[0].text.contains("could not be copied"))
-        << messages_[0].text.toStdString();
-    EXPECT_EQ(w.DayTable->Count(), 0);
-    EXPECT_TRUE(QDir(dir_.path()).entryList({"base.damaged-*"}).isEmpty());
+    // A folder or a FIFO in place of the diary can be neither read nor
+    // copied; the FIFO is not waited on.
+    const std::pair<const char*, std::function<bool(const QString&)>> places[] = {
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+        {"FIFO",
+         [](const QString& path) { return ::mkfifo(path.toUtf8().constData(), 0600) == 0; }},
+    };
+    for (const auto& [kind, make] : places) {
+        SCOPED_TRACE(kind);
+        const QString folder = dir_.path() + "/" + kind;
+        ASSERT_TRUE(QDir().mkdir(folder));
+        dataPath_ = (folder + "/base.dat").toStdString();
+        ASSERT_TRUE(make(QString::fromStdString(dataPath_)));
+        messages_.clear();
+        TForm1& w = Open();
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].icon, platform::Icon::Warning);
+        EXPECT_TRUE(messages_[0].text.contains("could not be read"))
+            << messages_[0].text.toStdString();
+        EXPECT_TRUE(messages_[0].text.contains(QString("it is a ") + kind))
+            << messages_[0].text.toStdString();
+        EXPECT_TRUE(messages_[0].text.contains("could not be copied"))
+            << messages_[0].text.toStdString();
+        EXPECT_EQ(w.DayTable->Count(), 0);
+        EXPECT_TRUE(QDir(folder).entryList({"base.damaged-*"}).isEmpty());
+        window_.reset();
+    }
 }
 
 TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {

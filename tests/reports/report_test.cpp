@@ -675,7 +675,7 @@ TEST(ReportReading, TheFileReadInOnePassGivesTheTablesOfTheLoadedDiary) {
     diary.Compound("AB", {"A", "B"});
     diary.Compound("AX", {"A", "X", "A"});
     const std::string path = ::testing::TempDir() + "report-reading.dat";
-    ASSERT_TRUE(SaveTables(path, diary, {}).Ok);
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     DiaryIndex reading;
     ASSERT_EQ(reading.ReadFile(path).Status, LoadStatus::Complete);
     std::remove(path.c_str());
