@@ -202,6 +202,8 @@ constexpr int64_t kUnixEpochSerial = 25569;
 constexpr int64_t kFirstSerial = -693593;
 constexpr int64_t kLastSerial = 2958465;
 
+} // namespace
+
 bool IsLeapYear(int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
@@ -227,6 +229,8 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
+
+namespace {
 
 CivilDate CivilFromDays(int64_t days) {
     days += 719468;

@@ -51,6 +51,13 @@ std::optional<CivilDate> SerialToDate(double serial);
 bool SerialHasDate(double serial);
 // The serial of a valid calendar date.
 double DateToSerial(int year, int month, int day);
+// The calendar of every date the program reads, proleptic Gregorian.
+bool IsLeapYear(int64_t year);
+int DaysInMonth(int64_t year, int month); // month 1 to 12
+// Whether the date is one of the calendar of years 1 to 9999.
+bool IsValidDate(int64_t year, int month, int day);
+// Days from 1 January 1970 to a date of the calendar (negative before it).
+int64_t DaysFromCivil(int64_t year, int month, int day);
 // 0 = Sunday ... 6 = Saturday; -1 for a serial SerialToDate refuses.
 int DayOfWeek(double serial);
 

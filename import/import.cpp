@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "data/encoding.h"
+#include "data/openfile.h"
 #include "data/textforms.h"
 #include "mainwindow/core_calculate.h"
 
@@ -32,25 +33,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
-}
-
-bool IsLeap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : days[month - 1];
-}
-
-// Days from 1 January 1970 to a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 // The serials that a calendar of years 1 to 9999 can show.
@@ -331,7 +313,7 @@ std::optional<int64_t> ReadTimestamp(std::string_view text) {
     if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59)
         return std::nullopt;
-    if (day > DaysInMonth(year, month)) return std::nullopt;
+    if (!IsValidDate(year, month, day)) return std::nullopt;
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
@@ -615,9 +597,7 @@ std::optional<double> ReadIsoDate(std::string_view text) {
             parts[p] = parts[p] * 10 + (text[i] - '0');
         }
     }
-    if (parts[0] < 1 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1 ||
-        parts[2] > DaysInMonth(parts[0], parts[1]))
-        return std::nullopt;
+    if (!IsValidDate(parts[0], parts[1], parts[2])) return std::nullopt;
     return DateToSerial(parts[0], parts[1], parts[2]);
 }
 
@@ -736,30 +716,24 @@ ImportResult ReadImportSource(const std::string& source, std::string& text, size
             [](char* buffer, size_t size) { return ::read(STDIN_FILENO, buffer, size); },
             isFile ? static_cast<size_t>(st.st_size) : 0, limit, text);
     }
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {false, "cannot open " + source + ": " + std::strerror(errno)};
+    // Never waits on a FIFO or reads a device: only a regular file is opened.
+    const OpenedFile opened = OpenRegularFile(source, O_RDONLY | O_NOCTTY);
+    if (opened.Fd < 0) {
+        if (opened.Error == EINVAL)
+            return {false, source + " is " + FileKind(opened.Status.st_mode) +
+                               ", not a file; give a file, or - to read standard input"};
+        return {false, "cannot open " + source + ": " + opened.Reason};
+    }
+    const int fd = opened.Fd;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {false, "cannot read " + source + ": " + std::strerror(errno)};
-    if (!S_ISREG(st.st_mode)) {
-        const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
-                           : S_ISFIFO(st.st_mode)                       ? "a named pipe"
-                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                                                                        : "not a regular file";
-        return {false,
-                source + " is " + what + ", not a file; give a file, or - to read standard input"};
-    }
+    const struct stat& st = opened.Status;
     if (static_cast<uint64_t>(st.st_size) > limit) {
         return {false, source + " holds " + SizeText(static_cast<uint64_t>(st.st_size)) +
                            ", more than the " + SizeText(limit) + " an import takes in"};
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return ReadSourceText(
         source, [fd](char* buffer, size_t size) { return ::read(fd, buffer, size); },
         static_cast<size_t>(st.st_size), limit, text);

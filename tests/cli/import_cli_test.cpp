@@ -265,7 +265,7 @@ TEST_F(ImportCliTest, SourcesThatAreNotTextFilesOrNeverEndAreRefusedQuickly) {
     } cases[] = {
         {Program() + import + "csv " + Quote(dir.string()),
          dir.string() + " is a folder, not a file"},
-        {Program() + import + "csv " + Quote(fifo), fifo + " is a named pipe, not a file"},
+        {Program() + import + "csv " + Quote(fifo), fifo + " is a FIFO, not a file"},
         {Program() + import + "timew /dev/zero", "/dev/zero is a device, not a file"},
         {Program() + import + "timew - </dev/zero",
          "standard input holds more than the 256 MiB an import takes in"},

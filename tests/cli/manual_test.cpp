@@ -5,7 +5,7 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,22 +19,46 @@ namespace {
 // SOURCE, ...) of its synopsis.
 using Synopses = std::map<std::string, std::set<std::string>>;
 
+// The words are read by hand: std::regex draws false warnings from GCC 12's
+// optimizer.
 void AddWords(const std::string& text, std::set<std::string>& words) {
-    static const std::regex word("--[a-z-]+|\\b[A-Z]{3,}\\b");
-    for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
-        words.insert(it->str());
+    auto isUpper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "--") == 0 && i + 2 < text.size() &&
+            (std::islower(static_cast<unsigned char>(text[i + 2])) || text[i + 2] == '-')) {
+            size_t end = i + 2;
+            while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+                ++end;
+            words.insert(text.substr(i, end - i));
+            i = end;
+        } else if (isWordChar(text[i])) {
+            size_t end = i;
+            while (end < text.size() && isWordChar(text[end])) ++end;
+            const std::string word = text.substr(i, end - i);
+            bool upper = word.size() >= 3;
+            for (char c : word) upper = upper && isUpper(c);
+            if (upper) words.insert(word);
+            i = end;
+        } else {
+            ++i;
+        }
+    }
 }
 
 Synopses FromUsage(const std::string& help) {
     Synopses out;
     std::istringstream lines(help.substr(0, help.find("\nFILE ")));
     std::string line, name;
-    static const std::regex start("^(usage: | {7})zorvan-cli (\\S+)(.*)$");
-    std::smatch m;
+    const std::string starts[] = {"usage: zorvan-cli ", "       zorvan-cli "};
     while (std::getline(lines, line)) {
-        if (std::regex_match(line, m, start)) {
-            name = m[2];
-            AddWords(m[3], out[name]);
+        const std::string* start = nullptr;
+        for (const std::string& s : starts)
+            if (line.rfind(s, 0) == 0) start = &s;
+        if (start && line.size() > start->size() && line[start->size()] != ' ') {
+            const std::string rest = line.substr(start->size());
+            name = rest.substr(0, rest.find(' '));
+            AddWords(rest.substr(name.size()), out[name]);
         } else {
             AddWords(line, out[name]); // a synopsis that goes on
         }
@@ -49,7 +73,7 @@ Synopses FromManual(const std::string& page) {
     std::string line, name;
     bool inside = false;
     while (std::getline(lines, line)) {
-        line = std::regex_replace(line, std::regex("\\\\-"), "-");
+        for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
         if (line.rfind(".SY ", 0) == 0) {
             inside = true;
             name.clear();

@@ -496,7 +496,7 @@ TEST(ReadImportSource, OnlyRegularFilesAreReadAndNothingWaits) {
         {file, nullptr},
         {link, nullptr},
         {temp.Path(), " is a folder, not a file; give a file, or - to read standard input"},
-        {fifo, " is a named pipe, not a file"},
+        {fifo, " is a FIFO, not a file"},
         {"/dev/zero", " is a device, not a file"},
         {temp.File("missing.csv"), ": No such file or directory"},
         {big, " holds 2000 bytes, more than the 1000 bytes an import takes in"},
