@@ -16,6 +16,7 @@
 #include "data/indexcache.h"
 #include "data/textforms.h"
 
+#include "support/folder_test.h"
 #include "support/tempdir.h"
 #include "support/test_environment.h"
 
@@ -29,13 +30,11 @@ using testsupport::CliRun;
 using testsupport::Process;
 using testsupport::Quote;
 
-class CliTest : public ::testing::Test {
+class CliTest : public testsupport::FolderTest {
   protected:
-    testsupport::TempDir temp_;
     void SetUp() override {
-        ASSERT_TRUE(temp_.Valid());
-        dir = temp_.Path();
-        path = (dir / "base.dat").string();
+        testsupport::FolderTest::SetUp();
+        if (HasFatalFailure()) return;
     }
 
     TCategory* Category(const std::string& name, int weight) {
@@ -61,8 +60,6 @@ class CliTest : public ::testing::Test {
     }
     void Save() { ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok); }
 
-    fs::path dir;
-    std::string path;
     Diary diary;
     TArray& categories = diary.categories;
     TDays& days = diary.days;

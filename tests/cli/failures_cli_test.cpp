@@ -10,6 +10,7 @@
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "support/cli_run.h"
+#include "support/folder_test.h"
 #include "support/tempdir.h"
 
 namespace zorvan {
@@ -37,13 +38,11 @@ std::string Words(const std::vector<std::string>& args) {
 // it fails with EFBIG instead of ending the program with SIGXFSZ.
 const char* const kFullDisk = "trap '' XFSZ; ulimit -f 2;";
 
-class CliFailureTest : public ::testing::Test {
+class CliFailureTest : public testsupport::FolderTest {
   protected:
-    testsupport::TempDir temp_;
     void SetUp() override {
-        ASSERT_TRUE(temp_.Valid());
-        dir = temp_.Path();
-        path = (dir / "base.dat").string();
+        testsupport::FolderTest::SetUp();
+        if (HasFatalFailure()) return;
         Diary diary;
         auto* work = diary.categories.At<TCategory>(diary.categories.Add());
         work->Name = "Work";
@@ -69,8 +68,6 @@ class CliFailureTest : public ::testing::Test {
         ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
 
-    fs::path dir;
-    std::string path;
 };
 
 TEST_F(CliFailureTest, OutputThatCannotBeWrittenEndsWithOne) {

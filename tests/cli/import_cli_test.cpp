@@ -26,6 +26,7 @@
 #include "mainwindow/core_calculate.h"
 #include "support/cli_run.h"
 
+#include "support/folder_test.h"
 #include "support/tempdir.h"
 #include "support/test_environment.h"
 
@@ -58,13 +59,11 @@ size_t FilesIn(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
 }
 
-class ImportCliTest : public ::testing::Test {
+class ImportCliTest : public testsupport::FolderTest {
   protected:
-    testsupport::TempDir temp_;
     void SetUp() override {
-        ASSERT_TRUE(temp_.Valid());
-        dir = temp_.Path();
-        path = (dir / "base.dat").string();
+        testsupport::FolderTest::SetUp();
+        if (HasFatalFailure()) return;
         source = (dir / "source").string();
         // Timewarrior's times are read in UTC here, whatever the machine's zone.
         zone_.emplace("TZ", "UTC0");
@@ -94,8 +93,7 @@ class ImportCliTest : public ::testing::Test {
         ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
 
-    fs::path dir;
-    std::string path, source;
+    std::string source;
     std::optional<testsupport::ScopedEnvironment> zone_;
 };
 
