@@ -143,15 +143,15 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
             out << "skipped: " << interval << "\n";
     }
     out << "records: " << summary.records << "\n"
-        << "days: " << summary.days << "\n"
-        << "new categories: " << summary.newCategories << "\n"
+        << "days: " << summary.addedDays.size() << "\n"
+        << "new categories: " << summary.newCategoryNames.size() << "\n"
         << "skipped intervals (still running): " << summary.skipped << "\n";
     if (request.calculate) out << "calculated days: " << summary.calculated << "\n";
     if (request.dryRun)
         out << "dry run: nothing was written to " << path << "\n";
     else
         out << "saved: " << path << "\n";
-    if (!request.dryRun && !request.calculate && summary.newCategories != 0) {
+    if (!request.dryRun && !request.calculate && !summary.newCategoryNames.empty()) {
         out << "next: give the new categories their weights in Categories..., then close the "
                "days with zorvan-cli calculate\n";
     }

@@ -932,8 +932,6 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         categoryOf[i] = &names.Resolve(r.category, summary);
     }
     summary.records = order.size();
-    summary.days = summary.addedDays.size();
-    summary.newCategories = summary.newCategoryNames.size();
     if (options.calculateBefore != 0 && !summary.newCategoryNames.empty()) {
         std::string list;
         for (const std::string& name : summary.newCategoryNames)
@@ -949,7 +947,7 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         category->Name = name;
     }
     const int32_t firstNew = diary.days.Count();
-    diary.days.Items.reserve(diary.days.Items.size() + summary.days);
+    diary.days.Items.reserve(diary.days.Items.size() + summary.addedDays.size());
     TTimeArray* day = nullptr;
     for (size_t i = 0; i < order.size(); ++i) {
         const ImportRecord& r = batch.records[order[i]];

@@ -115,8 +115,6 @@ struct CaseMatch {
 
 struct ImportSummary {
     size_t records = 0;
-    size_t days = 0;
-    size_t newCategories = 0;
     size_t skipped = 0;
     size_t calculated = 0;
     std::vector<ImportDay> addedDays;          // in date order

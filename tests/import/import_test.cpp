@@ -546,8 +546,8 @@ TEST_F(ApplyImportTest, RecordsGoToNewOpenDaysInDateAndStartOrder) {
                            "2026-12-03,08:00,08:30,Games,d\n");
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(summary.records, 4u);
-    EXPECT_EQ(summary.days, 2u);
-    EXPECT_EQ(summary.newCategories, 2u);
+    EXPECT_EQ(summary.addedDays.size(), 2u);
+    EXPECT_EQ(summary.newCategoryNames.size(), 2u);
     EXPECT_EQ(summary.calculated, 0u);
     ASSERT_EQ(summary.addedDays.size(), 2u);
     EXPECT_EQ(summary.addedDays[0].date, DateToSerial(2026, 12, 2));
@@ -702,7 +702,7 @@ TEST(ApplyImport, ANameFindsTheOneCategoryThatDiffersInLetterCaseOnly) {
             expectedTable.insert(expectedTable.end(), c.added.begin(), c.added.end());
             EXPECT_EQ(records, c.records) << what;
             EXPECT_EQ(summary.newCategoryNames, c.added) << what;
-            EXPECT_EQ(summary.newCategories, c.added.size()) << what;
+            EXPECT_EQ(summary.newCategoryNames.size(), c.added.size()) << what;
             EXPECT_EQ(matched, c.matched) << what;
             EXPECT_EQ(table, expectedTable) << what;
         }
