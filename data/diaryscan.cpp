@@ -91,7 +91,7 @@ struct Span {
 // read leaves its value untouched and counts as the end of the bytes, a text
 // ends at its zero byte or at the end of the bytes. Positions are stream
 // positions; the buffer holds the bytes from the last Keep on.
-class ChunkReader {
+class ChunkReader : public ItemCounting<ChunkReader> {
   public:
     static constexpr size_t kFirstCapacity = size_t(1) << 18;
 
@@ -99,9 +99,8 @@ class ChunkReader {
     // stream position of the source's first byte; capacity: the buffer's
     // size to begin with, which grows as items need.
     ChunkReader(ByteSource& source, size_t size, size_t start = 0, size_t capacity = kFirstCapacity)
-        : source_(source), buffer_(NewBuffer(capacity)), capacity_(capacity), base_(start),
-          end_(start), pos_(start), keep_(start),
-          budget_(Reader::kBudgetPerByte * size + Reader::kBudgetBase) {}
+        : ItemCounting(size), source_(source), buffer_(NewBuffer(capacity)), capacity_(capacity),
+          base_(start), end_(start), pos_(start), keep_(start) {}
 
     // The bytes from here on stay in the buffer until the next Keep, so that
     // every text of an item can be viewed once the item is read.
@@ -111,22 +110,7 @@ class ChunkReader {
     }
 
     size_t Position() const { return pos_; }
-    bool EndedEarly() const { return endedEarly_; }
-    bool OverBudget() const { return overBudget_; }
     int Error() const { return error_; }
-
-    // Counts what an item would take if it were built, with the loader's
-    // budget: a count followed by bytes that each read as a tiny item ends
-    // the reading as if the bytes had run out, as it ends loading.
-    bool Charge(size_t cost) {
-        if (budget_ - used_ >= cost) {
-            used_ += cost;
-            return true;
-        }
-        overBudget_ = true;
-        ToEnd();
-        return false;
-    }
 
     // How many bytes follow the position; reads them all.
     size_t BytesLeft() {
@@ -140,12 +124,13 @@ class ChunkReader {
         }
     }
 
-    // Whether another item of a counted list may be read: none once the bytes
-    // are used up, which means the file holds less than its count claims.
-    bool MoreItems() {
-        if (Available(1) > 0) return true;
+    bool HasMore() { return Available(1) > 0; }
+    // Gives up the rest of the bytes: the reading has ended early.
+    void ToEnd() {
+        while (!ended_)
+            Refill();
+        pos_ = end_;
         endedEarly_ = true;
-        return false;
     }
 
     bool ReadRaw(void* target, size_t n) {
@@ -183,19 +168,19 @@ class ChunkReader {
         while (done < count) {
             const char* at = buffer_.get() + (pos_ - base_);
             const char* end = buffer_.get() + (end_ - base_);
-            while (done < count && budget_ - used_ >= Reader::kItemCost) {
+            while (done < count && Affords(kItemCost)) {
                 const char* category = FindZero(at, end);
                 if (!category || end - category < 9) break;
                 const char* comment = FindZero(category + 9, end);
                 if (!comment || end - comment < 9) break;
                 at = comment + 9;
-                used_ += Reader::kItemCost;
+                Spend(kItemCost);
                 ++done;
             }
             pos_ = base_ + static_cast<size_t>(at - buffer_.get());
             // Nothing before the next record is needed any more.
             Keep();
-            if (done == count || !MoreItems() || !Charge(Reader::kItemCost)) break;
+            if (done == count || !NextItem(kItemCost)) break;
             // A record the buffer holds only in part, read field by field.
             SkipText();
             Skip(8);
@@ -282,13 +267,6 @@ class ChunkReader {
         }
     }
 
-    void ToEnd() {
-        while (!ended_)
-            Refill();
-        pos_ = end_;
-        endedEarly_ = true;
-    }
-
     // Drops the bytes before the kept position, grows the buffer when what is
     // kept fills it, and reads more behind what it holds.
     void Refill() {
@@ -320,11 +298,7 @@ class ChunkReader {
     size_t pos_ = 0;
     size_t keep_ = 0;
     bool ended_ = false;
-    bool endedEarly_ = false;
     int error_ = 0;
-    size_t budget_;
-    size_t used_ = 0;
-    bool overBudget_ = false;
 };
 
 // A table's name and its count; the count is only an upper bound.
@@ -336,13 +310,11 @@ uint32_t ReadTableHead(ChunkReader& reader) {
     return count;
 }
 
-// Reads up to count items of a counted list by the loader's rules: none once
-// the bytes are used up, each charged against the budget, and each item's
-// bytes held in the buffer while readItem reads and hands it on.
+// Reads up to count items of a counted list by the loader's rules, each
+// item's bytes held in the buffer while readItem reads and hands it on.
 template <typename ReadItem>
 void ReadList(ChunkReader& reader, uint32_t count, size_t cost, ReadItem readItem) {
-    for (uint32_t i = 0; i < count && reader.MoreItems(); ++i) {
-        if (!reader.Charge(cost)) break;
+    for (uint32_t i = 0; i < count && reader.NextItem(cost); ++i) {
         reader.Keep();
         readItem();
     }
@@ -370,7 +342,7 @@ struct CategoryItem {
 
 void ScanCategories(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Categories);
-    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+    ReadList(reader, ReadTableHead(reader), ChunkReader::kItemCost, [&] {
         CategoryItem item;
         item.Read(reader, false);
         handler.Category(item.Viewed(reader));
@@ -385,7 +357,7 @@ void ScanRecords(ChunkReader& reader, DiaryHandler& handler, bool wanted) {
         reader.SkipRecords(count);
         return;
     }
-    ReadList(reader, count, Reader::kItemCost, [&] {
+    ReadList(reader, count, ChunkReader::kItemCost, [&] {
         RecordFields fields;
         const Span category = reader.ReadText();
         reader.ReadInt32(fields.Start);
@@ -400,7 +372,7 @@ void ScanRecords(ChunkReader& reader, DiaryHandler& handler, bool wanted) {
 }
 
 void ScanTotals(ChunkReader& reader, DiaryHandler& handler) {
-    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+    ReadList(reader, ReadTableHead(reader), ChunkReader::kItemCost, [&] {
         CategoryItem item;
         item.Read(reader, true);
         handler.TotalsItem(item.Viewed(reader));
@@ -425,7 +397,7 @@ void ScanDayTail(ChunkReader& reader, DiaryHandler& handler) {
 void ScanDays(ChunkReader& reader, DiaryHandler& handler) {
     handler.BeginTable(DiaryTable::Days);
     const bool records = handler.WantsRecords();
-    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+    ReadList(reader, ReadTableHead(reader), ChunkReader::kItemCost, [&] {
         handler.BeginDay(reader.View(reader.ReadText()));
         ScanRecords(reader, handler, records);
         handler.PartAt(DiaryPart::DayTail, reader.Position());
@@ -437,13 +409,13 @@ void ScanDays(ChunkReader& reader, DiaryHandler& handler) {
 void ScanCompounds(ChunkReader& reader, DiaryHandler& handler) {
     handler.PartAt(DiaryPart::Compounds, reader.Position());
     handler.BeginTable(DiaryTable::Compounds);
-    ReadList(reader, ReadTableHead(reader), Reader::kItemCost, [&] {
+    ReadList(reader, ReadTableHead(reader), ChunkReader::kItemCost, [&] {
         CategoryItem item;
         item.Read(reader, true);
         uint32_t members = 0;
         reader.ReadUInt32(members);
         handler.BeginCompound(item.Viewed(reader));
-        ReadList(reader, members, Reader::kMemberCost,
+        ReadList(reader, members, ChunkReader::kMemberCost,
                  [&] { handler.Member(reader.View(reader.ReadText())); });
         handler.EndCompound();
     });

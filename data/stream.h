@@ -17,11 +17,13 @@ class ProgressSink {
     virtual void End() {}
 };
 
-class Reader {
+// How every reading of the stream form counts the items of its lists, so that
+// the loader, which builds the objects, and the scan, which builds nothing,
+// agree byte for byte on whether a file is whole. Bytes is the reader built
+// on it: it tells whether bytes remain (HasMore) and can give up the rest of
+// them (ToEnd, which marks the reading as ended early).
+template <class Bytes> class ItemCounting {
   public:
-    Reader(const char* data, size_t size)
-        : data_(data), size_(size), budget_(kBudgetPerByte * size + kBudgetBase) {}
-
     // What the objects read from a file may take: a multiple of its size
     // that a real diary never comes near (it needs about five times its size).
     static constexpr size_t kBudgetPerByte = 24;
@@ -29,40 +31,68 @@ class Reader {
     // The memory one item of a list takes beside its texts (the object, its
     // slot in the list, the allocator's share), and one member name of a
     // compound in its list. Every item takes at least 6 bytes in the file, so
-    // a real diary stays well inside the budget. Every reading of the file
-    // charges them alike, so that all agree on whether a file is whole.
+    // a real diary stays well inside the budget. Every reading charges them
+    // alike, whether it builds the item or not.
     static constexpr size_t kItemCost = 128;
     static constexpr size_t kMemberCost = 48;
 
-    // True once every byte has been consumed or a read came up short. From
-    // then on no array creates a further item.
-    bool AtEnd() const { return pos_ >= size_; }
     // True when the bytes ran out before the stream form did.
     bool EndedEarly() const { return endedEarly_; }
-    void MarkEndedEarly() { endedEarly_ = true; }
-    // Whether another item of a counted list may be read: none once the bytes
-    // are used up, which means the file holds less than its count claims.
-    bool MoreItems() {
-        if (!AtEnd()) return true;
-        endedEarly_ = true;
-        return false;
-    }
-    // Accounts for the memory an item read from the file takes. A damaged
-    // count followed by bytes that each read as a tiny item (a run of zero
-    // bytes is a run of empty texts) would otherwise build objects many times
-    // the file's size and exhaust memory before the user hears of it; past
-    // the budget the reading stops as if the bytes had run out.
-    bool Charge(size_t bytes) {
-        if (budget_ - used_ >= bytes) {
-            used_ += bytes;
+    // True when a list's items were cut off because they would have taken
+    // more than the budget.
+    bool OverBudget() const { return overBudget_; }
+
+    // Whether another item of a counted list, taking cost bytes of memory,
+    // may be read. The count is not trusted: none once the bytes are used up,
+    // which means the file holds less than its count claims. A damaged count
+    // followed by bytes that each read as a tiny item (a run of zero bytes is
+    // a run of empty texts) would otherwise build objects many times the
+    // file's size and exhaust memory before the user hears of it; past the
+    // budget the reading stops as if the bytes had run out.
+    bool NextItem(size_t cost) {
+        if (!Self().HasMore()) {
+            endedEarly_ = true;
+            return false;
+        }
+        if (Affords(cost)) {
+            used_ += cost;
             return true;
         }
         overBudget_ = true;
-        pos_ = size_;
-        endedEarly_ = true;
+        Self().ToEnd();
         return false;
     }
-    bool OverBudget() const { return overBudget_; }
+
+  protected:
+    explicit ItemCounting(size_t fileSize) : budget_(kBudgetPerByte * fileSize + kBudgetBase) {}
+    // For a reader that passes over items without building them: whether the
+    // budget still holds one of cost bytes, and taking it.
+    bool Affords(size_t cost) const { return budget_ - used_ >= cost; }
+    void Spend(size_t cost) { used_ += cost; }
+
+    bool endedEarly_ = false;
+
+  private:
+    Bytes& Self() { return static_cast<Bytes&>(*this); }
+
+    size_t budget_;
+    size_t used_ = 0;
+    bool overBudget_ = false;
+};
+
+// Reads the stream form from bytes already in memory.
+class Reader : public ItemCounting<Reader> {
+  public:
+    Reader(const char* data, size_t size) : ItemCounting(size), data_(data), size_(size) {}
+
+    // True once every byte has been consumed or a read came up short. From
+    // then on no list reads a further item.
+    bool AtEnd() const { return pos_ >= size_; }
+    bool HasMore() const { return !AtEnd(); }
+    void ToEnd() {
+        pos_ = size_;
+        endedEarly_ = true;
+    }
     size_t Position() const { return pos_; }
     size_t Remaining() const { return size_ - pos_; }
 
@@ -74,8 +104,7 @@ class Reader {
     bool ReadDouble(double& value) { return ReadRaw(&value, 8); }
     bool ReadRaw(void* dst, size_t n) {
         if (size_ - pos_ < n) {
-            pos_ = size_;
-            endedEarly_ = true;
+            ToEnd();
             return false;
         }
         std::memcpy(dst, data_ + pos_, n);
@@ -106,18 +135,13 @@ class Reader {
         if (end < size_) {
             pos_ = end + 1;
         } else {
-            pos_ = size_;
-            endedEarly_ = true;
+            ToEnd();
         }
     }
 
     const char* data_;
     size_t size_;
     size_t pos_ = 0;
-    bool endedEarly_ = false;
-    size_t budget_;
-    size_t used_ = 0;
-    bool overBudget_ = false;
 };
 
 // Writes the stream form into memory; the store puts the bytes on disk.

@@ -133,9 +133,7 @@ bool TCombined::Load(Reader* file) {
     if (!TCategoryData::Load(file)) return false;
     uint32_t count = 0;
     file->ReadUInt32(count);
-    // The count is not trusted: names are read only while bytes remain.
-    for (uint32_t i = 0; i < count && file->MoreItems(); ++i) {
-        if (!file->Charge(kMemberCost)) break;
+    for (uint32_t i = 0; i < count && file->NextItem(kMemberCost); ++i) {
         Members.emplace_back();
         file->ReadText(Members.back());
     }
@@ -226,8 +224,7 @@ bool TArray::Load(Reader* file) {
     // left could hold (every stream form takes at least 6 bytes): a damaged
     // count in a short file must not allocate, and the loop ends with the bytes.
     Items.reserve(std::min<size_t>(count, file->Remaining() / 6));
-    for (uint32_t i = 0; i < count && file->MoreItems(); ++i) {
-        if (!file->Charge(kItemCost)) break;
+    for (uint32_t i = 0; i < count && file->NextItem(kItemCost); ++i) {
         Get(Add())->Load(file);
         if (progress) file->progress->Step(static_cast<int32_t>(i + 1));
     }
