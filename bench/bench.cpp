@@ -10,6 +10,7 @@
 #include "bench/generator.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
+#include "data/indexcache.h"
 #include "data/paths.h"
 #include "data/store.h"
 #include "mainwindow/core_calculate.h"
@@ -114,13 +115,14 @@ void ReadWeeks(benchmark::State& state, bool bySummary) {
     if (bySummary) {
         DiaryIndex index;
         index.KeepOnly(first, last);
-        index.ReadFile(path, cache, later);
+        ReadWithSummary(index, path, cache, later);
     }
     for (auto _ : state) {
         DiaryIndex index;
         index.KeepOnly(first, last);
-        LoadResult r = bySummary ? index.ReadFile(path, cache, later) : index.ReadFile(path);
-        if (r.Status != LoadStatus::Complete || index.ReadBySummary() != bySummary)
+        const SummaryReading r = bySummary ? ReadWithSummary(index, path, cache, later)
+                                           : SummaryReading{index.ReadFile(path), false};
+        if (r.Result.Status != LoadStatus::Complete || r.BySummary != bySummary)
             state.SkipWithError("reading failed");
         benchmark::DoNotOptimize(index.Days().size());
     }

@@ -151,8 +151,8 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     // What the reports need of the whole file is kept in the user's cache
     // between runs, so that a report of a few weeks reads only those weeks.
     const std::string path = DataPath(opts);
-    const int read =
-        ReadStatus(path, diary.ReadFile(path, IndexCachePath(path), std::time(nullptr)), err);
+    const int read = ReadStatus(
+        path, ReadWithSummary(diary, path, IndexCachePath(path), std::time(nullptr)).Result, err);
     if (read == 1) return read;
     if (opts.command == "weeks") return OrDamaged(PrintWeeks(diary, request, out), read);
     if (opts.command == "report") return OrDamaged(PrintReport(diary, request, out, err), read);

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
-
-#include <unistd.h>
 
 #include "data/hash.h"
 #include "data/textforms.h"
@@ -79,10 +76,8 @@ void DiaryIndex::Clear() {
     risingDates_.clear();
     datesOutOfOrder_ = false;
     seen_.clear();
-    tails_.clear();
-    compoundsAt_ = 0;
-    bySummary_ = false;
-    summaryCategories_.clear();
+    categoriesKnown_ = false;
+    knownCategories_.clear();
 }
 
 void DiaryIndex::GatherReportCategories(bool gather) {
@@ -96,96 +91,18 @@ void DiaryIndex::KeepOnly(int64_t first, int64_t last) {
 }
 
 LoadResult DiaryIndex::ReadFile(const std::string& path) {
-    return ReadFile(path, std::string(), 0);
-}
-
-LoadResult DiaryIndex::ReadFile(const std::string& path, const std::string& cachePath,
-                                int64_t now) {
     Clear();
-    int fd = -1;
-    struct stat status;
-    LoadResult opened = OpenDiaryFile(path, fd, status);
-    if (fd < 0) return opened;
-    // The stamp is taken before any byte is read: a change while reading
-    // leaves the summary with a stamp the file no longer has.
-    const FileStamp stamp = FileStamp::Of(status);
-    const bool cached = !cachePath.empty() && gatherCategories_;
-    if (cached && !keepAll_) {
-        const auto summary = ReadIndexCache(cachePath, stamp, keepFirst_, keepEnd_);
-        if (summary && ReadThroughSummary(fd, *summary)) {
-            ::close(fd);
-            LoadResult result;
-            result.Status = LoadStatus::Complete;
-            result.BytesRead = result.FileSize = static_cast<size_t>(stamp.Size);
-            return result;
-        }
-        Clear();
-    }
-    summarizing_ = cached;
-    LoadResult result = ScanDiaryFd(fd, static_cast<size_t>(stamp.Size), *this);
-    summarizing_ = false;
-    ::close(fd);
-    // Only a file read whole, by the same rules a reading by the summary
-    // follows, is summarized. A reading of every day never tried the summary:
-    // one that is already whole for this file is kept as it is.
-    const double all = std::numeric_limits<double>::infinity();
-    if (cached && result.Status == LoadStatus::Complete && StampSettled(stamp, now) &&
-        !(keepAll_ && ReadIndexCache(cachePath, stamp, -all, all)))
-        WriteIndexCache(cachePath, Summary(stamp));
-    tails_ = std::vector<IndexSummary::Day>();
-    return result;
+    return ScanDiaryFile(path, *this);
 }
 
-IndexSummary DiaryIndex::Summary(const FileStamp& stamp) const {
-    IndexSummary summary;
-    summary.Stamp = stamp;
-    summary.ClosedFirst = closed_.First();
-    summary.ClosedLast = closed_.Last();
-    for (const ReportCategory& category : ReportCategories())
-        summary.Categories.push_back(
-            {std::string(names_.Name(category.NameId)), category.Weight, category.Duration});
-    summary.Days = tails_;
-    summary.CompoundsAt = compoundsAt_;
-    return summary;
+void DiaryIndex::KnowClosedSpan(const ClosedSpan& closed) {
+    categoriesKnown_ = true;
+    closed_ = closed;
 }
 
-bool DiaryIndex::ReadThroughSummary(int fd, const IndexSummary& summary) {
-    for (const IndexSummary::Category& category : summary.Categories) {
-        const int32_t id = names_.Add(Keep(category.Name)).first;
-        summaryCategories_.push_back({id, category.Weight, category.Duration, {}});
-    }
-    closed_ = ClosedSpan(summary.ClosedFirst, summary.ClosedLast);
-    // The categories and the span are known: the days are read only to be
-    // kept. Days close together in the file are read in one pass, which
-    // passes over the records between their tails.
-    gatherCategories_ = false;
-    constexpr uint64_t kNear = 64 * 1024;
-    const auto size = static_cast<size_t>(summary.Stamp.Size);
-    const auto& days = summary.Days;
-    days_.reserve(days.size());
-    std::vector<size_t> run;
-    bool whole = true;
-    for (size_t i = 0; i < days.size() && whole;) {
-        run.clear();
-        size_t j = i;
-        do {
-            run.push_back(static_cast<size_t>(days[j++].TailAt));
-        } while (j < days.size() && days[j].TailAt - days[j - 1].TailAt <= kNear);
-        const uint64_t span = days[j - 1].TailAt - days[i].TailAt + 4096;
-        whole = ScanDayTails(fd, size, run.data(), run.size(), static_cast<size_t>(span), *this);
-        i = j;
-    }
-    whole = whole && ScanCompoundTable(fd, size, static_cast<size_t>(summary.CompoundsAt), *this);
-    gatherCategories_ = true;
-    bySummary_ = whole;
-    return whole;
-}
-
-void DiaryIndex::PartAt(DiaryPart part, size_t position) {
-    if (part == DiaryPart::DayTail)
-        tailAt_ = position;
-    else
-        compoundsAt_ = position;
+void DiaryIndex::KnowCategory(std::string_view name, int32_t weight, int32_t duration) {
+    const int32_t id = names_.Add(Keep(name)).first;
+    knownCategories_.push_back({id, weight, duration, {}});
 }
 
 LoadResult DiaryIndex::ReadBytes(const char* data, size_t size, size_t chunk) {
@@ -254,15 +171,18 @@ bool DiaryIndex::AddSeenDate(int32_t date) {
 }
 
 void DiaryIndex::StartDay(bool closed, double date) {
-    closed_.Add(closed, date);
-    // Only whole-number dates can be found by their date.
+    // Days read when the categories are known count for nothing but
+    // themselves.
     dayCounts_ = false;
-    if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date)) {
-        dayDate_ = static_cast<int32_t>(date);
-        dayCounts_ = gatherCategories_ && FirstOfDate(dayDate_) && closed;
+    if (!categoriesKnown_) {
+        closed_.Add(closed, date);
+        // Only whole-number dates can be found by their date.
+        if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date)) {
+            dayDate_ = static_cast<int32_t>(date);
+            dayCounts_ = gatherCategories_ && FirstOfDate(dayDate_) && closed;
+        }
     }
     dayItems_ = 0;
-    if (summarizing_) tails_.push_back({date, tailAt_});
     dayKept_ = keepAll_ || (date >= keepFirst_ && date < keepEnd_);
     if (!dayKept_) return;
     IndexedDay day;
@@ -317,7 +237,7 @@ void DiaryIndex::EndDay(int32_t minutes, float value) {
 }
 
 std::vector<ReportCategory> DiaryIndex::ReportCategories() const {
-    if (bySummary_) return summaryCategories_;
+    if (categoriesKnown_) return knownCategories_;
     std::vector<const NameSeen*> counted;
     for (const NameSeen& name : seen_)
         if (name.Counted) counted.push_back(&name);

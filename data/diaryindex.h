@@ -15,7 +15,6 @@
 
 #include "data/datafile.h"
 #include "data/diaryscan.h"
-#include "data/indexcache.h"
 #include "data/util.h"
 
 namespace zorvan {
@@ -92,8 +91,9 @@ struct ReportCategory {
 
 // What the reports read of a diary: the days with their totals, the totals'
 // names interned, the span of the closed days, the categories the reports
-// list, and the compound table.
-class DiaryIndex : private DiaryHandler {
+// list, and the compound table. It is a handler of the one-pass reading, so
+// that a reading by parts (the summary's) can feed it as well.
+class DiaryIndex : public DiaryHandler {
   public:
     // Keeps only the days whose dates lie from first to last (serials), for
     // a report over those weeks; the closed span and the report categories
@@ -102,25 +102,33 @@ class DiaryIndex : private DiaryHandler {
     // Keeps no days at all: for the week list and the report categories,
     // which go by every day all the same. Set before reading.
     void KeepNoDays() { KeepOnly(1, 0); }
+    bool KeepsEveryDay() const { return keepAll_; }
+    // The kept span: from the first serial to before the end.
+    double KeptFirst() const { return keepFirst_; }
+    double KeptEnd() const { return keepEnd_; }
     // Whether the report categories are gathered (they are unless told
     // otherwise). Set before reading.
     void GatherReportCategories(bool gather);
+    bool GathersReportCategories() const { return gatherCategories_; }
 
+    // Forgets everything read; what to keep and gather stays as set.
+    void Clear();
     // Reads the file at path (see ScanDiaryFile).
     LoadResult ReadFile(const std::string& path);
-    // The same, through the summary of the file in the cache file at
-    // cachePath when it is the file's as it is now (then only the kept days
-    // and the compound table are read), and keeping a summary there after a
-    // reading of the whole file when the file is settled at now (seconds
-    // since 1970). The days, names and categories come out as ReadFile's.
-    LoadResult ReadFile(const std::string& path, const std::string& cachePath, int64_t now);
-    // Whether the last reading went by a summary.
-    bool ReadBySummary() const { return bySummary_; }
     // Reads bytes in the stream form (see ScanDiaryBytes).
     LoadResult ReadBytes(const char* data, size_t size, size_t chunk = 0);
     // Indexes a day table in memory; its texts must outlive the index and
     // the days must not change meanwhile.
     void Index(const TDays& days);
+
+    // For a reading that knows the closed span and the report categories
+    // already (a summary of the file gave them): after Clear, the span, then
+    // each category in the order the reports list them. The days read
+    // afterwards are only kept.
+    void KnowClosedSpan(const ClosedSpan& closed);
+    void KnowCategory(std::string_view name, int32_t weight, int32_t duration);
+    // Whether the closed span and the report categories were given so.
+    bool CategoriesKnown() const { return categoriesKnown_; }
 
     const std::vector<IndexedDay>& Days() const { return days_; }
     const std::vector<IndexedItem>& Items() const { return items_; }
@@ -138,11 +146,6 @@ class DiaryIndex : private DiaryHandler {
     size_t AllocatedBytes() const;
 
   private:
-    void Clear();
-    // Reads the kept days and the compound table by the summary; false when
-    // the file does not hold them where it says.
-    bool ReadThroughSummary(int fd, const IndexSummary& summary);
-    IndexSummary Summary(const FileStamp& stamp) const;
     // Where interned names of a reading live: the scan's views last only as
     // long as one item.
     std::string_view Keep(std::string_view name);
@@ -156,7 +159,6 @@ class DiaryIndex : private DiaryHandler {
     void DayDate(bool closed, double date) override;
     void TotalsItem(const CategoryFields& item) override;
     void EndDay(int32_t minutes, float value) override;
-    void PartAt(DiaryPart part, size_t position) override;
     void BeginCompound(const CategoryFields& compound) override;
     void Member(std::string_view name) override;
 
@@ -180,15 +182,10 @@ class DiaryIndex : private DiaryHandler {
     uint32_t dayItems_ = 0;
 
     ClosedSpan closed_;
-    // While a reading of the whole file keeps a summary: where each day's
-    // tail starts, and the compound table.
-    bool summarizing_ = false;
-    size_t tailAt_ = 0;
-    std::vector<IndexSummary::Day> tails_;
-    uint64_t compoundsAt_ = 0;
-    // After a reading by a summary: the categories it listed.
-    bool bySummary_ = false;
-    std::vector<ReportCategory> summaryCategories_;
+    // The closed span and the categories as given by KnowClosedSpan and
+    // KnowCategory.
+    bool categoriesKnown_ = false;
+    std::vector<ReportCategory> knownCategories_;
     // Dates of days already seen, for the first day of each date: a set kept
     // at most half full, a value below any date where free.
     std::vector<int64_t> seenDates_;

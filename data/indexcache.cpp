@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "data/datafile.h"
@@ -230,6 +231,131 @@ std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileSt
         if (day.Date >= first && day.Date < end) s.Days.push_back(day);
     }
     return s;
+}
+
+namespace {
+
+// Hands everything a reading of the whole file finds on to the index, and
+// notes on the way what a summary of the file lists: where each day's tail
+// and the compound table start.
+class Summarizer : public DiaryHandler {
+  public:
+    explicit Summarizer(DiaryHandler& index) : index_(index) {}
+
+    IndexSummary Summary(const FileStamp& stamp, const DiaryIndex& index) && {
+        IndexSummary summary;
+        summary.Stamp = stamp;
+        summary.ClosedFirst = index.Closed().First();
+        summary.ClosedLast = index.Closed().Last();
+        for (const ReportCategory& category : index.ReportCategories())
+            summary.Categories.push_back({std::string(index.Names().Name(category.NameId)),
+                                          category.Weight, category.Duration});
+        summary.Days = std::move(days_);
+        summary.CompoundsAt = compoundsAt_;
+        return summary;
+    }
+
+    bool WantsRecords() const override { return index_.WantsRecords(); }
+    void Begin(size_t size) override { index_.Begin(size); }
+    void BeginTable(DiaryTable table) override { index_.BeginTable(table); }
+    void PartAt(DiaryPart part, size_t position) override {
+        if (part == DiaryPart::DayTail)
+            tailAt_ = position;
+        else
+            compoundsAt_ = position;
+        index_.PartAt(part, position);
+    }
+    void EndTable(DiaryTable table) override { index_.EndTable(table); }
+    void Category(const CategoryFields& fields) override { index_.Category(fields); }
+    void BeginDay(std::string_view comment) override { index_.BeginDay(comment); }
+    void Record(const RecordFields& fields) override { index_.Record(fields); }
+    void DayDate(bool closed, double date) override {
+        days_.push_back({date, tailAt_});
+        index_.DayDate(closed, date);
+    }
+    void TotalsItem(const CategoryFields& fields) override { index_.TotalsItem(fields); }
+    void EndDay(int32_t minutes, float value) override { index_.EndDay(minutes, value); }
+    void BeginCompound(const CategoryFields& fields) override { index_.BeginCompound(fields); }
+    void Member(std::string_view name) override { index_.Member(name); }
+    void EndCompound() override { index_.EndCompound(); }
+
+  private:
+    DiaryHandler& index_;
+    size_t tailAt_ = 0;
+    std::vector<IndexSummary::Day> days_;
+    uint64_t compoundsAt_ = 0;
+};
+
+// Reads the kept days and the compound table of the file open at fd into
+// index by the summary; false when the file does not hold them where it says.
+bool ReadBySummary(int fd, const IndexSummary& summary, DiaryIndex& index) {
+    index.KnowClosedSpan(ClosedSpan(summary.ClosedFirst, summary.ClosedLast));
+    for (const IndexSummary::Category& category : summary.Categories)
+        index.KnowCategory(category.Name, category.Weight, category.Duration);
+    // Days close together in the file are read in one pass, which passes
+    // over the records between their tails.
+    constexpr uint64_t kNear = 64 * 1024;
+    const auto size = static_cast<size_t>(summary.Stamp.Size);
+    const auto& days = summary.Days;
+    std::vector<size_t> run;
+    for (size_t i = 0; i < days.size();) {
+        run.clear();
+        size_t j = i;
+        do {
+            run.push_back(static_cast<size_t>(days[j++].TailAt));
+        } while (j < days.size() && days[j].TailAt - days[j - 1].TailAt <= kNear);
+        const uint64_t span = days[j - 1].TailAt - days[i].TailAt + 4096;
+        if (!ScanDayTails(fd, size, run.data(), run.size(), static_cast<size_t>(span), index))
+            return false;
+        i = j;
+    }
+    return ScanCompoundTable(fd, size, static_cast<size_t>(summary.CompoundsAt), index);
+}
+
+} // namespace
+
+SummaryReading ReadWithSummary(DiaryIndex& index, const std::string& path,
+                               const std::string& cachePath, int64_t now) {
+    SummaryReading reading;
+    index.Clear();
+    int fd = -1;
+    struct stat status;
+    reading.Result = OpenDiaryFile(path, fd, status);
+    if (fd < 0) return reading;
+    // The stamp is taken before any byte is read: a change while reading
+    // leaves the summary with a stamp the file no longer has.
+    const FileStamp stamp = FileStamp::Of(status);
+    // A summary lists the report categories: an index that does not gather
+    // them reads by other rules and neither takes nor keeps one.
+    const bool cached = !cachePath.empty() && index.GathersReportCategories();
+    if (cached && !index.KeepsEveryDay()) {
+        const auto summary =
+            ReadIndexCache(cachePath, stamp, index.KeptFirst(), index.KeptEnd());
+        if (summary && ReadBySummary(fd, *summary, index)) {
+            ::close(fd);
+            reading.Result.Status = LoadStatus::Complete;
+            reading.Result.BytesRead = reading.Result.FileSize = static_cast<size_t>(stamp.Size);
+            reading.BySummary = true;
+            return reading;
+        }
+        index.Clear();
+    }
+    if (!cached) {
+        reading.Result = ScanDiaryFd(fd, static_cast<size_t>(stamp.Size), index);
+        ::close(fd);
+        return reading;
+    }
+    Summarizer summarizer(index);
+    reading.Result = ScanDiaryFd(fd, static_cast<size_t>(stamp.Size), summarizer);
+    ::close(fd);
+    // Only a file read whole is summarized. A reading of every day never
+    // tried the summary: one that is already whole for this file is kept as
+    // it is.
+    const double all = std::numeric_limits<double>::infinity();
+    if (reading.Result.Status == LoadStatus::Complete && StampSettled(stamp, now) &&
+        !(index.KeepsEveryDay() && ReadIndexCache(cachePath, stamp, -all, all)))
+        WriteIndexCache(cachePath, std::move(summarizer).Summary(stamp, index));
+    return reading;
 }
 
 } // namespace zorvan

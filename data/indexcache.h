@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/datafile.h"
+#include "data/diaryindex.h"
+
 namespace zorvan {
 
 // The summary's version: a summary written by a program that reads the file
@@ -79,5 +82,25 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary);
 // can be, or made from a file other than the one stamped expected.
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end);
+
+// How a reading by way of the summary went.
+struct SummaryReading {
+    LoadResult Result;
+    // Only the kept days and the compound table were read: the summary gave
+    // the rest.
+    bool BySummary = false;
+};
+
+// Reads the diary file at path into index, as index.ReadFile does, by way of
+// the summary in the cache file at cachePath:
+// - an index that keeps some days and gathers the report categories takes
+//   the summary when it is the file's as it is now, and then reads only the
+//   kept days and the compound table;
+// - otherwise the whole file is read, and a summary of it is kept at
+//   cachePath when the file was read whole and is settled at now (seconds
+//   since 1970), unless the summary there is already this file's.
+// The days, names and categories come out as index.ReadFile gives them.
+SummaryReading ReadWithSummary(DiaryIndex& index, const std::string& path,
+                               const std::string& cachePath, int64_t now);
 
 } // namespace zorvan

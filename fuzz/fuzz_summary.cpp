@@ -102,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass < 2; ++pass) {
         zorvan::DiaryIndex index;
         index.KeepOnly(first, last);
-        const zorvan::LoadResult r = index.ReadFile(path, cache, later);
-        Check(r.Status == expected.Status && r.BytesRead == expected.BytesRead);
+        const zorvan::SummaryReading r = zorvan::ReadWithSummary(index, path, cache, later);
+        Check(r.Result.Status == expected.Status && r.Result.BytesRead == expected.BytesRead);
         Check(SameIndex(index, whole));
-        Check(index.ReadBySummary() == (pass == 1 && r.Status == zorvan::LoadStatus::Complete));
+        Check(r.BySummary == (pass == 1 && r.Result.Status == zorvan::LoadStatus::Complete));
     }
 
     // One byte of the summary changed, and its hash made to match, so that
@@ -119,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(cache, summary);
     zorvan::DiaryIndex damaged;
     damaged.KeepOnly(first, last);
-    damaged.ReadFile(path, cache, later);
+    zorvan::ReadWithSummary(damaged, path, cache, later);
     return 0;
 }

@@ -123,7 +123,7 @@ void ForgeSummary(const std::string& data, const std::string& cachePath) {
     struct stat st;
     ASSERT_EQ(::stat(data.c_str(), &st), 0);
     DiaryIndex genuine;
-    ASSERT_EQ(genuine.ReadFile(data, cachePath, st.st_ctim.tv_sec + 60).Status,
+    ASSERT_EQ(ReadWithSummary(genuine, data, cachePath, st.st_ctim.tv_sec + 60).Result.Status,
               LoadStatus::Complete);
     const double all = std::numeric_limits<double>::infinity();
     std::optional<IndexSummary> summary = ReadIndexCache(cachePath, FileStamp::Of(st), -all, all);

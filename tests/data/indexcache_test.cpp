@@ -101,11 +101,11 @@ class IndexCache : public ::testing::Test {
         for (int pass = 0; pass < 2; ++pass) {
             DiaryIndex cached;
             cached.KeepOnly(first, last);
-            const LoadResult read = cached.ReadFile(data, cache, Later());
-            EXPECT_EQ(read.Status, wholeRead.Status);
-            EXPECT_EQ(read.BytesRead, wholeRead.BytesRead);
+            const SummaryReading read = ReadWithSummary(cached, data, cache, Later());
+            EXPECT_EQ(read.Result.Status, wholeRead.Status);
+            EXPECT_EQ(read.Result.BytesRead, wholeRead.BytesRead);
             EXPECT_EQ(Contents(cached), Contents(whole)) << "pass " << pass;
-            if (pass == 1) return cached.ReadBySummary();
+            if (pass == 1) return read.BySummary;
         }
         return false;
     }
@@ -212,8 +212,7 @@ TEST_F(IndexCache, AFileThatChangedInPlaceIsReadWhole) {
     }
     DiaryIndex index;
     index.KeepOnly(39995, 40001);
-    index.ReadFile(data, cache, Later());
-    EXPECT_FALSE(index.ReadBySummary());
+    EXPECT_FALSE(ReadWithSummary(index, data, cache, Later()).BySummary);
     EXPECT_NE(Contents(index).find("A/30/31"), std::string::npos);
     // The summary made again from the changed file serves the next reading.
     EXPECT_TRUE(ExpectSameReadings(39995, 40001));
@@ -223,7 +222,7 @@ TEST_F(IndexCache, NoSummaryIsKeptOfAFileThatJustChanged) {
     WriteFile(data, MixedBytes());
     DiaryIndex index;
     index.KeepOnly(39995, 40001);
-    index.ReadFile(data, cache, Later() - 1);
+    ReadWithSummary(index, data, cache, Later() - 1);
     EXPECT_FALSE(std::filesystem::exists(cache));
 }
 
@@ -251,8 +250,7 @@ TEST_F(IndexCache, ADamagedSummaryIsNotUsedAndIsMadeAgain) {
         WriteFile(cache, damage.bytes);
         DiaryIndex index;
         index.KeepOnly(39995, 40001);
-        index.ReadFile(data, cache, Later());
-        EXPECT_FALSE(index.ReadBySummary());
+        EXPECT_FALSE(ReadWithSummary(index, data, cache, Later()).BySummary);
         EXPECT_EQ(ReadFile(cache), good);
     }
 }
@@ -264,8 +262,7 @@ TEST_F(IndexCache, ASummaryOfAnotherFileIsNotUsed) {
     std::filesystem::copy_file(data, other);
     DiaryIndex index;
     index.KeepOnly(39995, 40001);
-    index.ReadFile(other, cache, Later());
-    EXPECT_FALSE(index.ReadBySummary());
+    EXPECT_FALSE(ReadWithSummary(index, other, cache, Later()).BySummary);
 }
 
 TEST_F(IndexCache, WithoutACacheFolderTheReadingStillWorks) {
@@ -274,7 +271,7 @@ TEST_F(IndexCache, WithoutACacheFolderTheReadingStillWorks) {
     whole.KeepOnly(39995, 40001);
     index.KeepOnly(39995, 40001);
     whole.ReadFile(data);
-    EXPECT_EQ(index.ReadFile(data, dir.File("missing/index"), Later()).Status,
+    EXPECT_EQ(ReadWithSummary(index, data, dir.File("missing/index"), Later()).Result.Status,
               LoadStatus::Complete);
     EXPECT_EQ(Contents(index), Contents(whole));
 }
@@ -285,7 +282,8 @@ TEST_F(IndexCache, AFileNotReadWholeIsNotSummarized) {
         WriteFile(data, damaged);
         DiaryIndex index;
         index.KeepOnly(39995, 40001);
-        EXPECT_NE(index.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+        EXPECT_NE(ReadWithSummary(index, data, cache, Later()).Result.Status,
+                  LoadStatus::Complete);
         EXPECT_FALSE(std::filesystem::exists(cache));
     }
 }
@@ -380,7 +378,7 @@ TEST_F(IndexCache, AReadingOfEveryDayKeepsAWholeSummary) {
     struct stat first, second;
     for (struct stat* status : {&first, &second}) {
         DiaryIndex all;
-        ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+        ASSERT_EQ(ReadWithSummary(all, data, cache, Later()).Result.Status, LoadStatus::Complete);
         ASSERT_EQ(::stat(cache.c_str(), status), 0);
     }
     EXPECT_EQ(second.st_ino, first.st_ino);
@@ -390,7 +388,7 @@ TEST_F(IndexCache, AReadingOfEveryDayKeepsAWholeSummary) {
     bytes.back() ^= 1;
     WriteFile(cache, bytes);
     DiaryIndex all;
-    ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+    ASSERT_EQ(ReadWithSummary(all, data, cache, Later()).Result.Status, LoadStatus::Complete);
     EXPECT_NE(ReadFile(cache), bytes);
 }
 
@@ -402,7 +400,7 @@ TEST_F(IndexCache, TheSummaryOfAFixedDiaryChangesOnlyWithTheVersion) {
     FillMixed(diary);
     ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
     DiaryIndex all;
-    ASSERT_EQ(all.ReadFile(data, cache, Later()).Status, LoadStatus::Complete);
+    ASSERT_EQ(ReadWithSummary(all, data, cache, Later()).Result.Status, LoadStatus::Complete);
     struct stat st;
     ASSERT_EQ(::stat(data.c_str(), &st), 0);
     const double every = std::numeric_limits<double>::infinity();
