@@ -57,11 +57,96 @@ void ClosedSpan::Add(bool closed, double date) {
     if (!last_ || serial > *last_) last_ = serial;
 }
 
-// ---- DiaryIndex ----
-
 namespace {
 constexpr int64_t kFreeDate = -1 - int64_t(INT32_MAX) - 1;
 } // namespace
+
+// ---- ReportCategoryGatherer ----
+
+void ReportCategoryGatherer::Clear() {
+    seenDates_.assign(64, kFreeDate);
+    seenCount_ = 0;
+    risingDates_.clear();
+    datesOutOfOrder_ = false;
+    seen_.clear();
+}
+
+bool ReportCategoryGatherer::StartDay(bool closed, double date) {
+    // Only whole-number dates can be found by their date.
+    if (!(date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date))) return false;
+    date_ = static_cast<int32_t>(date);
+    return FirstOfDate(date_) && closed;
+}
+
+void ReportCategoryGatherer::Item(uint32_t position, const ReportCategory& item) {
+    if (static_cast<size_t>(item.NameId) >= seen_.size())
+        seen_.resize(static_cast<size_t>(item.NameId) + 1);
+    NameSeen& name = seen_[static_cast<size_t>(item.NameId)];
+    if (!name.Counted || date_ < name.FirstDate) {
+        name.FirstDate = date_;
+        name.FirstPosition = position;
+    }
+    // Within a day a later item of the same name wins, as on a later date.
+    if (!name.Counted || date_ >= name.LatestDate) {
+        name.LatestDate = date_;
+        name.Latest = item;
+    }
+    name.Counted = true;
+}
+
+bool ReportCategoryGatherer::FirstOfDate(int32_t date) {
+    // Dates mostly rise through the day table: while they do, each is new,
+    // and the set is built only once one does not.
+    if (!datesOutOfOrder_) {
+        if (risingDates_.empty() || date > risingDates_.back()) {
+            risingDates_.push_back(date);
+            return true;
+        }
+        datesOutOfOrder_ = true;
+        for (int32_t seen : risingDates_)
+            AddSeenDate(seen);
+        risingDates_ = std::vector<int32_t>();
+    }
+    return AddSeenDate(date);
+}
+
+bool ReportCategoryGatherer::AddSeenDate(int32_t date) {
+    const size_t mask = seenDates_.size() - 1;
+    size_t slot = (static_cast<uint32_t>(date) * 2654435761u) & mask;
+    for (; seenDates_[slot] != kFreeDate; slot = (slot + 1) & mask)
+        if (seenDates_[slot] == date) return false;
+    seenDates_[slot] = date;
+    if (2 * ++seenCount_ > seenDates_.size()) {
+        std::vector<int64_t> old(2 * seenDates_.size(), kFreeDate);
+        old.swap(seenDates_);
+        const size_t larger = seenDates_.size() - 1;
+        for (int64_t seen : old) {
+            if (seen == kFreeDate) continue;
+            size_t at = (static_cast<uint32_t>(seen) * 2654435761u) & larger;
+            while (seenDates_[at] != kFreeDate)
+                at = (at + 1) & larger;
+            seenDates_[at] = seen;
+        }
+    }
+    return true;
+}
+
+std::vector<ReportCategory> ReportCategoryGatherer::Categories() const {
+    std::vector<const NameSeen*> counted;
+    for (const NameSeen& name : seen_)
+        if (name.Counted) counted.push_back(&name);
+    std::sort(counted.begin(), counted.end(), [](const NameSeen* a, const NameSeen* b) {
+        return a->FirstDate != b->FirstDate ? a->FirstDate < b->FirstDate
+                                            : a->FirstPosition < b->FirstPosition;
+    });
+    std::vector<ReportCategory> categories;
+    categories.reserve(counted.size());
+    for (const NameSeen* name : counted)
+        categories.push_back(name->Latest);
+    return categories;
+}
+
+// ---- DiaryIndex ----
 
 void DiaryIndex::Clear() {
     days_.clear();
@@ -71,11 +156,7 @@ void DiaryIndex::Clear() {
     blockUsed_ = blockSize_ = nameBytes_ = 0;
     compounds_.Clear();
     closed_ = ClosedSpan();
-    seenDates_.assign(64, kFreeDate);
-    seenCount_ = 0;
-    risingDates_.clear();
-    datesOutOfOrder_ = false;
-    seen_.clear();
+    gatherer_.Clear();
     categoriesKnown_ = false;
     knownCategories_.clear();
 }
@@ -133,54 +214,13 @@ void DiaryIndex::Begin(size_t size) {
     items_.reserve(size / 10 + 1);
 }
 
-bool DiaryIndex::FirstOfDate(int32_t date) {
-    // Dates mostly rise through the day table: while they do, each is new,
-    // and the set is built only once one does not.
-    if (!datesOutOfOrder_) {
-        if (risingDates_.empty() || date > risingDates_.back()) {
-            risingDates_.push_back(date);
-            return true;
-        }
-        datesOutOfOrder_ = true;
-        for (int32_t seen : risingDates_)
-            AddSeenDate(seen);
-        risingDates_ = std::vector<int32_t>();
-    }
-    return AddSeenDate(date);
-}
-
-bool DiaryIndex::AddSeenDate(int32_t date) {
-    const size_t mask = seenDates_.size() - 1;
-    size_t slot = (static_cast<uint32_t>(date) * 2654435761u) & mask;
-    for (; seenDates_[slot] != kFreeDate; slot = (slot + 1) & mask)
-        if (seenDates_[slot] == date) return false;
-    seenDates_[slot] = date;
-    if (2 * ++seenCount_ > seenDates_.size()) {
-        std::vector<int64_t> old(2 * seenDates_.size(), kFreeDate);
-        old.swap(seenDates_);
-        const size_t larger = seenDates_.size() - 1;
-        for (int64_t seen : old) {
-            if (seen == kFreeDate) continue;
-            size_t at = (static_cast<uint32_t>(seen) * 2654435761u) & larger;
-            while (seenDates_[at] != kFreeDate)
-                at = (at + 1) & larger;
-            seenDates_[at] = seen;
-        }
-    }
-    return true;
-}
-
 void DiaryIndex::StartDay(bool closed, double date) {
     // Days read when the categories are known count for nothing but
     // themselves.
     dayCounts_ = false;
     if (!categoriesKnown_) {
         closed_.Add(closed, date);
-        // Only whole-number dates can be found by their date.
-        if (date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date)) {
-            dayDate_ = static_cast<int32_t>(date);
-            dayCounts_ = gatherCategories_ && FirstOfDate(dayDate_) && closed;
-        }
+        dayCounts_ = gatherCategories_ && gatherer_.StartDay(closed, date);
     }
     dayItems_ = 0;
     dayKept_ = keepAll_ || (date >= keepFirst_ && date < keepEnd_);
@@ -195,21 +235,7 @@ void DiaryIndex::StartDay(bool closed, double date) {
 void DiaryIndex::AddItem(int32_t nameId, int32_t weight, int32_t duration,
                          std::string_view comment) {
     const uint32_t position = dayItems_++;
-    if (dayCounts_) {
-        if (static_cast<size_t>(nameId) >= seen_.size())
-            seen_.resize(static_cast<size_t>(nameId) + 1);
-        NameSeen& name = seen_[static_cast<size_t>(nameId)];
-        if (!name.Counted || dayDate_ < name.FirstDate) {
-            name.FirstDate = dayDate_;
-            name.FirstPosition = position;
-        }
-        // Within a day a later item of the same name wins, as on a later date.
-        if (!name.Counted || dayDate_ >= name.LatestDate) {
-            name.LatestDate = dayDate_;
-            name.Latest = {nameId, weight, duration, comment};
-        }
-        name.Counted = true;
-    }
+    if (dayCounts_) gatherer_.Item(position, {nameId, weight, duration, comment});
     if (!dayKept_) return;
     items_.push_back({nameId, weight, duration});
     ++days_.back().ItemCount;
@@ -238,18 +264,7 @@ void DiaryIndex::EndDay(int32_t minutes, float value) {
 
 std::vector<ReportCategory> DiaryIndex::ReportCategories() const {
     if (categoriesKnown_) return knownCategories_;
-    std::vector<const NameSeen*> counted;
-    for (const NameSeen& name : seen_)
-        if (name.Counted) counted.push_back(&name);
-    std::sort(counted.begin(), counted.end(), [](const NameSeen* a, const NameSeen* b) {
-        return a->FirstDate != b->FirstDate ? a->FirstDate < b->FirstDate
-                                            : a->FirstPosition < b->FirstPosition;
-    });
-    std::vector<ReportCategory> categories;
-    categories.reserve(counted.size());
-    for (const NameSeen* name : counted)
-        categories.push_back(name->Latest);
-    return categories;
+    return gatherer_.Categories();
 }
 
 void DiaryIndex::BeginCompound(const CategoryFields& fields) {
@@ -285,9 +300,13 @@ void DiaryIndex::Index(const TDays& days) {
     }
 }
 
-size_t DiaryIndex::AllocatedBytes() const {
+size_t ReportCategoryGatherer::AllocatedBytes() const {
     return seenDates_.capacity() * sizeof(int64_t) + risingDates_.capacity() * sizeof(int32_t) +
-           seen_.capacity() * sizeof(NameSeen) + days_.capacity() * sizeof(IndexedDay) +
+           seen_.capacity() * sizeof(NameSeen);
+}
+
+size_t DiaryIndex::AllocatedBytes() const {
+    return gatherer_.AllocatedBytes() + days_.capacity() * sizeof(IndexedDay) +
            items_.capacity() * sizeof(IndexedItem) + names_.AllocatedBytes() + nameBytes_;
 }
 

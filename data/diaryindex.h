@@ -89,6 +89,42 @@ struct ReportCategory {
     std::string_view Comment;
 };
 
+// Gathers the report categories as the days go by: of the closed days, each
+// date's first day in the day table counts, and each name is listed where it
+// first occurs, going by date, with its figures on its latest date.
+class ReportCategoryGatherer {
+  public:
+    void Clear();
+    // A day begins; whether its items count.
+    bool StartDay(bool closed, double date);
+    // An item of a day that counts, the position-th of its day.
+    void Item(uint32_t position, const ReportCategory& item);
+    // In the order the reports list them.
+    std::vector<ReportCategory> Categories() const;
+    size_t AllocatedBytes() const;
+
+  private:
+    bool FirstOfDate(int32_t date);
+    bool AddSeenDate(int32_t date); // false when it was there
+
+    int32_t date_ = 0; // of the day that counts
+    // Dates of days already seen, for the first day of each date: a set kept
+    // at most half full, a value below any date where free.
+    std::vector<int64_t> seenDates_;
+    size_t seenCount_ = 0;
+    std::vector<int32_t> risingDates_;
+    bool datesOutOfOrder_ = false;
+    // Per name id: where the name first occurs and its latest occurrence.
+    struct NameSeen {
+        bool Counted = false;
+        int32_t FirstDate = 0;
+        uint32_t FirstPosition = 0;
+        int32_t LatestDate = 0;
+        ReportCategory Latest;
+    };
+    std::vector<NameSeen> seen_;
+};
+
 // What the reports read of a diary: the days with their totals, the totals'
 // names interned, the span of the closed days, the categories the reports
 // list, and the compound table. It is a handler of the one-pass reading, so
@@ -176,9 +212,8 @@ class DiaryIndex : public DiaryHandler {
     double keepFirst_ = 0;
     double keepEnd_ = 0; // the first serial past the kept span
     bool dayKept_ = false;
-    // The day being read counts for the report categories, at this date.
+    // The day being read counts for the report categories.
     bool dayCounts_ = false;
-    int32_t dayDate_ = 0;
     uint32_t dayItems_ = 0;
 
     ClosedSpan closed_;
@@ -186,23 +221,7 @@ class DiaryIndex : public DiaryHandler {
     // KnowCategory.
     bool categoriesKnown_ = false;
     std::vector<ReportCategory> knownCategories_;
-    // Dates of days already seen, for the first day of each date: a set kept
-    // at most half full, a value below any date where free.
-    std::vector<int64_t> seenDates_;
-    size_t seenCount_ = 0;
-    std::vector<int32_t> risingDates_;
-    bool datesOutOfOrder_ = false;
-    bool FirstOfDate(int32_t date);
-    bool AddSeenDate(int32_t date); // false when it was there
-    // Per name id: where the name first occurs and its latest occurrence.
-    struct NameSeen {
-        bool Counted = false;
-        int32_t FirstDate = 0;
-        uint32_t FirstPosition = 0;
-        int32_t LatestDate = 0;
-        ReportCategory Latest;
-    };
-    std::vector<NameSeen> seen_;
+    ReportCategoryGatherer gatherer_;
 };
 
 } // namespace zorvan
