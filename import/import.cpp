@@ -21,6 +21,8 @@
 
 namespace zorvan {
 
+using import_detail::Records;
+
 const char* const kNoTagsCategory = "(no tags)";
 
 namespace {
@@ -39,12 +41,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 bool SerialInCalendar(int64_t serial) {
     return serial >= static_cast<int64_t>(DateToSerial(1, 1, 1)) &&
            serial <= static_cast<int64_t>(DateToSerial(9999, 12, 31));
-}
-
-// A size for messages: whole MiB from 1 MiB on, else bytes.
-std::string SizeText(uint64_t bytes) {
-    if (bytes < (uint64_t{1} << 20)) return std::to_string(bytes) + " bytes";
-    return std::to_string(bytes >> 20) + " MiB";
 }
 
 // ---- JSON ----
@@ -343,34 +339,6 @@ int64_t LocalDateStart(int64_t date, int64_t hint) {
     return secondOnDate ? second : first;
 }
 
-// Appends records to a batch while they stay within the memory an import
-// may take for its source.
-class Records {
-  public:
-    Records(ImportBatch& batch, size_t sourceBytes)
-        : batch_(batch), budget_(kRecordBytesPerSourceByte * sourceBytes + kRecordSlackBytes) {}
-
-    bool Add(double date, int32_t start, int32_t stop, const std::string& category,
-             const std::string& comment) {
-        used_ += sizeof(ImportRecord) + category.size() + comment.size();
-        if (used_ > budget_) return false;
-        batch_.records.push_back({date, start, stop, category, comment});
-        return true;
-    }
-    // Why Add refused, for the place that caused it.
-    std::string Refusal() const {
-        return "the records would take more than " + SizeText(budget_) +
-               " of memory, the most an import of this source may take (" +
-               std::to_string(kRecordBytesPerSourceByte) + " bytes for each byte of it, and " +
-               SizeText(kRecordSlackBytes) + ")";
-    }
-
-  private:
-    ImportBatch& batch_;
-    size_t budget_;
-    size_t used_ = 0;
-};
-
 struct Interval {
     std::string start, end, annotation;
     bool hasStart = false, hasEnd = false;
@@ -665,78 +633,6 @@ std::string IsoDate(double serial) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
     return text;
-}
-
-ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, size_t expectedSize,
-                            size_t limit, std::string& text) {
-    text.clear();
-    // A file is read into its size and one byte, where its end shows; a pipe
-    // grows the text as it comes, never beyond the limit and one byte that
-    // tells it is passed.
-    const size_t most = limit + 1;
-    text.reserve(std::min(expectedSize + 1, most));
-    constexpr size_t kChunk = size_t{1} << 16;
-    for (;;) {
-        if (text.capacity() == text.size()) {
-            // Doubling lands on the limit itself rather than past it.
-            size_t next = std::max(text.capacity() * 2, text.size() + kChunk);
-            if (next >= limit) next = most;
-            text.reserve(next);
-        }
-        const size_t room = std::min(kChunk, text.capacity() - text.size());
-        const size_t had = text.size();
-        text.resize(had + room);
-        ssize_t n;
-        do {
-            n = read(&text[had], room);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            const int err = errno;
-            text.resize(had);
-            return {false, "cannot read " + name + " after " + std::to_string(had) +
-                               " bytes: " + std::strerror(err)};
-        }
-        text.resize(had + static_cast<size_t>(n));
-        if (text.size() > limit) {
-            std::string().swap(text);
-            return {false,
-                    name + " holds more than the " + SizeText(limit) + " an import takes in"};
-        }
-        if (n == 0) return {};
-    }
-}
-
-ImportResult ReadImportSource(const std::string& source, std::string& text, size_t limit) {
-    if (source == "-") {
-        // Standard input is what the user chose to give, a pipe or a file.
-        struct stat st {};
-        const bool isFile = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
-        return ReadSourceText(
-            "standard input",
-            [](char* buffer, size_t size) { return ::read(STDIN_FILENO, buffer, size); },
-            isFile ? static_cast<size_t>(st.st_size) : 0, limit, text);
-    }
-    // Never waits on a FIFO or reads a device: only a regular file is opened.
-    const OpenedFile opened = OpenRegularFile(source, O_RDONLY | O_NOCTTY);
-    if (opened.Fd < 0) {
-        if (opened.Error == EINVAL)
-            return {false, source + " is " + FileKind(opened.Status.st_mode) +
-                               ", not a file; give a file, or - to read standard input"};
-        return {false, "cannot open " + source + ": " + opened.Reason};
-    }
-    const int fd = opened.Fd;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    const struct stat& st = opened.Status;
-    if (static_cast<uint64_t>(st.st_size) > limit) {
-        return {false, source + " holds " + SizeText(static_cast<uint64_t>(st.st_size)) +
-                           ", more than the " + SizeText(limit) + " an import takes in"};
-    }
-    return ReadSourceText(
-        source, [fd](char* buffer, size_t size) { return ::read(fd, buffer, size); },
-        static_cast<size_t>(st.st_size), limit, text);
 }
 
 ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {

@@ -14,68 +14,15 @@
 #include <vector>
 
 #include "data/datafile.h"
+#include "import/batch.h"
+#include "import/source.h"
 
 namespace zorvan {
-
-// One record to be added, already on its local date.
-struct ImportRecord {
-    double date = 0;   // day serial
-    int32_t start = 0; // minutes after midnight, 0 to 1439
-    int32_t stop = 0;  // the same; before start when the record runs over midnight
-    std::string category;
-    std::string comment;
-};
-
-struct ImportBatch {
-    std::vector<ImportRecord> records; // in the order read
-    // The intervals still running, left out: where each is ("interval 3,
-    // started 20260102T080000Z").
-    std::vector<std::string> skipped;
-};
-
-// What a refused source is told: the place ("interval 12", "line 7") and why.
-struct ImportResult {
-    bool ok = true;
-    std::string message;
-    // Refused because closing the days would weigh new categories.
-    bool unweighedCategories = false;
-};
-
-// What one import takes in at most: 256 MiB of source. A Timewarrior export
-// of thirty busy years is about 20 MB, so this leaves room for ten times
-// that, while a source that never ends (/dev/zero, an endless pipe) is
-// refused after a fraction of a second instead of filling the memory.
-constexpr size_t kMaxSourceBytes = size_t{256} << 20;
-
-// The records read from a source may take at most this many bytes of memory
-// per byte of the source, plus kRecordSlackBytes: a record costs about 80
-// bytes and its texts, and the shortest CSV row that makes one is 25 bytes.
-// An interval that runs over many days repeats its tags and annotation in
-// the record of every day, which the slack allows for in a small source.
-constexpr size_t kRecordBytesPerSourceByte = 4;
-constexpr size_t kRecordSlackBytes = size_t{64} << 20;
 
 // The most local dates one Timewarrior interval may touch: a year, leap day
 // included. One that runs longer is a tracker left running, not time spent;
 // a stray one from year 1 to 9999 would otherwise become millions of records.
 constexpr int64_t kMaxIntervalDays = 366;
-
-// Reads a source through read (which behaves as read(2): the number of bytes
-// read, 0 at the end, -1 with errno set) into text. expectedSize is what the
-// source says it holds, 0 when it cannot tell (a pipe). Refused when reading
-// fails (the message names the source as `name`, the reason and how far it
-// got) or the source holds more than limit bytes; reading stops then, and
-// never holds more than limit bytes.
-using ReadFunction = std::function<ssize_t(char* buffer, size_t size)>;
-ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, size_t expectedSize,
-                            size_t limit, std::string& text);
-
-// Opens and reads a source with ReadSourceText: "-" is standard input,
-// whatever it is; any other path must be a regular file (symbolic links
-// followed). A folder, a device, a named pipe (which could keep the import
-// waiting for a writer) or a file beyond limit is refused before it is read.
-ImportResult ReadImportSource(const std::string& source, std::string& text,
-                              size_t limit = kMaxSourceBytes);
 
 // Reads the output of `timew export`: a JSON array of intervals, each an
 // object with "start" and optional "end" ("YYYYMMDDTHHMMSSZ", UTC), optional
