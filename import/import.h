@@ -16,6 +16,7 @@
 #include "data/datafile.h"
 #include "import/batch.h"
 #include "import/source.h"
+#include "import/clock.h"
 
 namespace zorvan {
 
@@ -102,8 +103,5 @@ std::string WriteRecords(const TDays& days, char separator);
 
 // A day's date as the records are written: YYYY-MM-DD.
 std::string IsoDate(double serial);
-
-// The local date of a moment as a day serial, in the process's time zone.
-double LocalDateSerial(std::time_t moment);
 
 } // namespace zorvan
