@@ -18,13 +18,9 @@
 #include "import/source.h"
 #include "import/clock.h"
 #include "import/timewarrior.h"
+#include "import/csv.h"
 
 namespace zorvan {
-
-// Reads a CSV file (RFC 4180) whose header is date,start,end,category,comment,
-// with dates as YYYY-MM-DD and times as HH:MM; each row is one record as
-// written.
-ImportResult ReadRecordsCsv(std::string_view csv, ImportBatch& batch);
 
 // One day that the import adds.
 struct ImportDay {
@@ -73,14 +69,5 @@ struct ImportOptions {
 // describes the import (newCategoryNames names the categories).
 ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
                          ImportSummary& summary);
-
-// Every record of every day, in the diary's order, in the CSV form that
-// ReadRecordsCsv reads (separator ','), or as tab-separated text
-// (separator '\t': tabs and line breaks in texts become blanks). Texts are
-// decoded as the windows show them.
-std::string WriteRecords(const TDays& days, char separator);
-
-// A day's date as the records are written: YYYY-MM-DD.
-std::string IsoDate(double serial);
 
 } // namespace zorvan
