@@ -1,34 +1,17 @@
-#include "import/import.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "import/apply.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "data/encoding.h"
-#include "data/openfile.h"
 #include "data/textforms.h"
+#include "import/csv.h"
 #include "mainwindow/core_calculate.h"
 
 namespace zorvan {
-
-using import_detail::AddInterval;
-using import_detail::FloorDiv;
-using import_detail::kMinutesPerDay;
-using import_detail::kUnixEpochSerial;
-using import_detail::Parts;
-using import_detail::Records;
-using import_detail::UtcOffset;
-
 namespace {
 
 // The key of a day's date as the day list shows it.
