@@ -1,5 +1,3 @@
-#include "import/import.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +13,10 @@
 #include "data/encoding.h"
 #include "data/store.h"
 #include "data/textforms.h"
+#include "import/apply.h"
+#include "import/csv.h"
+#include "import/source.h"
+#include "import/timewarrior.h"
 #include "mainwindow/core_calculate.h"
 #include "support/tempdir.h"
 #include "support/test_environment.h"
