@@ -283,6 +283,32 @@ TEST(ReadTimewarriorExport, AnIntervalMayTouchAYearOfDates) {
     }
 }
 
+TEST(ReadTimewarriorExport, LocalDatesOutsideTheYears1To9999AreRefused) {
+    const struct {
+        const char* zone;
+        const char* start;
+        const char* end;
+        bool ok;
+    } cases[] = {
+        {"EST5", "00010101T050000Z", "00010101T060000Z", true},      // 1 January 1, 00:00
+        {"EST5", "00010101T045900Z", "00010101T060000Z", false},     // 31 December 0
+        {"IST-5:30", "99991231T182900Z", "99991231T182900Z", true},  // 31 December 9999, 23:59
+        {"IST-5:30", "99991231T183000Z", "99991231T183000Z", false}, // 1 January 10000
+        {"IST-5:30", "99991231T180000Z", "99991231T183100Z", false}, // ends on 1 January 10000
+    };
+    for (const auto& c : cases) {
+        TimeZone zone(c.zone);
+        ImportBatch batch;
+        const std::string json =
+            std::string(R"([{"start":")") + c.start + R"(","end":")" + c.end + R"("}])";
+        ImportResult r = ReadTimewarriorExport(json, batch);
+        EXPECT_EQ(r.ok, c.ok) << c.zone << " " << c.start << " " << c.end << ": " << r.message;
+        if (!c.ok) {
+            EXPECT_EQ(r.message, "interval 1: its times lie outside the years 1 to 9999");
+        }
+    }
+}
+
 TEST(ReadTimewarriorExport, RecordsBeyondTheMemoryBoundAreRefused) {
     TimeZone zone("UTC0");
     // A year-long interval repeats its annotation on every one of its dates:
