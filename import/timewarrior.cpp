@@ -23,12 +23,6 @@ using import_detail::UtcOffset;
 
 namespace {
 
-// The serials that a calendar of years 1 to 9999 can show.
-bool SerialInCalendar(int64_t serial) {
-    return serial >= static_cast<int64_t>(DateToSerial(1, 1, 1)) &&
-           serial <= static_cast<int64_t>(DateToSerial(9999, 12, 31));
-}
-
 // A reader of the JSON text of an export, positioned on one byte.
 class Json {
   public:
@@ -437,8 +431,9 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
         const int64_t firstDate = FloorDiv(from, kMinutesPerDay);
         // One that ends on the stroke of midnight has nothing on the next date.
         const int64_t lastDate = FloorDiv(std::max(from, to - 1), kMinutesPerDay);
-        if (!SerialInCalendar(firstDate + kUnixEpochSerial) ||
-            !SerialInCalendar(lastDate + kUnixEpochSerial))
+        // Whole day serials of a few million at most: exact as doubles.
+        if (!SerialHasDate(static_cast<double>(firstDate + kUnixEpochSerial)) ||
+            !SerialHasDate(static_cast<double>(lastDate + kUnixEpochSerial)))
             return {false, place + ": its times lie outside the years 1 to 9999"};
         // The messages are formed only for a refusal: finding the line
         // reads the text from its start.
