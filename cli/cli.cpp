@@ -16,10 +16,10 @@
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
-#include "import/import.h"
 #include "data/indexcache.h"
 #include "data/paths.h"
 #include "data/textforms.h"
+#include "import/clock.h"
 
 namespace zorvan {
 

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "data/encoding.h"
-#include "import/import.h"
 #include "data/textforms.h"
+#include "import/apply.h"
+#include "import/clock.h"
+#include "import/csv.h"
+#include "import/source.h"
+#include "import/timewarrior.h"
 #include "mainwindow/core_calculate.h"
 
 namespace zorvan {

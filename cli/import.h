@@ -8,8 +8,8 @@
 
 #include "data/lock.h"
 #include "data/store.h"
-#include "import/import.h"
 #include "data/util.h"
+#include "import/batch.h"
 
 namespace zorvan {
 

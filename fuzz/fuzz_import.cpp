@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "data/encoding.h"
-#include "import/import.h"
+#include "import/apply.h"
+#include "import/csv.h"
+#include "import/timewarrior.h"
 
 namespace {
 

@@ -18,11 +18,12 @@
 #include "cli/cli.h"
 #include "cli/import.h"
 #include "data/datafile.h"
-#include "import/import.h"
 #include "data/lock.h"
 #include "data/store.h"
 #include "data/stream.h"
 #include "data/textforms.h"
+#include "import/clock.h"
+#include "import/source.h"
 #include "mainwindow/core_calculate.h"
 #include "support/cli_run.h"
 

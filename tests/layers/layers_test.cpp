@@ -195,20 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedInclude,
     testing::Values(
         Planted{"data/store.cpp", "#include \"mainwindow/core_calculate.h\"\n", true},
-        Planted{"data/store.cpp", "#include \"import/import.h\"\n", true},
+        Planted{"data/store.cpp", "#include \"import/apply.h\"\n", true},
         Planted{"data/store.cpp", "  #  include <QString>\n", true},
         Planted{"data/store.cpp", "#include \"../platform/keys.h\"\n", true},
         Planted{"data/store.cpp", "#include \"lock.h\"\n#include <string>\n", false},
         Planted{"reports/core_report.cpp", "#include \"platform/listview.h\"\n", true},
         Planted{"reports/core_report.cpp", "#include <QtCore/QString>\n", true},
         Planted{"reports/core_report.cpp", "#include \"data/util.h\"\n", false},
-        Planted{"import/import.cpp", "#include \"mainwindow/core_calculate.h\"\n", false},
-        Planted{"import/import.cpp", "#include \"mainwindow/main.h\"\n", true},
+        Planted{"import/apply.cpp", "#include \"mainwindow/core_calculate.h\"\n", false},
+        Planted{"import/apply.cpp", "#include \"mainwindow/main.h\"\n", true},
         Planted{"platform/listview.cpp", "#include \"reports/report.h\"\n", true},
         Planted{"reports/paint_chart.cpp", "#include \"platform/keys.h\"\n", true},
         Planted{"mainwindow/main.cpp", "#include \"categories/category.h\"\n#include <QWidget>\n", false},
         Planted{"cli/cli.cpp", "#include \"mainwindow/main.h\"\n", true},
-        Planted{"cli/cli.cpp", "#include \"import/import.h\"\n", false},
+        Planted{"cli/cli.cpp", "#include \"import/apply.h\"\n", false},
         Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}));
 
 }  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// An import applied: the records read from a source added to a diary as new
+// open days, with the categories they name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/datafile.h"
+#include "import/batch.h"
+
+namespace zorvan {
+
+// One day that the import adds.
+struct ImportDay {
+    double date = 0;     // day serial
+    size_t records = 0;  // its number of records
+    int64_t minutes = 0; // the sum of their durations
+};
+
+// An imported category name that became a category of the table whose name
+// differs from it in letter case only.
+struct CaseMatch {
+    std::string name;     // as imported
+    std::string category; // as the table has it
+};
+
+struct ImportSummary {
+    size_t records = 0;
+    size_t skipped = 0;
+    size_t calculated = 0;
+    std::vector<ImportDay> addedDays;          // in date order
+    std::vector<std::string> newCategoryNames; // in order of first use
+    std::vector<CaseMatch> matchedByCase;      // in order of first use
+};
+
+struct ImportOptions {
+    // Close every imported day before this day serial with the day
+    // calculation; 0 leaves every day open. Refused when the import would add
+    // categories: their weight would be 0, one the user never chose, and a
+    // closed day keeps the values it was closed with.
+    double calculateBefore = 0;
+};
+
+// Adds the batch to the tables: the records grouped by date into new open
+// days after the existing ones (in date order, each day's records in order of
+// start), and the categories they use that the table lacks, with weight 0, in
+// order of first use.
+//
+// A record's category name is the table's category of exactly that name;
+// otherwise, when exactly one category's name differs from it in letter case
+// only (FoldCase), that category's name; otherwise a new category. Categories
+// added by this import count for the records after them, so one tag written
+// two ways becomes one category.
+//
+// Refused, with the tables untouched, when a date already has a day in the
+// diary, or with new categories and calculateBefore set; summary then still
+// describes the import (newCategoryNames names the categories).
+ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
+                         ImportSummary& summary);
+
+} // namespace zorvan

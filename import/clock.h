@@ -1,0 +1,49 @@
+#pragma once
+// The clock rules of an import: a span of time given in UTC becomes records
+// on the local dates of the process's time zone, each date keeping the
+// minutes that really passed on it. Dates are those of the one calendar in
+// data/textforms.h.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "import/batch.h"
+
+namespace zorvan {
+
+// The local date of a moment as a day serial, in the process's time zone.
+double LocalDateSerial(std::time_t moment);
+
+namespace import_detail {
+
+// The day serial of 1 January 1970, the first day of Unix time.
+constexpr int64_t kUnixEpochSerial = 25569;
+constexpr int32_t kMinutesPerDay = 1440;
+
+// a / b rounded towards minus infinity, where / rounds towards zero.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// The offset of the local clock from UTC at a moment, in seconds.
+std::optional<int64_t> UtcOffset(int64_t utcSeconds);
+
+// What AddInterval did: all its records added, or the interval refused.
+enum class Parts { Added, TooManyDates, TooMuchMemory };
+
+// Adds the records of an interval that starts at local minute `from` (minutes
+// since 1970 of the local calendar, at UTC offset `offset` seconds) and lasts
+// `minutes` real minutes. The date it starts on keeps the minutes that pass
+// until the next local midnight, the next date the rest, and so on: where the
+// clocks change within a date, its records hold the minutes that really
+// passed on it, and the clock times give way. sameOffset tells that the
+// offset at the end is the start's. An interval that would touch more than
+// maxDates dates is refused with TooManyDates.
+Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset, int64_t maxDates,
+                  const std::string& category, const std::string& comment, Records& records);
+
+} // namespace import_detail
+} // namespace zorvan

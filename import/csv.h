@@ -1,0 +1,26 @@
+#pragma once
+// Records as CSV: a spreadsheet's rows read into records, and a diary's
+// records written out in the same form (or as tab-separated text).
+#include <string>
+#include <string_view>
+
+#include "data/util.h"
+#include "import/batch.h"
+
+namespace zorvan {
+
+// Reads a CSV file (RFC 4180) whose header is date,start,end,category,comment,
+// with dates as YYYY-MM-DD and times as HH:MM; each row is one record as
+// written.
+ImportResult ReadRecordsCsv(std::string_view csv, ImportBatch& batch);
+
+// Every record of every day, in the diary's order, in the CSV form that
+// ReadRecordsCsv reads (separator ','), or as tab-separated text
+// (separator '\t': tabs and line breaks in texts become blanks). Texts are
+// decoded as the windows show them.
+std::string WriteRecords(const TDays& days, char separator);
+
+// A day's date as the records are written: YYYY-MM-DD.
+std::string IsoDate(double serial);
+
+} // namespace zorvan

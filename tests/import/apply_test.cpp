@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "data/encoding.h"
+#include "data/store.h"
+#include "data/textforms.h"
+#include "import/apply.h"
+#include "import/csv.h"
+#include "import/timewarrior.h"
+#include "mainwindow/core_calculate.h"
+#include "support/import_records.h"
+
+namespace zorvan {
+namespace {
+
+using testsupport::TimeZone;
+
+class ApplyImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto* work = diary.categories.At<TCategory>(diary.categories.Add());
+        work->Name = "Work";
+        work->Weight = 50;
+        work->Comment = "paid";
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = DateToSerial(2026, 12, 1);
+    }
+    ImportResult Apply(const std::string& csv, double calculateBefore = 0) {
+        ImportBatch batch;
+        ImportResult read = ReadRecordsCsv(csv, batch);
+        EXPECT_TRUE(read.ok) << read.message;
+        ImportOptions options;
+        options.calculateBefore = calculateBefore;
+        return ApplyImport(batch, diary, options, summary);
+    }
+    Diary diary;
+    ImportSummary summary;
+};
+
+TEST_F(ApplyImportTest, RecordsGoToNewOpenDaysInDateAndStartOrder) {
+    ImportResult r = Apply("date,start,end,category,comment\n"
+                           "2026-12-03,10:00,11:00,Games,b\n"
+                           "2026-12-02,09:00,10:00,Work,a\n"
+                           "2026-12-03,08:00,09:00,Read,c\n"
+                           "2026-12-03,08:00,08:30,Games,d\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(summary.records, 4u);
+    EXPECT_EQ(summary.addedDays.size(), 2u);
+    EXPECT_EQ(summary.newCategoryNames.size(), 2u);
+    EXPECT_EQ(summary.calculated, 0u);
+    ASSERT_EQ(summary.addedDays.size(), 2u);
+    EXPECT_EQ(summary.addedDays[0].date, DateToSerial(2026, 12, 2));
+    EXPECT_EQ(summary.addedDays[0].records, 1u);
+    EXPECT_EQ(summary.addedDays[0].minutes, 60);
+    EXPECT_EQ(summary.addedDays[1].date, DateToSerial(2026, 12, 3));
+    EXPECT_EQ(summary.addedDays[1].records, 3u);
+    EXPECT_EQ(summary.addedDays[1].minutes, 150);
+    EXPECT_EQ(summary.newCategoryNames, (std::vector<std::string>{"Read", "Games"}));
+    EXPECT_EQ(WriteRecords(diary.days, ','), "date,start,end,category,comment\n"
+                                             "2026-12-02,09:00,10:00,Work,a\n"
+                                             "2026-12-03,08:00,09:00,Read,c\n"
+                                             "2026-12-03,08:00,08:30,Games,d\n"
+                                             "2026-12-03,10:00,11:00,Games,b\n");
+    ASSERT_EQ(diary.days.Count(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const auto* day = diary.days.At<TTimeArray>(i);
+        EXPECT_FALSE(day->Closed);
+        EXPECT_EQ(day->Name, "");
+        EXPECT_EQ(day->Totals->Count(), 0);
+    }
+    // New categories in order of first use, with weight 0; the old one unchanged.
+    ASSERT_EQ(diary.categories.Count(), 3);
+    const auto* work = diary.categories.At<TCategory>(0);
+    EXPECT_EQ(work->Weight, 50);
+    EXPECT_EQ(work->Comment, "paid");
+    EXPECT_EQ(diary.categories.Get(1)->Name, "Read");
+    EXPECT_EQ(diary.categories.Get(2)->Name, "Games");
+    EXPECT_EQ(diary.categories.At<TCategory>(2)->Weight, 0);
+    EXPECT_EQ(diary.categories.At<TCategory>(2)->Comment, "");
+}
+
+TEST_F(ApplyImportTest, ADateTheDiaryHasIsRefusedAndNothingChanges) {
+    ImportResult r = Apply("date,start,end,category,comment\n"
+                           "2026-11-30,09:00,10:00,New,a\n"
+                           "2026-12-01,09:00,10:00,New,a\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("2026-12-01 (01.12.26)"), std::string::npos) << r.message;
+    EXPECT_EQ(diary.days.Count(), 1);
+    EXPECT_EQ(diary.categories.Count(), 1);
+}
+
+TEST_F(ApplyImportTest, CalculateIsRefusedWhenTheImportWouldAddCategories) {
+    const std::string before = DiaryStore::Snapshot(diary);
+    ImportResult r = Apply("date,start,end,category,comment\n"
+                           "2026-11-02,09:00,10:00,Work,a\n"
+                           "2026-11-03,09:00,10:00,social media,b\n"
+                           "2026-11-03,10:00,11:00,Games,c\n",
+                           DateToSerial(2026, 12, 14));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.unweighedCategories);
+    EXPECT_NE(r.message.find("\"social media\", \"Games\""), std::string::npos) << r.message;
+    EXPECT_EQ(summary.newCategoryNames, (std::vector<std::string>{"social media", "Games"}));
+    EXPECT_EQ(DiaryStore::Snapshot(diary), before);
+
+    // Without closing the days the same import goes in.
+    ASSERT_TRUE(Apply("date,start,end,category,comment\n"
+                      "2026-11-03,09:00,10:00,social media,b\n")
+                    .ok);
+    EXPECT_EQ(diary.categories.Count(), 2);
+    // Any other refusal is not one for the categories.
+    ImportResult again = Apply("date,start,end,category,comment\n"
+                               "2026-11-03,09:00,10:00,New,b\n",
+                               DateToSerial(2026, 12, 14));
+    EXPECT_FALSE(again.ok);
+    EXPECT_FALSE(again.unweighedCategories);
+}
+
+// The category a record takes, whether it comes from a spreadsheet or from
+// Timewarrior.
+TEST(ApplyImport, ANameFindsTheOneCategoryThatDiffersInLetterCaseOnly) {
+    const struct {
+        const char* what;
+        std::vector<std::string> table;    // the categories before
+        std::vector<std::string> imported; // one record each, in this order
+        std::vector<std::string> records;  // the names the records get
+        std::vector<std::string> added;    // new categories
+        std::vector<std::string> matched;  // "imported=category"
+    } cases[] = {
+        {"exact", {"Sleep", "sleep"}, {"sleep"}, {"sleep"}, {}, {}},
+        {"one match by case",
+         {"Sleep", "Social media", "Work"},
+         {"sleep", "social MEDIA", "Work"},
+         {"Sleep", "Social media", "Work"},
+         {},
+         {"sleep=Sleep", "social MEDIA=Social media"}},
+        {"two matches by case: a category of its own",
+         {"Sleep", "SLEEP"},
+         {"sleep"},
+         {"sleep"},
+         {"sleep"},
+         {}},
+        {"no match", {"Sleep"}, {"Sleeping"}, {"Sleeping"}, {"Sleeping"}, {}},
+        {"accented, Greek and Cyrillic letters",
+         {"\xC3\x89T\xC3\x89", "\xCE\x94\xCE\xA9", "\xD0\xA0\xD0\xB0\xD0\xB1"},
+         {"\xC3\xA9t\xC3\xA9", "\xCE\xB4\xCF\x89", "\xD1\x80\xD0\xB0\xD0\xB1"},
+         {"\xC3\x89T\xC3\x89", "\xCE\x94\xCE\xA9", "\xD0\xA0\xD0\xB0\xD0\xB1"},
+         {},
+         {"\xC3\xA9t\xC3\xA9=\xC3\x89T\xC3\x89", "\xCE\xB4\xCF\x89=\xCE\x94\xCE\xA9",
+          "\xD1\x80\xD0\xB0\xD0\xB1=\xD0\xA0\xD0\xB0\xD0\xB1"}},
+        {"a name of an old file's code page keeps its bytes",
+         {"Caf\xE9"},
+         {"CAF\xC3\x89"},
+         {"Caf\xE9"},
+         {},
+         {"CAF\xC3\x89=Caf\xE9"}},
+        {"one tag written two ways becomes one new category",
+         {},
+         {"sleep", "Sleep", "sleep"},
+         {"sleep", "sleep", "sleep"},
+         {"sleep"},
+         {"Sleep=sleep"}},
+        {"no category stays without one", {""}, {""}, {""}, {}, {}},
+    };
+    for (const bool timewarrior : {false, true}) {
+        TimeZone zone("UTC0");
+        for (const auto& c : cases) {
+            if (timewarrior && c.imported.front().empty()) continue; // a tag is never empty
+            const std::string what = std::string(c.what) + (timewarrior ? " (timew)" : " (csv)");
+            Diary diary;
+            for (const std::string& name : c.table)
+                diary.categories.Get(diary.categories.Add())->Name = name;
+            std::string source = timewarrior ? "[" : "date,start,end,category,comment\n";
+            for (size_t i = 0; i < c.imported.size(); ++i) {
+                const std::string hour = std::to_string(10 + i);
+                if (timewarrior) {
+                    source += std::string(i ? "," : "") + R"({"start":"20260101T)" + hour +
+                              R"(0000Z","end":"20260101T)" + hour + R"(3000Z","tags":[")" +
+                              c.imported[i] + "\"]}";
+                } else {
+                    source += "2026-01-01," + hour + ":00," + hour + ":30," +
+                              CsvField(c.imported[i]) + ",\n";
+                }
+            }
+            if (timewarrior) source += "]";
+            ImportBatch batch;
+            ImportResult read =
+                timewarrior ? ReadTimewarriorExport(source, batch) : ReadRecordsCsv(source, batch);
+            ASSERT_TRUE(read.ok) << what << ": " << read.message;
+            ImportSummary summary;
+            ASSERT_TRUE(ApplyImport(batch, diary, {}, summary).ok) << what;
+
+            std::vector<std::string> records, matched, table;
+            const auto* day = diary.days.At<TTimeArray>(0);
+            for (int32_t i = 0; i < day->Count(); ++i)
+                records.push_back(day->Get(i)->Name);
+            for (const CaseMatch& m : summary.matchedByCase)
+                matched.push_back(m.name + "=" + m.category);
+            for (int32_t i = 0; i < diary.categories.Count(); ++i)
+                table.push_back(diary.categories.Get(i)->Name);
+            std::vector<std::string> expectedTable = c.table;
+            expectedTable.insert(expectedTable.end(), c.added.begin(), c.added.end());
+            EXPECT_EQ(records, c.records) << what;
+            EXPECT_EQ(summary.newCategoryNames, c.added) << what;
+            EXPECT_EQ(summary.newCategoryNames.size(), c.added.size()) << what;
+            EXPECT_EQ(matched, c.matched) << what;
+            EXPECT_EQ(table, expectedTable) << what;
+        }
+    }
+}
+
+TEST(FoldCase, CapitalsOfTheLatinGreekAndCyrillicAlphabetsAreMadeSmall) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Social MEDIA 2", "social media 2"},
+        {"\xC3\x80\xC3\x9E\xC3\x97\xC3\x9F", "\xC3\xA0\xC3\xBE\xC3\x97\xC3\x9F"}, // À Þ × ß
+        {"\xC5\x81\xC5\xBD\xC5\xB8\xC4\xB0", "\xC5\x82\xC5\xBE\xC3\xBF\xC4\xB0"}, // Ł Ž Ÿ İ
+        {"\xC5\x92\xC4\x8C", "\xC5\x93\xC4\x8D"},                                 // Œ Č
+        {"\xCE\xA3\xCE\xAB", "\xCF\x83\xCF\x8B"},                                 // Σ Ϋ
+        {"\xD0\x81\xD0\xAF", "\xD1\x91\xD1\x8F"},                                 // Ё Я
+        {"\x8A\xC9t\xE9", "\xC5\xA1\xC3\xA9t\xC3\xA9"}, // Windows-1252 Š É
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(FoldCase(text), folded) << text;
+}
+
+TEST_F(ApplyImportTest, CalculateClosesTheDaysBeforeTheGivenDayAsCalculateDoes) {
+    const std::string csv = "date,start,end,category,comment\n"
+                            "2026-12-13,22:00,02:00,Work,a\n"
+                            "2026-12-13,08:00,09:00,games,b\n"
+                            "2026-12-13,09:00,09:45,Work,c\n"
+                            "2026-12-14,08:00,09:00,Work,d\n"
+                            "2026-12-15,08:00,09:00,Work,e\n";
+    // Every category weighed before; one written in other letters.
+    auto* games = diary.categories.At<TCategory>(diary.categories.Add());
+    games->Name = "Games";
+    games->Weight = -20;
+    ImportResult r = Apply(csv, DateToSerial(2026, 12, 14));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(summary.calculated, 1u);
+    ASSERT_EQ(diary.days.Count(), 4);
+
+    // The same day built by hand and closed by the day calculation.
+    Diary expected;
+    expected.categories.Assign(&diary.categories);
+    TTimeArray day;
+    for (auto [name, start, stop] : {std::tuple{"Games", 480, 540}, std::tuple{"Work", 540, 585},
+                                     std::tuple{"Work", 1320, 120}}) {
+        auto* rec = day.At<TRecord>(day.Add());
+        rec->Name = name;
+        rec->Start = start;
+        rec->Stop = stop;
+    }
+    CalculateDay(day, expected.categories);
+
+    const auto* closed = diary.days.At<TTimeArray>(1);
+    EXPECT_TRUE(closed->Closed);
+    ASSERT_EQ(closed->Count(), day.Count());
+    for (int i = 0; i < day.Count(); ++i) {
+        EXPECT_EQ(closed->At<TRecord>(i)->Duration, day.At<TRecord>(i)->Duration);
+        EXPECT_EQ(closed->At<TRecord>(i)->Weight, day.At<TRecord>(i)->Weight);
+    }
+    ASSERT_EQ(closed->Totals->Count(), day.Totals->Count());
+    for (int i = 0; i < day.Totals->Count(); ++i) {
+        EXPECT_EQ(closed->Totals->Get(i)->Name, day.Totals->Get(i)->Name);
+        EXPECT_EQ(closed->Totals->At<TCategoryData>(i)->Duration,
+                  day.Totals->At<TCategoryData>(i)->Duration);
+    }
+    EXPECT_EQ(closed->Totals->Duration, 345);
+    EXPECT_EQ(closed->Totals->Duration, day.Totals->Duration);
+    EXPECT_EQ(closed->Totals->Value, day.Totals->Value);
+    EXPECT_EQ(closed->Totals->Value, static_cast<float>((285 * 50 - 60 * 20) / 345.0L));
+    EXPECT_FALSE(diary.days.At<TTimeArray>(2)->Closed); // the given day itself
+    EXPECT_FALSE(diary.days.At<TTimeArray>(3)->Closed);
+}
+
+} // namespace
+} // namespace zorvan

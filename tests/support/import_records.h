@@ -1,0 +1,49 @@
+#pragma once
+// What the import tests share: a time zone for one test, and records shown
+// as one line of text each, so that a table of cases can list them.
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/textforms.h"
+#include "import/batch.h"
+#include "support/test_environment.h"
+
+namespace zorvan::testsupport {
+
+// Runs the test in a time zone and restores the process's own afterwards.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone) : zone_(std::in_place, "TZ", zone) { ::tzset(); }
+    ~TimeZone() {
+        zone_.reset();
+        ::tzset();
+    }
+
+  private:
+    std::optional<ScopedEnvironment> zone_;
+};
+
+inline std::string Iso(double serial) {
+    auto d = SerialToDate(serial);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d->year, d->month, d->day);
+    return text;
+}
+
+// A record as "YYYY-MM-DD hh:mm-hh:mm category|comment".
+inline std::string Show(const ImportRecord& r) {
+    return Iso(r.date) + " " + ClockText(r.start) + "-" + ClockText(r.stop) + " " + r.category +
+           "|" + r.comment;
+}
+
+inline std::vector<std::string> Shown(const ImportBatch& batch) {
+    std::vector<std::string> out;
+    for (const auto& r : batch.records)
+        out.push_back(Show(r));
+    return out;
+}
+
+} // namespace zorvan::testsupport
