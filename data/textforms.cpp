@@ -196,8 +196,6 @@ std::string InvalidIntegerMessage(std::string_view text) {
 
 namespace {
 
-// 1 January 1970 counted from 30 December 1899.
-constexpr int64_t kUnixEpochSerial = 25569;
 // The serials of 1 January 1 and 31 December 9999.
 constexpr int64_t kFirstSerial = -693593;
 constexpr int64_t kLastSerial = 2958465;

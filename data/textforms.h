@@ -58,6 +58,9 @@ int DaysInMonth(int64_t year, int month); // month 1 to 12
 bool IsValidDate(int64_t year, int month, int day);
 // Days from 1 January 1970 to a date of the calendar (negative before it).
 int64_t DaysFromCivil(int64_t year, int month, int day);
+// The day serial of 1 January 1970, the first day of Unix time (serials count
+// days from 30 December 1899).
+constexpr int64_t kUnixEpochSerial = 25569;
 // 0 = Sunday ... 6 = Saturday; -1 for a serial SerialToDate refuses.
 int DayOfWeek(double serial);
 

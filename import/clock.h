@@ -17,8 +17,6 @@ double LocalDateSerial(std::time_t moment);
 
 namespace import_detail {
 
-// The day serial of 1 January 1970, the first day of Unix time.
-constexpr int64_t kUnixEpochSerial = 25569;
 constexpr int32_t kMinutesPerDay = 1440;
 
 // a / b rounded towards minus infinity, where / rounds towards zero.

@@ -16,7 +16,6 @@ const char* const kNoTagsCategory = "(no tags)";
 using import_detail::AddInterval;
 using import_detail::FloorDiv;
 using import_detail::kMinutesPerDay;
-using import_detail::kUnixEpochSerial;
 using import_detail::Parts;
 using import_detail::Records;
 using import_detail::UtcOffset;
