@@ -16,11 +16,11 @@ namespace {
 // other commands start without loading Qt's libraries. Its chart command is
 // therefore run whole by zorvan-chart, with the same arguments, so that what
 // it prints and its exit status are the command's: beside this program in a
-// build, in <prefix>/lib/zorvan when installed. Returns only when neither
+// build, in <prefix>/libexec/zorvan when installed. Returns only when neither
 // could be started, with the reason.
 std::string RunChartProgram(int argc, char** argv) {
     const std::string dir = zorvan::ExecutableDirectory();
-    const std::string places[] = {dir, dir + "../lib/zorvan/"};
+    const std::string places[] = {dir, dir + "../libexec/zorvan/"};
     std::vector<char*> args(argv, argv + argc + 1);
     std::string reason;
     for (const std::string& place : places) {

@@ -7,8 +7,10 @@ if(ZORVAN_BUILD_GUI)
 endif()
 install(TARGETS zorvan-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The chart painter, a program of its own that zorvan-cli runs for its chart
-# command (it looks in ../lib/zorvan); nobody starts it by hand.
-install(TARGETS zorvan-chart RUNTIME DESTINATION lib/zorvan)
+# command (it looks in ../libexec/zorvan); nobody starts it by hand, so it
+# lives where programs run only by other programs do.
+# A fixed place beside bin/, since zorvan-cli finds it from its own folder.
+install(TARGETS zorvan-chart RUNTIME DESTINATION libexec/zorvan)
 # The folder marks an installed layout: the programs keep their data in the
 # user's data folder then.
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvan)

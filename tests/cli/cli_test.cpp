@@ -222,7 +222,7 @@ TEST_F(CliTest, TheProgramDrawsTheChartThroughZorvanChart) {
     EXPECT_EQ(r.out, Cli({"chart", "--help"}).out);
 }
 
-// Without zorvan-chart beside it or in ../lib/zorvan, zorvan-cli still checks
+// Without zorvan-chart beside it or in ../libexec/zorvan, zorvan-cli still checks
 // the chart command as it checks any, and then says why it draws nothing.
 TEST_F(CliTest, WithoutZorvanChartTheProgramSaysWhyItDrawsNothing) {
     ClosedDay(DateToSerial(2006, 1, 9), {{"A", 300}}, 0.0f);
@@ -236,7 +236,7 @@ TEST_F(CliTest, WithoutZorvanChartTheProgramSaysWhyItDrawsNothing) {
                        "/dev/null", dir, program);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zorvan-cli: cannot run the chart painter: zorvan-chart is in neither " +
-                         alone.string() + "/ nor " + alone.string() + "/../lib/zorvan/\n");
+                         alone.string() + "/ nor " + alone.string() + "/../libexec/zorvan/\n");
     EXPECT_FALSE(fs::exists(png));
 
     r = Process("", {"chart", "--data", path, "9.1.06", "--rows", "Nope", "--png", png},

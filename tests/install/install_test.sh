@@ -20,7 +20,7 @@ for f in share/man/man1/zorvan.1.gz share/man/man1/zorvan-cli.1.gz share/doc/zor
     test -s "$tmp/prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
 "$tmp/prefix/bin/zorvan-cli" --version | grep -qx 'zorvan-cli [0-9.]*'
-# zorvan-cli hands its chart command to the painter in lib/zorvan.
+# zorvan-cli hands its chart command to the painter in libexec/zorvan.
 mkdir "$tmp/chart"
 printf 'date,start,end,category,comment\n2006-01-09,08:00,12:30,Work,\n' >"$tmp/chart/history.csv"
 "$tmp/prefix/bin/zorvan-cli" import --data "$tmp/chart/base.dat" --from csv \
