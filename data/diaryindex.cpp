@@ -29,6 +29,26 @@ std::pair<int32_t, bool> NameTable::Add(std::string_view name) {
     return {id, true};
 }
 
+int32_t NameTable::AddCopied(std::string_view name) {
+    const int32_t id = Find(name);
+    return id >= 0 ? id : Add(Copy(name)).first;
+}
+
+std::string_view NameTable::Copy(std::string_view name) {
+    constexpr size_t kBlock = size_t(1) << 14;
+    if (name.empty()) return std::string_view();
+    if (blockSize_ - blockUsed_ < name.size()) {
+        blockSize_ = std::max(kBlock, name.size());
+        blocks_.emplace_back(new char[blockSize_]);
+        blockUsed_ = 0;
+        copiedBytes_ += blockSize_;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    std::memcpy(at, name.data(), name.size());
+    blockUsed_ += name.size();
+    return std::string_view(at, name.size());
+}
+
 size_t NameTable::Hash(std::string_view name) {
     return static_cast<size_t>(HashBytes(name));
 }
@@ -152,8 +172,6 @@ void DiaryIndex::Clear() {
     days_.clear();
     items_.clear();
     names_ = NameTable();
-    nameBlocks_.clear();
-    blockUsed_ = blockSize_ = nameBytes_ = 0;
     compounds_.Clear();
     closed_ = ClosedSpan();
     gatherer_.Clear();
@@ -182,28 +200,13 @@ void DiaryIndex::KnowClosedSpan(const ClosedSpan& closed) {
 }
 
 void DiaryIndex::KnowCategory(std::string_view name, int32_t weight, int32_t duration) {
-    const int32_t id = names_.Add(Keep(name)).first;
+    const int32_t id = names_.AddCopied(name);
     knownCategories_.push_back({id, weight, duration, {}});
 }
 
 LoadResult DiaryIndex::ReadBytes(const char* data, size_t size, size_t chunk) {
     Clear();
     return ScanDiaryBytes(data, size, *this, chunk);
-}
-
-std::string_view DiaryIndex::Keep(std::string_view name) {
-    constexpr size_t kBlock = size_t(1) << 14;
-    if (name.empty()) return std::string_view();
-    if (blockSize_ - blockUsed_ < name.size()) {
-        blockSize_ = std::max(kBlock, name.size());
-        nameBlocks_.emplace_back(new char[blockSize_]);
-        blockUsed_ = 0;
-        nameBytes_ += blockSize_;
-    }
-    char* at = nameBlocks_.back().get() + blockUsed_;
-    std::memcpy(at, name.data(), name.size());
-    blockUsed_ += name.size();
-    return std::string_view(at, name.size());
 }
 
 void DiaryIndex::Begin(size_t size) {
@@ -253,9 +256,7 @@ void DiaryIndex::DayDate(bool closed, double date) {
 
 void DiaryIndex::TotalsItem(const CategoryFields& fields) {
     if (!dayKept_ && !dayCounts_) return;
-    int32_t id = names_.Find(fields.Name);
-    if (id < 0) id = names_.Add(Keep(fields.Name)).first;
-    AddItem(id, fields.Weight, fields.Duration, std::string_view());
+    AddItem(names_.AddCopied(fields.Name), fields.Weight, fields.Duration, std::string_view());
 }
 
 void DiaryIndex::EndDay(int32_t minutes, float value) {
@@ -307,7 +308,7 @@ size_t ReportCategoryGatherer::AllocatedBytes() const {
 
 size_t DiaryIndex::AllocatedBytes() const {
     return gatherer_.AllocatedBytes() + days_.capacity() * sizeof(IndexedDay) +
-           items_.capacity() * sizeof(IndexedItem) + names_.AllocatedBytes() + nameBytes_;
+           items_.capacity() * sizeof(IndexedItem) + names_.AllocatedBytes();
 }
 
 } // namespace zorvan

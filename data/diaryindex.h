@@ -22,7 +22,9 @@ namespace zorvan {
 // Numbers for names: ids 0, 1, 2, ... in the order the names were first
 // added. It is looked up once per totals item, hundreds of thousands of times
 // for a long diary, so it is a flat table kept at most half full, which
-// answers with about one comparison. The viewed texts must outlive the table.
+// answers with about one comparison. A name added by Add is viewed, and its
+// text must outlive the table; one added by AddCopied is copied into the
+// table's own blocks, for views that last only a moment.
 class NameTable {
   public:
     NameTable() : slots_(16, -1), mask_(15) {}
@@ -34,14 +36,24 @@ class NameTable {
     int32_t Find(std::string_view name) const;
     // The name's id, and whether the name was new.
     std::pair<int32_t, bool> Add(std::string_view name);
+    // The name's id; a new name's text is copied first.
+    int32_t AddCopied(std::string_view name);
     // Bytes held, for the bound on what a reading may allocate.
     size_t AllocatedBytes() const {
-        return names_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(int32_t);
+        return names_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(int32_t) +
+               copiedBytes_;
     }
 
   private:
     static size_t Hash(std::string_view name);
     void Grow();
+    std::string_view Copy(std::string_view name);
+
+    // The copied texts, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockUsed_ = 0;
+    size_t blockSize_ = 0;
+    size_t copiedBytes_ = 0;
 
     std::vector<std::string_view> names_; // by id
     std::vector<int32_t> slots_;          // ids by hash, -1 where free
@@ -182,10 +194,6 @@ class DiaryIndex : public DiaryHandler {
     size_t AllocatedBytes() const;
 
   private:
-    // Where interned names of a reading live: the scan's views last only as
-    // long as one item.
-    std::string_view Keep(std::string_view name);
-
     // The steps of indexing a day, whether from the file or from memory.
     void StartDay(bool closed, double date);
     void AddItem(int32_t nameId, int32_t weight, int32_t duration, std::string_view comment);
@@ -200,11 +208,9 @@ class DiaryIndex : public DiaryHandler {
 
     std::vector<IndexedDay> days_;
     std::vector<IndexedItem> items_;
+    // The scan's views of names last only as long as one item: a reading
+    // copies each name once.
     NameTable names_;
-    std::vector<std::unique_ptr<char[]>> nameBlocks_;
-    size_t blockUsed_ = 0;
-    size_t blockSize_ = 0;
-    size_t nameBytes_ = 0;
     TArray compounds_{&TCombined::Class};
 
     bool keepAll_ = true;
