@@ -14,6 +14,7 @@
 namespace zorvan {
 namespace {
 
+using testsupport::ExpectRefused;
 using testsupport::Shown;
 
 TEST(ReadRecordsCsv, RowsAreRecordsAsWritten) {
@@ -66,13 +67,8 @@ TEST(ReadRecordsCsv, RefusalsNameTheLine) {
         {header + std::string("2026-12-14,08:00,09:00,Work,a\0b\n", 32),
          "line 2: a NUL character in the comment"},
     };
-    for (const auto& c : cases) {
-        ImportBatch batch;
-        ImportResult r = ReadRecordsCsv(c.csv, batch);
-        EXPECT_FALSE(r.ok) << c.csv;
-        EXPECT_NE(r.message.find(c.message), std::string::npos)
-            << c.csv << "\n  gave: " << r.message;
-    }
+    for (const auto& c : cases)
+        ExpectRefused(ReadRecordsCsv, c.csv, c.message);
 }
 
 TEST(ReadRecordsCsv, ALineOfTenMillionFieldsIsRefusedByItsCount) {

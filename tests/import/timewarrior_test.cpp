@@ -10,6 +10,7 @@
 namespace zorvan {
 namespace {
 
+using testsupport::ExpectRefused;
 using testsupport::Shown;
 using testsupport::TimeZone;
 
@@ -320,13 +321,8 @@ TEST(ReadTimewarriorExport, RefusalsNameTheInterval) {
          "nested too deeply"},
     };
     TimeZone zone("UTC0");
-    for (const auto& c : cases) {
-        ImportBatch batch;
-        ImportResult r = ReadTimewarriorExport(c.json, batch);
-        EXPECT_FALSE(r.ok) << c.json;
-        EXPECT_NE(r.message.find(c.message), std::string::npos)
-            << c.json << "\n  gave: " << r.message;
-    }
+    for (const auto& c : cases)
+        ExpectRefused(ReadTimewarriorExport, c.json, c.message);
 }
 
 } // namespace

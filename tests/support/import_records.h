@@ -5,7 +5,10 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/textforms.h"
 #include "import/batch.h"
@@ -44,6 +47,16 @@ inline std::vector<std::string> Shown(const ImportBatch& batch) {
     for (const auto& r : batch.records)
         out.push_back(Show(r));
     return out;
+}
+
+// A reader of another tool's export refuses the source, and its message
+// holds the words the case names.
+using SourceReader = ImportResult (*)(std::string_view, ImportBatch&);
+inline void ExpectRefused(SourceReader read, std::string_view source, std::string_view message) {
+    ImportBatch batch;
+    ImportResult r = read(source, batch);
+    EXPECT_FALSE(r.ok) << source;
+    EXPECT_NE(r.message.find(message), std::string::npos) << source << "\n  gave: " << r.message;
 }
 
 } // namespace zorvan::testsupport
