@@ -9,9 +9,11 @@
 
 int main(int argc, char** argv) {
     const bool noDays = argc == 3 && std::strcmp(argv[1], "--no-days") == 0;
-    if (argc != 2 && !noDays) {
-        std::fprintf(stderr, "usage: zorvan-make-diary [--no-days] FILE\n");
-        return 2;
+    // A lone "--help" or a mistyped option is a question, not a file name.
+    if ((argc != 2 && !noDays) || argv[argc - 1][0] == '-') {
+        const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+        std::fprintf(help ? stdout : stderr, "usage: zorvan-make-diary [--no-days] FILE\n");
+        return help ? 0 : 2;
     }
     zorvan::Diary diary;
     zorvan::GenerateDiary({}, diary.categories, diary.days, diary.compounds);
