@@ -1,9 +1,12 @@
 #include "import/batch.h"
 
-#include "import/source.h"
-
 namespace zorvan {
 namespace import_detail {
+
+std::string SizeText(uint64_t bytes) {
+    if (bytes < (uint64_t{1} << 20)) return std::to_string(bytes) + " bytes";
+    return std::to_string(bytes >> 20) + " MiB";
+}
 
 std::string Records::Refusal() const {
     return "the records would take more than " + SizeText(budget_) +

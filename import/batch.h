@@ -51,6 +51,9 @@ constexpr size_t kRecordSlackBytes = size_t{64} << 20;
 // The parts of the import share these helpers; they are no interface of it.
 namespace import_detail {
 
+// A size for messages: whole MiB from 1 MiB on, else bytes.
+std::string SizeText(uint64_t bytes);
+
 // Appends records to a batch while they stay within the memory an import
 // may take for its source. Both readers add their records through it.
 class Records {

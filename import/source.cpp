@@ -11,14 +11,6 @@
 #include "data/openfile.h"
 
 namespace zorvan {
-namespace import_detail {
-
-std::string SizeText(uint64_t bytes) {
-    if (bytes < (uint64_t{1} << 20)) return std::to_string(bytes) + " bytes";
-    return std::to_string(bytes >> 20) + " MiB";
-}
-
-} // namespace import_detail
 
 using import_detail::SizeText;
 

@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,10 +35,4 @@ ImportResult ReadSourceText(const std::string& name, const ReadFunction& read, s
 ImportResult ReadImportSource(const std::string& source, std::string& text,
                               size_t limit = kMaxSourceBytes);
 
-namespace import_detail {
-
-// A size for messages: whole MiB from 1 MiB on, else bytes.
-std::string SizeText(uint64_t bytes);
-
-} // namespace import_detail
 } // namespace zorvan

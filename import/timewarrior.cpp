@@ -283,10 +283,10 @@ std::optional<int64_t> ReadTimestamp(std::string_view text) {
     };
     const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
     const int hour = number(9, 2), minute = number(11, 2), second = number(13, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59)
+    // A part that is no number is -1, which no check lets pass.
+    if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
         return std::nullopt;
-    if (!IsValidDate(year, month, day)) return std::nullopt;
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
