@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/timewarrior.h"
+#include "mainwindow/core_calculate.h"
 #include "support/import_records.h"
 
 namespace zorvan {
@@ -115,9 +116,7 @@ TEST(ReadTimewarriorExport, SkippedIntervalsAreNamedWithTheirStart) {
 }
 
 // The minutes the day calculation gives a record.
-int32_t Minutes(const ImportRecord& r) {
-    return r.stop >= r.start ? r.stop - r.start : r.stop - r.start + 1440;
-}
+int32_t Minutes(const ImportRecord& r) { return RecordDuration(r.start, r.stop); }
 
 TEST(ReadTimewarriorExport, EveryIntervalKeepsItsRealMinutesAcrossClockChanges) {
     const struct {

@@ -1,7 +1,6 @@
 #pragma once
 // What the import tests share: a time zone for one test, and records shown
 // as one line of text each, so that a table of cases can list them.
-#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "data/textforms.h"
 #include "import/batch.h"
+#include "import/csv.h"
 #include "support/test_environment.h"
 
 namespace zorvan::testsupport {
@@ -29,16 +29,9 @@ class TimeZone {
     std::optional<ScopedEnvironment> zone_;
 };
 
-inline std::string Iso(double serial) {
-    auto d = SerialToDate(serial);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d->year, d->month, d->day);
-    return text;
-}
-
 // A record as "YYYY-MM-DD hh:mm-hh:mm category|comment".
 inline std::string Show(const ImportRecord& r) {
-    return Iso(r.date) + " " + ClockText(r.start) + "-" + ClockText(r.stop) + " " + r.category +
+    return IsoDate(r.date) + " " + ClockText(r.start) + "-" + ClockText(r.stop) + " " + r.category +
            "|" + r.comment;
 }
 
