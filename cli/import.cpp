@@ -38,7 +38,7 @@ std::string DayLine(double date, size_t records, int64_t minutes) {
 
 int DiaryForChange::Open(bool dryRun, std::ostream& err) {
     if (dryRun) {
-        // Reading only, so without the lock or any copy of a damaged file.
+        // Reading only, so without any copy of a damaged file.
         LoadResult loaded = LoadTables(path_, diary_);
         if (!Readable(loaded.Status)) {
             err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << loaded.Message
@@ -48,12 +48,8 @@ int DiaryForChange::Open(bool dryRun, std::ostream& err) {
         found_ = loaded.Status == LoadStatus::Complete;
         return 0;
     }
-    if (!lock_.TryLock(path_)) {
-        std::string message = lock_.Message(path_); // a sentence, for the windows
-        if (!message.empty() && message.back() == '.') message.pop_back();
-        err << "zorvan-cli: " << message << "; " << nothing_ << "\n";
-        return 1;
-    }
+    // No lock yet: the store takes the write lock only for the write, and
+    // merges what another writer (the window, say) saved in between.
     store_ = std::make_unique<DiaryStore>(path_);
     OpenResult opened = store_->Open(diary_);
     if (!Readable(opened.Status)) {
@@ -77,6 +73,12 @@ int DiaryForChange::Save(std::ostream& err) {
         err << "zorvan-cli: cannot write " << path_ << ": " << saved.Message << "; " << nothing_
             << "\n";
         return 1;
+    }
+    if (saved.Merged) {
+        // Another writer saved the diary meanwhile: both are kept.
+        for (const MergeConflict& conflict : saved.Report.conflicts)
+            err << "zorvan-cli: merged with a change made meanwhile; conflict: "
+                << ConflictText(conflict) << " (both versions kept)\n";
     }
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 
-#include "data/lock.h"
 #include "data/store.h"
 #include "data/util.h"
 #include "import/batch.h"
@@ -44,9 +43,9 @@ int RunCalculate(const CalculateRequest& request, std::ostream& out, std::ostrea
 int PrintRecords(const TDays& days, const std::string& format, std::ostream& out);
 
 // The diary of a command that changes it, opened as the program opens it:
-// locked, read whole through the store (a damaged file copied aside), and
-// saved through the store; or, for a dry run, only read, without the lock or
-// any copy. `doing` names the command's work in messages ("import into"),
+// read whole through the store (a damaged file copied aside), and saved
+// through the store, which locks the diary for the write and merges what
+// others wrote meanwhile; or, for a dry run, only read, without any copy. `doing` names the command's work in messages ("import into"),
 // `nothing` what is not done on a failure ("nothing was imported").
 class DiaryForChange {
   public:
@@ -65,7 +64,6 @@ class DiaryForChange {
   private:
     std::string path_, doing_, nothing_;
     Diary diary_;
-    DiaryLock lock_;
     std::unique_ptr<DiaryStore> store_;
     bool found_ = false;
 };

@@ -99,8 +99,11 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
                          " cannot be created: " + std::strerror(errno);
         return result;
     }
+    // The day's first copy is the diary as the day began: a later write of
+    // the same day, by this program or another, leaves it as it is.
     std::string why;
-    if (!CopyFileAtomically(dataPath, target, &why)) {
+    bool taken = false;
+    if (!CopyFileAsNew(dataPath, target, &why, &taken) && !taken) {
         result.Ok = false;
         result.Message = "The daily backup " + target + " was not made: " + why;
         return result;

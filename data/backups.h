@@ -21,7 +21,7 @@ std::string DailyBackupPath(const std::string& dataPath, int year, int month, in
 
 // Meant to be called right before the diary is saved: copies the existing
 // file at dataPath (the version about to be replaced) to that day's copy,
-// creating the folder and replacing a copy made earlier the same day, then
+// creating the folder; a copy made earlier the same day is kept. Then it
 // removes the oldest copies so that no more than keep remain (the copy just
 // made always stays; files that do not follow the naming pattern are never
 // touched). Without a diary file there is nothing to copy and the result is
@@ -32,8 +32,9 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
 
 // Removes the temporary files that a save or a backup copy interrupted by a
 // crash or a kill leaves beside the diary ("base.dat.tmp-XXXXXX",
-// "base.bak.tmp-XXXXXX") and in the backup folder. Only one program opens a
-// diary at a time, so any such file found before a save is left over.
+// "base.bak.tmp-XXXXXX") and in the backup folder. Every write happens under
+// the diary's write lock, so any such file found while holding it is left
+// over.
 // Returns the number of files removed.
 int RemoveStaleTemporaries(const std::string& dataPath);
 

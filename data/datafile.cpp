@@ -183,8 +183,8 @@ LoadResult ReadingResult(size_t bytesRead, size_t extra, bool endedEarly, bool o
     return result;
 }
 
-LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress) {
-    ClearTables(diary);
+LoadResult ReadFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
     LoadResult result;
     const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
     Fd file(opened.Fd);
@@ -193,22 +193,23 @@ LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progr
         result.Message = opened.Reason;
         return result;
     }
-    const struct stat& st = opened.Status;
     // The file is read, not mapped: a mapped file that shrinks under the
     // reader (another tool, a failing disk) kills the process with SIGBUS,
     // where a read simply comes up short and the file counts as damaged.
-    const size_t fileSize = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[fileSize + 1]);
-    if (!buffer) {
+    const size_t fileSize = static_cast<size_t>(opened.Status.st_size);
+    try {
+        bytes.resize(fileSize + 1);
+    } catch (const std::exception&) {
         result.Status = LoadStatus::CannotOpen;
         result.Message = "it is too large to be read into memory";
         return result;
     }
     size_t size = 0;
     while (size < fileSize + 1) {
-        ssize_t n = ::read(file.fd, buffer.get() + size, fileSize + 1 - size);
+        ssize_t n = ::read(file.fd, &bytes[size], fileSize + 1 - size);
         if (n < 0) {
             if (errno == EINTR) continue;
+            bytes.clear();
             result.Status = LoadStatus::CannotOpen;
             result.Message = ErrnoText(errno);
             return result;
@@ -216,7 +217,18 @@ LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progr
         if (n == 0) break;
         size += static_cast<size_t>(n);
     }
-    return LoadTablesFromBytes(buffer.get(), size, diary, progress);
+    bytes.resize(size);
+    result.Status = LoadStatus::Complete;
+    result.FileSize = size;
+    return result;
+}
+
+LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress) {
+    ClearTables(diary);
+    std::string bytes;
+    const LoadResult read = ReadFileBytes(path, bytes);
+    if (read.Status != LoadStatus::Complete) return read;
+    return LoadTablesFromBytes(bytes.data(), bytes.size(), diary, progress);
 }
 
 std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {

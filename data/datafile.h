@@ -43,6 +43,10 @@ LoadResult ReadingResult(size_t bytesRead, size_t extra, bool endedEarly, bool o
 // Reads the tables from bytes in memory (the stream form, from its first byte).
 LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
                                ProgressSink* progress = nullptr);
+// Reads the file at path whole, as the diary is read: only a regular file,
+// never waiting on a FIFO. Status NoFile, CannotOpen (Message says why) or
+// Complete (the bytes were read; nothing is said about what they hold).
+LoadResult ReadFileBytes(const std::string& path, std::string& bytes);
 // Reads the tables from the file at path. The tables are cleared first.
 LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr);
 

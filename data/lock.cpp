@@ -31,9 +31,12 @@ DiaryLock::~DiaryLock() {
     Unlock();
 }
 
-std::string DiaryLock::LockPath(const std::string& dataPath) {
+std::string DiaryLock::LockPath(const std::string& dataPath, Role role) {
     const PathParts parts = SplitPath(dataPath);
-    return JoinPath(parts.Dir, (parts.Stem.empty() ? std::string("base") : parts.Stem) + ".lock");
+    // No diary's write lock can be named like another diary's window lock:
+    // the one ends in ".lock", the other in "-lock".
+    return JoinPath(parts.Dir, (parts.Stem.empty() ? std::string("base") : parts.Stem) +
+                                   (role == Role::Window ? ".window-lock" : ".lock"));
 }
 
 namespace {
@@ -59,7 +62,7 @@ bool DiaryLock::TryLock(const std::string& dataPath) {
     if (IsLocked()) return true;
     failure_ = Failure::None;
     error_.clear();
-    const std::string path = LockPath(ResolvePath(dataPath));
+    const std::string path = LockPath(ResolvePath(dataPath), role_);
     lockPath_ = path;
     int fd = -1;
     bool made = false;
@@ -119,6 +122,16 @@ bool DiaryLock::TryLock(const std::string& dataPath) {
     return true;
 }
 
+bool DiaryLock::Lock(const std::string& dataPath, int waitMs) {
+    // Writes are short: polling every few milliseconds finds the lock free
+    // soon after it is given up, without a thread blocked in the system.
+    for (int waited = 0;; waited += 5) {
+        if (TryLock(dataPath)) return true;
+        if (failure_ != Failure::AlreadyOpen || waited >= waitMs) return false;
+        ::usleep(5000);
+    }
+}
+
 void DiaryLock::Unlock() {
     if (fd_ < 0) return;
     ::unlink(lockPath_.c_str());
@@ -131,6 +144,9 @@ std::string DiaryLock::Message(const std::string& dataPath) const {
     case Failure::None:
         return std::string();
     case Failure::AlreadyOpen:
+        if (role_ == Role::Write)
+            return "The diary " + Absolute(dataPath) +
+                   " is being written by another program, and it has not finished.";
         return "The diary " + Absolute(dataPath) +
                " is already open in another Zorvan calculator window.";
     case Failure::CannotLock:

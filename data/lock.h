@@ -1,9 +1,13 @@
 #pragma once
-// One program per diary: a lock file beside the diary ("base.lock" for
-// "base.dat") that a second program, or zorvan-cli import, on the same diary
-// cannot take. The system holds the lock for the process, so a program that
-// dies (crash, kill, power cut) leaves no lock behind, whatever its lock file
-// still says.
+// Locks of a diary, each a lock file beside it:
+// - the write lock ("base.lock" for "base.dat"), which every writer (the
+//   window, zorvan-cli) holds only around one write: reading what is on
+//   disk, merging, writing the temporary file and renaming it;
+// - the window's ("base.window-lock"), held while a window has the diary
+//   open, so that a second window on the same diary is refused (two windows
+//   would each show the other's changes only by reloading all the time).
+// The system holds a lock for the process, so a program that dies (crash,
+// kill, power cut) leaves no lock behind, whatever its lock file still says.
 //
 // The lock file is never reached through a link and never truncated unless
 // this program made it: another user who can write into the diary's folder
@@ -22,7 +26,9 @@ class DiaryLock {
         NotALock,     // a file this program did not make is at the lock's place
     };
 
-    DiaryLock() = default;
+    enum class Role { Write, Window };
+
+    explicit DiaryLock(Role role = Role::Write) : role_(role) {}
     ~DiaryLock();
     DiaryLock(const DiaryLock&) = delete;
     DiaryLock& operator=(const DiaryLock&) = delete;
@@ -32,16 +38,20 @@ class DiaryLock {
     // lock. Returns at once; true when this object holds the lock, also when
     // it held it already.
     bool TryLock(const std::string& dataPath);
+    // The same, but waits up to waitMs while another writer holds the lock:
+    // a write takes a moment, and the next writer simply comes after it.
+    bool Lock(const std::string& dataPath, int waitMs);
     // Gives the lock up; nothing when it is not held.
     void Unlock();
     bool IsLocked() const { return fd_ >= 0; }
     Failure LastFailure() const { return failure_; }
     // The lock file's path for a diary's resolved path.
-    static std::string LockPath(const std::string& dataPath);
+    static std::string LockPath(const std::string& dataPath, Role role = Role::Write);
     // What to tell the user after TryLock failed; empty when it did not.
     std::string Message(const std::string& dataPath) const;
 
   private:
+    Role role_ = Role::Write;
     int fd_ = -1;
     std::string lockPath_;
     Failure failure_ = Failure::None;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/backups.h"
+#include "data/lock.h"
 #include "data/paths.h"
 
 namespace zorvan {
@@ -32,15 +33,7 @@ std::string DiaryStore::BackupPath() const {
     return JoinPath(parts.Dir, parts.Stem + ".bak");
 }
 
-OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
-    const LoadResult loaded = LoadTables(dataPath_, diary, progress);
-    OpenResult result;
-    result.Status = loaded.Status;
-    result.Message = loaded.Message;
-    if (!result.Damaged()) return result;
-
-    // Keep the file as it was found before anything can write over it, so
-    // that whatever it still holds can be recovered by hand.
+std::string DiaryStore::CopyAside(std::string* error) const {
     const std::tm now = LocalTime(Now());
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900,
@@ -53,13 +46,47 @@ OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
         const std::string copy = JoinPath(
             parts.Dir, name + (number == 1 ? "" : "-" + std::to_string(number)) + parts.Ext);
         bool taken = false;
-        if (CopyFileAsNew(dataPath_, copy, &result.CopyError, &taken)) {
-            result.DamagedCopyPath = copy;
-            result.CopyError.clear();
-            break;
+        if (CopyFileAsNew(dataPath_, copy, error, &taken)) {
+            error->clear();
+            return copy;
         }
         if (!taken) break;
     }
+    return std::string();
+}
+
+bool DiaryStore::IsBase(const std::string& fileBytes) const {
+    return fileBytes == base_ || (!damagedFile_.empty() && fileBytes == damagedFile_);
+}
+
+OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    std::string bytes;
+    LoadResult loaded = ReadFileBytes(dataPath_, bytes);
+    if (loaded.Status == LoadStatus::Complete)
+        loaded = LoadTablesFromBytes(bytes.data(), bytes.size(), diary, progress);
+    else
+        LoadTablesFromBytes("", 0, diary); // the tables cleared: nothing was read
+    OpenResult result;
+    result.Status = loaded.Status;
+    result.Message = loaded.Message;
+    readOnly_ = false;
+    damagedFile_.clear();
+    // A whole file is byte for byte the stream form of its tables.
+    base_ = loaded.Status == LoadStatus::Complete ? bytes : SaveTablesToBytes(diary);
+    if (!result.Damaged()) return result;
+    if (result.Status != LoadStatus::CannotOpen) damagedFile_ = bytes;
+
+    // Keep the file as it was found before anything can write over it, so
+    // that whatever it still holds can be recovered by hand.
+    result.DamagedCopyPath = CopyAside(&result.CopyError);
+    // Saving what was read would lose the rest for good: a file not read at
+    // all, or read in part and kept nowhere else, is never written.
+    readOnly_ = result.Status == LoadStatus::CannotOpen || result.DamagedCopyPath.empty();
+    readOnlyReason_ = result.Status == LoadStatus::CannotOpen
+                          ? "it could not be read: " + result.Message
+                          : "it is damaged and could not be copied aside: " + result.CopyError;
+    result.ReadOnly = readOnly_;
     return result;
 }
 
@@ -67,18 +94,17 @@ std::string DiaryStore::Snapshot(const Diary& diary, ProgressSink* progress) {
     return SaveTablesToBytes(diary, progress);
 }
 
-SaveOutcome DiaryStore::Write(const std::string& bytes) {
-    SaveOutcome outcome;
-    // Only one program opens a diary, so temporaries found before its first
-    // save are left over from a save that a crash or a kill interrupted; its
-    // own saves remove theirs whatever happens, so once is enough.
+void DiaryStore::KeepCopies(SaveOutcome& outcome) {
+    // Every write happens under the write lock, so temporaries found then are
+    // left over from a write that a crash or a kill interrupted; this
+    // store's own writes remove theirs whatever happens, so once is enough.
     if (!temporariesRemoved_) {
         RemoveStaleTemporaries(dataPath_);
         temporariesRemoved_ = true;
     }
 
     // base.bak is the diary as this run found it: taken once, before the first
-    // save replaces it. Taken at every save, it would only undo the last click.
+    // write replaces it. Taken at every write, it would only undo the last click.
     if (!backupMade_) {
         std::string why;
         if (!Exists(dataPath_) || CopyFileAtomically(dataPath_, BackupPath(), &why))
@@ -87,7 +113,8 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
             outcome.Warnings.push_back("The backup " + BackupPath() + " was not made: " + why);
     }
     // One copy a day in backups/, the diary as it stood before that day's
-    // first save, lets a run that went wrong be undone days later as well.
+    // first write by any program, lets a run that went wrong be undone days
+    // later as well.
     const std::tm today = LocalTime(Now());
     const int day = (today.tm_year + 1900) * 10000 + (today.tm_mon + 1) * 100 + today.tm_mday;
     if (dailyCopyDay_ != day) {
@@ -99,15 +126,101 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
             outcome.Warnings.push_back("The daily copy of the diary was not made: " +
                                        daily.Message);
     }
+}
 
-    const SaveResult saved = WriteFileAtomically(dataPath_, bytes);
+SaveOutcome DiaryStore::Write(const std::string& bytes) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    SaveOutcome outcome;
+    if (readOnly_) {
+        outcome.Message = "the diary is open read-only: " + readOnlyReason_;
+        return outcome;
+    }
+    DiaryLock lock(DiaryLock::Role::Write);
+    if (!lock.Lock(dataPath_, WriteLockWaitMs)) {
+        outcome.Message = lock.Message(dataPath_);
+        if (!outcome.Message.empty() && outcome.Message.back() == '.') outcome.Message.pop_back();
+        return outcome;
+    }
+
+    std::string onDisk;
+    const LoadResult read = ReadFileBytes(dataPath_, onDisk);
+    if (read.Status == LoadStatus::CannotOpen) {
+        // What cannot be read now may hold another writer's work.
+        outcome.Message = "the diary on disk cannot be read now: " + read.Message;
+        return outcome;
+    }
+    const bool exists = read.Status == LoadStatus::Complete;
+    std::string result = bytes;
+    // A file that went away since it was read is written anew with these
+    // tables: its removal is not taken as the removal of every day.
+    if (exists && !IsBase(onDisk)) {
+        // Another writer replaced the file: its changes and these are merged.
+        Diary theirs;
+        const LoadResult parsed = LoadTablesFromBytes(onDisk.data(), onDisk.size(), theirs);
+        if (parsed.Status != LoadStatus::Complete) {
+            std::string why;
+            const std::string copy = CopyAside(&why);
+            if (copy.empty()) {
+                outcome.Message = "the diary on disk was changed by another program and is "
+                                  "damaged (" +
+                                  parsed.Message + "), and it could not be copied aside: " + why;
+                return outcome;
+            }
+            outcome.Warnings.push_back("The diary on disk was changed by another program and "
+                                       "is damaged (" +
+                                       parsed.Message + "); it was copied to " + copy +
+                                       " and what could be read of it was merged");
+        }
+        Diary base, ours, merged;
+        LoadTablesFromBytes(base_.data(), base_.size(), base);
+        LoadTablesFromBytes(bytes.data(), bytes.size(), ours);
+        outcome.Report = MergeDiaries(base, ours, theirs, merged);
+        result = SaveTablesToBytes(merged);
+        outcome.Merged = true;
+        outcome.MergedBytes = result;
+    }
+    // Nothing new: the file keeps its bytes, its inode and its copies.
+    if (exists ? result == onDisk : bytes == base_) {
+        base_ = bytes;
+        outcome.Ok = true;
+        return outcome;
+    }
+
+    KeepCopies(outcome);
+    const SaveResult saved = WriteFileAtomically(dataPath_, result);
     outcome.Ok = saved.Ok;
     outcome.Message = saved.Message;
+    outcome.Written = saved.Ok;
+    if (saved.Ok) {
+        base_ = bytes;
+        damagedFile_.clear();
+    }
     return outcome;
 }
 
 SaveOutcome DiaryStore::Save(const Diary& diary, ProgressSink* progress) {
     return Write(Snapshot(diary, progress));
+}
+
+ReloadOutcome DiaryStore::Reload(Diary& diary) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    ReloadOutcome outcome;
+    std::string onDisk;
+    const LoadResult read = ReadFileBytes(dataPath_, onDisk);
+    // A file that went away, or cannot be read for now, changes nothing
+    // here: the tables stay, and the next write puts them back.
+    if (read.Status != LoadStatus::Complete || IsBase(onDisk)) return outcome;
+    outcome.Changed = true;
+    Diary theirs;
+    const LoadResult parsed = LoadTablesFromBytes(onDisk.data(), onDisk.size(), theirs);
+    outcome.Status = parsed.Status;
+    outcome.Message = parsed.Message;
+    if (parsed.Status != LoadStatus::Complete) return outcome;
+    LoadTablesFromBytes(onDisk.data(), onDisk.size(), diary);
+    // The file as read is the stream form of the tables, byte for byte.
+    base_ = std::move(onDisk);
+    damagedFile_.clear();
+    return outcome;
 }
 
 } // namespace zorvan

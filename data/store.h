@@ -3,19 +3,28 @@
 // program, zorvan-cli and the tests all go through it; the windows only turn
 // its results into messages.
 //
-//   DiaryLock lock;                      // one program per diary
-//   if (!lock.TryLock(path)) ...         // lock.Message(path) for the user
 //   DiaryStore store(path);
 //   OpenResult opened = store.Open(diary);
 //   ... change the tables ...
 //   SaveOutcome saved = store.Save(diary);
+//
+// Many writers may share one diary: the window, zorvan-cli, a sync tool that
+// replaces the file with another machine's copy. A store therefore holds the
+// write lock only around a write, and before it replaces the file it looks
+// whether the file is still what it last read or wrote; when it is not, it
+// merges three ways (see data/merge.h) and writes the merge. A diary that
+// could not be read is never written, and nothing is written when nothing
+// changed.
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <mutex>
+
 #include "data/datafile.h"
+#include "data/merge.h"
 
 namespace zorvan {
 
@@ -32,12 +41,33 @@ struct OpenResult {
         return Status == LoadStatus::CannotOpen || Status == LoadStatus::EndedEarly ||
                Status == LoadStatus::ExtraBytes;
     }
+    // The file is there but was not read (CannotOpen), or was read only in
+    // part and could not be copied aside: the store never writes it, since
+    // saving would lose what it was not able to read.
+    bool ReadOnly = false;
 };
 
 struct SaveOutcome {
     bool Ok = false;
     std::string Message;               // why the save failed
     std::vector<std::string> Warnings; // copies that were not made; the save went on
+    // False when there was nothing to write: the file already held it.
+    bool Written = false;
+    // The file had been changed by another writer since this store read it:
+    // what was written is the merge of both, in MergedBytes (stream form).
+    bool Merged = false;
+    std::string MergedBytes;
+    MergeReport Report;
+};
+
+// What Reload found.
+struct ReloadOutcome {
+    // The file is no longer what this store last read or wrote.
+    bool Changed = false;
+    // Of reading the changed file: Complete when the tables now hold it;
+    // otherwise Message says why they were left as they were.
+    LoadStatus Status = LoadStatus::Complete;
+    std::string Message;
 };
 
 class DiaryStore {
@@ -58,30 +88,66 @@ class DiaryStore {
     // when that name is taken), so that nothing it holds is lost when the
     // diary is saved. Every copy is no more open than the diary.
     OpenResult Open(Diary& diary, ProgressSink* progress = nullptr);
+    // Set by Open (see OpenResult::ReadOnly): every write is refused.
+    bool ReadOnly() const { return readOnly_; }
 
     // The stream form of the diary: a snapshot that Write can put on disk
     // later, from another thread, while the tables go on changing.
     static std::string Snapshot(const Diary& diary, ProgressSink* progress = nullptr);
 
-    // Puts a snapshot on disk as base.dat, whole or not at all: at this
-    // store's first save, temporaries left by an interrupted save are removed
-    // and the file as found goes to base.bak; at its first save of each day
-    // it goes to that day's copy in backups/; then the bytes go to a
-    // temporary file that is flushed and renamed over base.dat. Calls must
-    // not overlap.
+    // Puts a snapshot on disk as base.dat, whole or not at all, under the
+    // write lock (waiting up to WriteLockWaitMs for another writer): the file
+    // is read; when another writer changed it since this store last read or
+    // wrote it, the snapshot is merged with it three ways (the file keeps a
+    // damaged version's copy aside first); when the result is what the file
+    // holds, nothing is written. Otherwise, at this store's first write,
+    // temporaries left by an interrupted save are removed and the file as
+    // found goes to base.bak; the first write of each day (of any program)
+    // leaves that day's copy in backups/; then the bytes go to a temporary
+    // file that is flushed and renamed over base.dat.
     SaveOutcome Write(const std::string& bytes);
     // Snapshot and Write in one, for callers that save and wait.
     SaveOutcome Save(const Diary& diary, ProgressSink* progress = nullptr);
+
+    // For a window with nothing unsaved (its tables are the snapshot last
+    // written, or the diary as read): when the file holds something else, and
+    // it is a whole diary, the tables become what it holds (cleared and read
+    // in place, so that references to them stay good).
+    ReloadOutcome Reload(Diary& diary);
+
+    // How long a write waits for another writer to finish.
+    int WriteLockWaitMs = 10000;
 
     // The local time that names the daily copies and the damaged-file copy;
     // tests replace it.
     std::function<std::time_t()> Now = [] { return std::time(nullptr); };
 
   private:
+    // Copies the file as found to "NAME.damaged-YYYYMMDD-HHMMSS.dat"; its
+    // path, or empty with *error set.
+    std::string CopyAside(std::string* error) const;
+    // Whether the file's bytes are still those the caller's tables came from.
+    bool IsBase(const std::string& fileBytes) const;
+    void KeepCopies(SaveOutcome& outcome);
+
+    // Reload runs on the window's thread, Write on the saving thread.
+    std::mutex mutex_;
     std::string dataPath_;
+    bool readOnly_ = false;
+    std::string readOnlyReason_;
     bool temporariesRemoved_ = false;
     bool backupMade_ = false;
-    int dailyCopyDay_ = -1; // yyyymmdd of the last daily copy this store made
+    int dailyCopyDay_ = -1; // yyyymmdd of the last daily copy this store looked after
+    // The stream form the caller's tables came from: the diary as read, the
+    // snapshot last written, or the file as reloaded. A file that still
+    // holds it was changed by nobody else; otherwise it is the common
+    // ancestor of a three-way merge. After a merge it stays the caller's
+    // snapshot, since the tables hold that and not the merge: the next write
+    // merges again and so brings the other writer's changes in for good.
+    std::string base_;
+    // A damaged file as it was found: it is what the first write replaces,
+    // not a change of another writer.
+    std::string damagedFile_;
 };
 
 } // namespace zorvan

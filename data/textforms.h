@@ -99,4 +99,9 @@ std::optional<double> ReadDate(std::string_view text, int currentYear);
 // hexadecimal ("$", "x", "X", "0x", "0X"). Returns 0 to 1439, or nothing.
 std::optional<int32_t> ReadTime(std::string_view text);
 
+// A date as records, merges and scripts write it: YYYY-MM-DD.
+std::string IsoDate(double serial);
+// Reads exactly YYYY-MM-DD of a real date; nullopt otherwise.
+std::optional<double> ReadIsoDate(std::string_view text);
+
 } // namespace zorvan

@@ -84,20 +84,6 @@ class Csv {
 
 const char* const kCsvColumns[] = {"date", "start", "end", "category", "comment"};
 
-std::optional<double> ReadIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int parts[3] = {0, 0, 0};
-    const size_t at[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (size_t i = at[p]; i < at[p] + len[p]; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            parts[p] = parts[p] * 10 + (text[i] - '0');
-        }
-    }
-    if (!IsValidDate(parts[0], parts[1], parts[2])) return std::nullopt;
-    return DateToSerial(parts[0], parts[1], parts[2]);
-}
-
 std::optional<int32_t> ReadClock(std::string_view text) {
     // Strictly two digits, a colon and two digits; the record dialog's reader
     // then checks the ranges, as it does for what the user types.
@@ -108,14 +94,6 @@ std::optional<int32_t> ReadClock(std::string_view text) {
 }
 
 } // namespace
-
-std::string IsoDate(double serial) {
-    std::optional<CivilDate> date = SerialToDate(serial);
-    if (!date) return kInvalidDateText;
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-    return text;
-}
 
 ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
     Csv csv(text);

@@ -20,7 +20,4 @@ ImportResult ReadRecordsCsv(std::string_view csv, ImportBatch& batch);
 // decoded as the windows show them.
 std::string WriteRecords(const TDays& days, char separator);
 
-// A day's date as the records are written: YYYY-MM-DD.
-std::string IsoDate(double serial);
-
 } // namespace zorvan

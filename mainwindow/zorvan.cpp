@@ -116,10 +116,11 @@ int main(int argc, char** argv) {
 
     platform::InstallHelpViewer();
 
-    // Two programs on one diary would each save their own version at close,
-    // and the one closed last would silently undo the other's work.
+    // One window per diary: zorvan-cli and sync tools may write beside it
+    // (its saves merge what they wrote), but two windows would each keep
+    // reloading what the other saved.
     const std::string dataPath = zorvan::DefaultDataPath();
-    zorvan::DiaryLock lock;
+    zorvan::DiaryLock lock(zorvan::DiaryLock::Role::Window);
     if (!lock.TryLock(dataPath)) {
         platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),
                             zorvan::kProgramTitle);

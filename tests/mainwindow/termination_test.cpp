@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/datafile.h"
@@ -172,7 +173,7 @@ TEST_F(Termination, DuringTheDamagedDiaryMessage) {
 
 TEST_F(Termination, DuringTheDiaryInUseMessage) {
     WriteDiary(zorvan::SaveTablesToBytes(zorvan::Diary()));
-    zorvan::DiaryLock other;
+    zorvan::DiaryLock other(zorvan::DiaryLock::Role::Window); // another window has it
     ASSERT_TRUE(other.TryLock(diary.toStdString()));
     for (const SignalCase& c : kSignals) {
         SCOPED_TRACE(c.name);
@@ -182,14 +183,28 @@ TEST_F(Termination, DuringTheDiaryInUseMessage) {
     }
 }
 
-TEST_F(Termination, WhileTheMainWindowIsShownTheDiaryIsSaved) {
+TEST_F(Termination, WhileTheMainWindowIsShownAnUnchangedDiaryIsLeftAsItWas) {
     for (const SignalCase& c : kSignals) {
         SCOPED_TRACE(c.name);
         QFile::remove(diary);
         StartAndWaitUntilIdle();
         ExpectEndsIdle(c.signal, 0);
-        // Closing the main window saves the diary, new as it is.
-        EXPECT_TRUE(QFile::exists(diary));
+        // Nothing was changed, so nothing is written: no empty diary where
+        // there was none.
+        EXPECT_FALSE(QFile::exists(diary));
+
+        zorvan::Diary one;
+        one.days.Add();
+        WriteDiary(zorvan::SaveTablesToBytes(one));
+        struct stat before;
+        ASSERT_EQ(::stat(diary.toLocal8Bit().constData(), &before), 0);
+        StartAndWaitUntilIdle();
+        ExpectEndsIdle(c.signal, 0);
+        struct stat after;
+        ASSERT_EQ(::stat(diary.toLocal8Bit().constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino); // not replaced
+        EXPECT_FALSE(QFile::exists(dir->filePath("base.bak")));
+        QFile::remove(diary);
     }
 }
 
