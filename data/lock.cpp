@@ -139,6 +139,10 @@ void DiaryLock::Unlock() {
     fd_ = -1;
 }
 
+std::string DiaryLock::Cannot() const {
+    return role_ == Role::Window ? " cannot be opened" : " cannot be written";
+}
+
 std::string DiaryLock::Message(const std::string& dataPath) const {
     switch (failure_) {
     case Failure::None:
@@ -150,13 +154,13 @@ std::string DiaryLock::Message(const std::string& dataPath) const {
         return "The diary " + Absolute(dataPath) +
                " is already open in another Zorvan calculator window.";
     case Failure::CannotLock:
-        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " + lockPath_ +
+        return "The diary " + Absolute(dataPath) + Cannot() + ": the lock file " + lockPath_ +
                " cannot be created (" + error_ + ").";
     case Failure::NotPlainFile:
-        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " + lockPath_ +
+        return "The diary " + Absolute(dataPath) + Cannot() + ": the lock file " + lockPath_ +
                " is not a plain file (it is " + error_ + "). Remove it and try again.";
     case Failure::NotALock:
-        return "The diary " + Absolute(dataPath) + " cannot be opened: the lock file " + lockPath_ +
+        return "The diary " + Absolute(dataPath) + Cannot() + ": the lock file " + lockPath_ +
                " was not made by this program, and it was left as it is. "
                "Remove it and try again.";
     }

@@ -51,6 +51,9 @@ class DiaryLock {
     std::string Message(const std::string& dataPath) const;
 
   private:
+    // " cannot be opened" (a window) or " cannot be written" (a writer).
+    std::string Cannot() const;
+
     Role role_ = Role::Write;
     int fd_ = -1;
     std::string lockPath_;

@@ -1,8 +1,8 @@
 #include "data/merge.h"
 
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 

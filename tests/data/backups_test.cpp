@@ -56,7 +56,7 @@ TEST_F(DailyBackupTest, WithoutADiaryNothingIsCopiedAndNoFolderMade) {
     EXPECT_FALSE(fs::exists(Backups()));
 }
 
-TEST_F(DailyBackupTest, CopiesTheDiaryBytesIntoTheDaysFileAndReplacesItLaterThatDay) {
+TEST_F(DailyBackupTest, CopiesTheDiaryBytesIntoTheDaysFileAndKeepsItAllDay) {
     std::string bytes("\0\0\0\0\0first\xff\x80", 12);
     WriteFile(data_, bytes);
     DailyBackupResult r = KeepDailyBackup(data_, 2026, 3, 4);
@@ -64,9 +64,11 @@ TEST_F(DailyBackupTest, CopiesTheDiaryBytesIntoTheDaysFileAndReplacesItLaterThat
     EXPECT_EQ(ReadFile(Backups() + "/base-20260304.dat"), bytes);
     EXPECT_EQ(ReadFile(data_), bytes);
 
+    // A later save the same day, by any program, leaves the diary as the
+    // day began.
     WriteFile(data_, "second");
     ASSERT_TRUE(KeepDailyBackup(data_, 2026, 3, 4).Ok);
-    EXPECT_EQ(ReadFile(Backups() + "/base-20260304.dat"), "second");
+    EXPECT_EQ(ReadFile(Backups() + "/base-20260304.dat"), bytes);
     EXPECT_EQ(Names(Backups()), std::set<std::string>{"base-20260304.dat"});
 }
 

@@ -103,7 +103,10 @@ class CrashTest : public ::testing::Test {
     pid_t StartSave(Diary& d) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const SaveOutcome r = DiaryStore(data_).Save(d);
+            DiaryStore store(data_);
+            Diary found;
+            if (store.Open(found).Status != LoadStatus::Complete) ::_exit(4);
+            const SaveOutcome r = store.Save(d);
             ::_exit(r.Ok && r.Warnings.empty() ? 0 : 3);
         }
         return pid;
@@ -181,7 +184,9 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
             for (const std::string& n : Names(dir_ + "/backups"))
                 found.push_back("backups/" + n);
         for (const std::string& n : found) {
-            if (n == "base.dat" || n == "base.bak" || n == "backups") continue;
+            // A killed writer leaves its lock file; the system let go of the
+            // lock itself, and the next writer takes it over.
+            if (n == "base.dat" || n == "base.bak" || n == "backups" || n == "base.lock") continue;
             const bool daily = n.rfind("backups/base-", 0) == 0;
             const bool temporary = n.rfind("base.dat.tmp-", 0) == 0 ||
                                    n.rfind("base.bak.tmp-", 0) == 0 ||
@@ -230,6 +235,7 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
         std::vector<std::string> names = Names(dir_);
         std::sort(names.begin(), names.end());
         names.erase(std::remove(names.begin(), names.end(), "backups"), names.end());
+        names.erase(std::remove(names.begin(), names.end(), "base.lock"), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"base.bak", "base.dat"}));
         if (ok) ++survived;
     }
@@ -262,7 +268,10 @@ TEST_F(CrashTest, AFullDiskFailsTheSaveAndLeavesTheDiaryAsItWas) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {1 << 20, 1 << 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const SaveOutcome r = DiaryStore(data_).Save(large);
+        DiaryStore store(data_);
+        Diary found;
+        if (store.Open(found).Status != LoadStatus::Complete) ::_exit(5);
+        const SaveOutcome r = store.Save(large);
         const std::string message = r.Message;
         if (::write(pipeFds[1], message.data(), message.size()) < 0) ::_exit(4);
         ::_exit(r.Ok ? 1 : !r.Warnings.empty() ? 2 : 0);

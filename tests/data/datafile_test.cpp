@@ -403,9 +403,11 @@ TEST_F(DataFileOnDisk, SaveKeepsTheOldFileAsBackupAndLeavesNoTemporaries) {
     const std::string v1 = ReadFile(data);
     EXPECT_EQ(v1, SaveTablesToBytes(d));
 
-    // The next run.
+    // The next run reads the diary and changes it.
+    DiaryStore next(data);
+    ASSERT_EQ(next.Open(d).Status, LoadStatus::Complete);
     d.categories.Get(0)->Name = "Job";
-    SaveOutcome second = DiaryStore(data).Save(d);
+    SaveOutcome second = next.Save(d);
     ASSERT_TRUE(second.Ok) << second.Message;
     EXPECT_TRUE(second.Warnings.empty());
     EXPECT_EQ(ReadFile(backup), v1);
@@ -416,7 +418,8 @@ TEST_F(DataFileOnDisk, SaveKeepsTheOldFileAsBackupAndLeavesNoTemporaries) {
 TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
     Diary d;
     FillSample(d);
-    WriteFile(data, "old contents");
+    const std::string old = SaveTablesToBytes(Diary());
+    WriteFile(data, old);
     // A save into a folder that does not exist cannot succeed.
     SaveOutcome missing = DiaryStore((dir / "nowhere" / "base.dat").string()).Save(d);
     EXPECT_FALSE(missing.Ok);
@@ -434,15 +437,18 @@ TEST_F(DataFileOnDisk, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {100000, 100000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        SaveOutcome r = DiaryStore(data).Save(big);
+        DiaryStore store(data);
+        Diary found;
+        if (store.Open(found).Status != LoadStatus::Complete) ::_exit(3);
+        SaveOutcome r = store.Save(big);
         ::_exit(r.Ok ? 1 : (r.Message.find("File too large") != std::string::npos ? 0 : 2));
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadFile(data), "old contents");
-    EXPECT_EQ(ReadFile(backup), "old contents");
+    EXPECT_EQ(ReadFile(data), old);
+    EXPECT_EQ(ReadFile(backup), old);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"backups", "base.bak", "base.dat"}));
 }
 

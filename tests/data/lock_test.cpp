@@ -8,6 +8,8 @@
 #include <utime.h>
 
 #include <ctime>
+#include <memory>
+#include <thread>
 
 #include "support/tempdir.h"
 
@@ -24,14 +26,15 @@ using testsupport::WriteFile;
 // it is gone, its lock file stays behind as after a crash.
 class LockHolder {
   public:
-    explicit LockHolder(const std::string& dataPath) {
+    explicit LockHolder(const std::string& dataPath,
+                        DiaryLock::Role role = DiaryLock::Role::Write) {
         int up[2], down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(up[0]);
             ::close(down[1]);
-            DiaryLock lock;
+            DiaryLock lock(role);
             const char ok = lock.TryLock(dataPath) ? 'L' : 'F';
             if (::write(up[1], &ok, 1) != 1) ::_exit(2);
             char c;
@@ -67,18 +70,23 @@ class LockHolder {
     bool locked_ = false;
 };
 
-TEST(DiaryLockTest, ASecondProgramOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
+TEST(DiaryLockTest, ASecondWindowOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
     const std::string data = dir.File("base.dat");
     EXPECT_EQ(DiaryLock::LockPath(data), dir.File("base.lock"));
+    EXPECT_EQ(DiaryLock::LockPath(data, DiaryLock::Role::Window), dir.File("base.window-lock"));
 
-    LockHolder first(data);
+    LockHolder first(data, DiaryLock::Role::Window);
     ASSERT_TRUE(first.Locked());
-    ASSERT_TRUE(FileExists(dir.File("base.lock")));
-    EXPECT_EQ(ReadFile(dir.File("base.lock")), std::to_string(first.Pid()) + "\n");
+    ASSERT_TRUE(FileExists(dir.File("base.window-lock")));
+    EXPECT_EQ(ReadFile(dir.File("base.window-lock")), std::to_string(first.Pid()) + "\n");
+    // A window does not keep writers out: they take the write lock.
+    DiaryLock writer;
+    EXPECT_TRUE(writer.TryLock(data));
+    writer.Unlock();
 
-    DiaryLock second;
+    DiaryLock second(DiaryLock::Role::Window);
     EXPECT_FALSE(second.TryLock(data));
     EXPECT_FALSE(second.IsLocked());
     EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
@@ -87,7 +95,7 @@ TEST(DiaryLockTest, ASecondProgramOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
     // A program runs for hours: an old lock file of a live holder still holds.
     struct utimbuf times;
     times.actime = times.modtime = std::time(nullptr) - 24 * 3600;
-    ASSERT_EQ(::utime(dir.File("base.lock").c_str(), &times), 0);
+    ASSERT_EQ(::utime(dir.File("base.window-lock").c_str(), &times), 0);
     EXPECT_FALSE(second.TryLock(data));
     EXPECT_FALSE(FileExists(data)); // the diary was never touched
 
@@ -96,6 +104,28 @@ TEST(DiaryLockTest, ASecondProgramOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(second.IsLocked());
     EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::None);
     EXPECT_EQ(second.Message(data), "");
+}
+
+TEST(DiaryLockTest, AWriterWaitsForTheWriterBeforeItAndGivesUpAfterItsTime) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string data = dir.File("base.dat");
+    auto first = std::make_unique<LockHolder>(data);
+    ASSERT_TRUE(first->Locked());
+    DiaryLock second;
+    EXPECT_FALSE(second.Lock(data, 50));
+    EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
+    EXPECT_EQ(second.Message(data), "The diary " + data +
+                                        " is being written by another program, and it has not "
+                                        "finished.");
+    // The first writer finishes while the second waits.
+    std::thread finish([&first] {
+        ::usleep(100 * 1000);
+        first.reset();
+    });
+    EXPECT_TRUE(second.Lock(data, 10000));
+    finish.join();
+    EXPECT_TRUE(second.IsLocked());
 }
 
 TEST(DiaryLockTest, TwoDiariesInDifferentFoldersLockSideBySide) {
@@ -137,7 +167,8 @@ TEST(DiaryLockTest, ALockFileThatCannotBeMadeIsReportedAsSuch) {
     DiaryLock lock;
     EXPECT_FALSE(lock.TryLock(data));
     EXPECT_EQ(lock.LastFailure(), DiaryLock::Failure::CannotLock);
-    EXPECT_NE(lock.Message(data).find("cannot be opened"), std::string::npos) << lock.Message(data);
+    EXPECT_NE(lock.Message(data).find("cannot be written"), std::string::npos)
+        << lock.Message(data);
 }
 
 // What may stand at the lock's place besides a lock: the lock is refused,

@@ -102,8 +102,9 @@ TEST_F(StoreTest, AFailedSaveLeavesTheDiaryAndSaysWhy) {
     DiaryStore gone(dir_.File("missing/base.dat"));
     const SaveOutcome failed = gone.Write(DiaryBytes(3));
     EXPECT_FALSE(failed.Ok);
-    EXPECT_NE(failed.Message.find("Saving " + dir_.File("missing/base.dat") + " failed"),
-              std::string::npos)
+    EXPECT_NE(
+        failed.Message.find("The diary " + dir_.File("missing/base.dat") + " cannot be written"),
+        std::string::npos)
         << failed.Message;
     EXPECT_EQ(ReadFile(Data()), DiaryBytes(2));
 }
