@@ -33,6 +33,11 @@ void BackgroundSave::Wait() {
     changed_.wait(lock, [this] { return !hasPending_ && !writing_; });
 }
 
+bool BackgroundSave::Idle() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !hasPending_ && !writing_;
+}
+
 void BackgroundSave::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

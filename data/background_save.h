@@ -31,6 +31,8 @@ class BackgroundSave {
     // Returns once every snapshot handed over has been written or replaced;
     // the store is then free for the caller.
     void Wait();
+    // True when nothing is waiting or being written: the store is free.
+    bool Idle();
 
   private:
     void Run();

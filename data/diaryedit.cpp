@@ -226,4 +226,11 @@ size_t DiaryEditor::HistoryBytes() const {
     return bytes;
 }
 
+void DiaryEditor::ClearHistory() {
+    done_.clear();
+    done_.shrink_to_fit();
+    undone_.clear();
+    undone_.shrink_to_fit();
+}
+
 } // namespace zorvan

@@ -76,6 +76,10 @@ class DiaryEditor {
     // place has no day and nothing changes.
     ChangePlace Undo();
     ChangePlace Redo();
+    // Forgets every step: after the tables were replaced by what another
+    // writer saved, a step could put a day back over one that changed
+    // beneath it, or at a place where another day now stands.
+    void ClearHistory();
     // The memory the steps hold, for the benchmark.
     size_t HistoryBytes() const;
 

@@ -90,6 +90,9 @@ class DiaryStore {
     OpenResult Open(Diary& diary, ProgressSink* progress = nullptr);
     // Set by Open (see OpenResult::ReadOnly): every write is refused.
     bool ReadOnly() const { return readOnly_; }
+    // Why: "it could not be read: ...", "it is damaged and could not be
+    // copied aside: ...".
+    const std::string& ReadOnlyReason() const { return readOnlyReason_; }
 
     // The stream form of the diary: a snapshot that Write can put on disk
     // later, from another thread, while the tables go on changing.

@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 
 #include "data/background_save.h"
@@ -23,7 +25,9 @@
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
+#include "data/merge.h"
 #include "mainwindow/core_calculate.h"
+#include "mainwindow/outside.h"
 #include "mainwindow/progr.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
@@ -271,6 +275,11 @@ void TForm1::FormCreate() {
     LoadDiary();
     Ready = true;
     FillDayList();
+    UpdateTitle();
+    outside_ = new OutsideChanges(this);
+    // The first look (for conflict copies above all) comes once the window
+    // is up and the start-up messages are answered.
+    QTimer::singleShot(0, outside_, [this] { outside_->Start(); });
 }
 
 void TForm1::LoadDiary() {
@@ -286,9 +295,12 @@ void TForm1::LoadDiary() {
     switch (result.Status) {
     case LoadStatus::CannotOpen:
         text = QString("The diary file \"%1\" could not be read: %2.\n\n"
-                       "The program starts with an empty diary.")
+                       "The diary is opened read-only: nothing can be changed, and nothing is "
+                       "saved over the file. Check that you may read and write it (its owner "
+                       "and permissions), then start the program again.")
                    .arg(Utf8(DataPath), Utf8(result.Message));
-        break;
+        Warn(this, text);
+        return;
     case LoadStatus::ExtraBytes:
         text = QString("The diary file \"%1\" is damaged: %2.\n\n"
                        "Everything before them has been loaded; they will not be saved "
@@ -307,15 +319,25 @@ void TForm1::LoadDiary() {
                     .arg(Utf8(SplitPath(result.DamagedCopyPath).File));
     else
         text += QString("\n\nThe file could not be copied aside: %1. "
-                        "Make a copy yourself before you change anything: the diary is "
-                        "saved over it after every change.")
+                        "The diary is therefore opened read-only: nothing can be changed, and "
+                        "nothing is saved over the file. Free some space on the disk (or make "
+                        "the folder writable), then start the program again.")
                     .arg(Utf8(result.CopyError));
     Warn(this, text);
+}
+
+bool TForm1::MayChange() {
+    if (!Store->ReadOnly()) return true;
+    Warn(this, QString("The diary is open read-only: %1.\n\nNothing can be changed. Start the "
+                       "program again once the file can be read and copied.")
+                   .arg(Utf8(Store->ReadOnlyReason())));
+    return false;
 }
 
 // ---- saving ----
 
 void TForm1::DiaryChanged() {
+    unsaved_ = true;
     // Not restarted by further changes: nothing the user confirmed waits
     // longer than the delay and one write.
     if (!saveTimer_->isActive()) saveTimer_->start();
@@ -325,19 +347,108 @@ void TForm1::SaveInBackground() {
     // The snapshot is taken here, on the window's thread, where the tables
     // are not changing; writing it is the saving thread's work.
     lastSnapshot_ = saver_->Submit(DiaryStore::Snapshot(*Tables));
+    unsaved_ = false;
 }
 
 void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
     // An older snapshot's result says nothing about the diary as it is now.
     if (snapshot != lastSnapshot_) return;
     SetSaveFailing(!outcome.Ok);
+    if (outcome.Merged) {
+        // Another writer saved in between: the file holds both. The tables
+        // take the merge in as soon as nothing of the user's is on its way.
+        pendingReport_.conflicts.insert(pendingReport_.conflicts.end(),
+                                        outcome.Report.conflicts.begin(),
+                                        outcome.Report.conflicts.end());
+        if (outside_) outside_->Poke();
+    }
 }
 
 void TForm1::SetSaveFailing(bool failing) {
     saveFailing_ = failing;
+    UpdateTitle();
+}
+
+void TForm1::UpdateTitle() {
     // A failing disk must not put up a box at every change: the title tells,
     // every later change tries again, and the close asks what to do.
-    setWindowTitle(failing ? QString(kMainWindowTitle) + " (not saved)" : kMainWindowTitle);
+    QString title = kMainWindowTitle;
+    if (Store->ReadOnly()) title += " (read-only)";
+    if (saveFailing_) title += " (not saved)";
+    if (!updatedAt_.isEmpty()) title += " (updated from outside at " + updatedAt_ + ")";
+    setWindowTitle(title);
+}
+
+// ---- the diary beside the window ----
+
+bool TForm1::CanFollowDisk() {
+    return !QApplication::activeModalWidget() && !unsaved_ && !saveTimer_->isActive() &&
+           !saveFailing_ && saver_->Idle();
+}
+
+void TForm1::ReloadFromDisk() {
+    // The selected day is found again by its date and its place among the
+    // days of that date.
+    double date = 0;
+    int sameDate = -1;
+    if (CurrentDay) {
+        date = CurrentDay->Date;
+        sameDate = 0;
+        for (int32_t i = 0; i < CurrentDayIndex; ++i)
+            if (DayTable->At<TTimeArray>(i)->Date == date) ++sameDate;
+    }
+    CurrentDay = nullptr;
+    CurrentDayIndex = -1;
+    const ReloadOutcome reloaded = Store->Reload(*Tables);
+    if (!reloaded.Changed || reloaded.Status != LoadStatus::Complete) {
+        // Nothing new, or a file not (yet) whole: the lists stay as they are.
+        if (reloaded.Changed) pendingReport_ = MergeReport();
+        DayListChange();
+        return;
+    }
+    MergeReport report = std::move(pendingReport_);
+    pendingReport_ = MergeReport();
+    ShowOutsideChange(report);
+    for (int32_t i = 0; sameDate >= 0 && i < DayTable->Count(); ++i) {
+        if (DayTable->At<TTimeArray>(i)->Date != date || sameDate-- > 0) continue;
+        DayList->SelectOnly(i);
+        DayList->ScrollToRow(i);
+        break;
+    }
+}
+
+bool TForm1::MergeCopy(const std::string& path) {
+    Diary other;
+    const LoadResult read = LoadTables(path, other);
+    const QString name = Utf8(SplitPath(path).File);
+    if (read.Status != LoadStatus::Complete) {
+        Warn(this, QString("\"%1\" could not be read: %2.\n\nIt was not merged and is left "
+                           "where it is.")
+                       .arg(name, Utf8(read.Message)));
+        return false;
+    }
+    const MergeReport report = MergeDiaryInto(*Tables, other);
+    if (report.changed) DiaryChanged();
+    ShowOutsideChange(report);
+    return true;
+}
+
+void TForm1::ShowOutsideChange(const MergeReport& report) {
+    // Steps recorded before would act on days that may have moved or changed.
+    Editor->ClearHistory();
+    EditMenuChange();
+    FillDayList();
+    updatedAt_ = QTime::currentTime().toString("HH:mm");
+    UpdateTitle();
+    if (OnRestored) OnRestored();
+    if (report.conflicts.empty()) return;
+    QString names;
+    for (const MergeConflict& conflict : report.conflicts)
+        names += "\n" + Utf8(ConflictText(conflict));
+    Warn(this, QString("The diary was changed here and elsewhere at the same time. Both versions "
+                       "of these were kept (the other one as a second day of its date, or under "
+                       "its name with \"(conflict)\" added):\n%1")
+                   .arg(names));
 }
 
 // ---- undo and redo ----
@@ -419,7 +530,7 @@ void TForm1::FillDayList() {
 }
 
 void TForm1::NewDayClick() {
-    if (!dayDialog_) return;
+    if (!dayDialog_ || !MayChange()) return;
     const QDate today = QDate::currentDate();
     dayDialog_->Fill(DateToSerial(today.year(), today.month(), today.day()), QString());
     if (dayDialog_->exec() != QDialog::Accepted) return;
@@ -432,14 +543,14 @@ void TForm1::NewDayClick() {
 }
 
 void TForm1::DelDayClick() {
-    if (CurrentDayIndex < 0 || !CurrentDayOpen()) return;
+    if (CurrentDayIndex < 0 || !CurrentDayOpen() || !MayChange()) return;
     if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
     Editor->DeleteDay(CurrentDayIndex);
     FillDayList();
 }
 
 void TForm1::EditDayClick() {
-    if (!dayDialog_ || !CurrentDayOpen()) return;
+    if (!dayDialog_ || !CurrentDayOpen() || !MayChange()) return;
     TTimeArray* day = CurrentDay;
     const int32_t row = CurrentDayIndex;
     dayDialog_->Fill(day->Date, Text(day->Name));
@@ -454,7 +565,7 @@ void TForm1::EditDayClick() {
 void TForm1::MoveDay(int delta) {
     const int row = DayList->SelectedRow();
     const int other = row + delta;
-    if (row < 0 || other < 0 || other >= DayList->rowCount()) return;
+    if (row < 0 || other < 0 || other >= DayList->rowCount() || !MayChange()) return;
     DayList->BeginUpdate();
     Ready = false;
     Editor->ExchangeDays(row, other);
@@ -563,7 +674,7 @@ void TForm1::ListChange() {
 }
 
 void TForm1::AddClick() {
-    if (!recordDialog_ || !CurrentDayOpen()) return;
+    if (!recordDialog_ || !CurrentDayOpen() || !MayChange()) return;
     const TTimeArray* day = CurrentDay;
     // The dialog edits a new record of its own; the day gets it only on Ok.
     TRecord record;
@@ -578,7 +689,9 @@ void TForm1::AddClick() {
 
 void TForm1::EditClick() {
     const int row = List->SelectedRow();
-    if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
+    if (!recordDialog_ || !CurrentDayOpen() || row < 0 || row >= CurrentDay->Count() ||
+        !MayChange())
+        return;
     TRecord record;
     record.Assign(CurrentDay->Get(row));
     if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
@@ -588,7 +701,7 @@ void TForm1::EditClick() {
 
 void TForm1::DeleteClick() {
     const int row = List->SelectedRow();
-    if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count()) return;
+    if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count() || !MayChange()) return;
     if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
     Editor->DeleteRecord(CurrentDayIndex, row);
     List->RemoveRow(row);
@@ -603,7 +716,7 @@ void TForm1::MoveRecord(int delta) {
     const int row = List->SelectedRow();
     const int other = row + delta;
     if (!CurrentDayOpen() || row < 0 || other < 0 || other >= List->rowCount() ||
-        other >= CurrentDay->Count())
+        other >= CurrentDay->Count() || !MayChange())
         return;
     Editor->ExchangeRecords(CurrentDayIndex, row, other);
     List->ExchangeRows(row, other);
@@ -619,7 +732,7 @@ void TForm1::DownClick() {
 }
 
 void TForm1::CalculateClick() {
-    if (!CurrentDayOpen()) return;
+    if (!CurrentDayOpen() || !MayChange()) return;
     if (platform::AskYesNo(this, "Calculating day result will disable all editing. Continue?",
                            "Calculate") == platform::Answer::No)
         return;
@@ -676,9 +789,11 @@ void TForm1::FormKeyUp(QKeyEvent* event) {
 
 bool TForm1::FormClose() {
     // The close writes the diary as it is now, after anything still on its
-    // way, so the two saves never overlap.
+    // way, so the two saves never overlap. The store writes nothing when
+    // nothing changed, and never a diary it could not read.
     saveTimer_->stop();
     saver_->Wait();
+    if (Store->ReadOnly()) return true;
     for (;;) {
         SaveOutcome result;
         {

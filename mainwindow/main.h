@@ -29,6 +29,7 @@ class ListView;
 namespace zorvan {
 
 class BackgroundSave;
+class OutsideChanges;
 class TfrmDay;
 class TfrmEditDay;
 
@@ -50,6 +51,25 @@ class TForm1 : public QMainWindow {
     static constexpr int kSaveDelayMs = 1000;
     // True while the latest save failed; the title says so until one succeeds.
     bool SaveFailing() const { return saveFailing_; }
+
+    // A diary that exists but could not be read (or was read in part and
+    // could not be copied aside) is open read-only: told once, and every
+    // change is refused with a message. True when changes may be made.
+    bool MayChange();
+
+    // ---- the diary beside the window ----
+    // True when what another writer saved can be taken in now: no dialog
+    // open, and everything the user did is on disk (so the tables are what
+    // this window last saved or read).
+    bool CanFollowDisk();
+    // Takes in what another writer saved, if anything: the tables are read
+    // anew from the file, the selected day (by date) stays selected, and the
+    // title says the diary was updated from outside.
+    void ReloadFromDisk();
+    // Merges the diary at path (a conflict copy that a sync tool left) into
+    // the tables and saves them; false, with a message shown, when it could
+    // not be read.
+    bool MergeCopy(const std::string& path);
 
     // The dialogs are created after the main window and handed over here.
     void SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog);
@@ -170,6 +190,10 @@ class TForm1 : public QMainWindow {
     void SaveInBackground();
     void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
     void SetSaveFailing(bool failing);
+    void UpdateTitle();
+    // After the tables were replaced from outside: the lists show them, the
+    // history is forgotten, and conflicts are named.
+    void ShowOutsideChange(const MergeReport& report);
 
     TfrmDay* dayDialog_ = nullptr;
     TfrmEditDay* recordDialog_ = nullptr;
@@ -180,6 +204,14 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<BackgroundSave> saver_;
     uint64_t lastSnapshot_ = 0;
     bool saveFailing_ = false;
+    // A change was made that no snapshot holds yet.
+    bool unsaved_ = false;
+    // When the diary was last updated from outside, for the title.
+    QString updatedAt_;
+    // Conflicts of a merge made by a save, named once the window has taken
+    // the merge in.
+    MergeReport pendingReport_;
+    OutsideChanges* outside_ = nullptr;
 };
 
 } // namespace zorvan

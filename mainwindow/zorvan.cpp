@@ -144,11 +144,13 @@ int main(int argc, char** argv) {
     // The dialogs commit their working copies through the main window's
     // editor, like every other change of the diary.
     const auto commit = [&form](zorvan::TArray& table, const zorvan::TArray& workTable) {
-        form.Editor->ReplaceTable(table, workTable);
+        if (form.MayChange()) form.Editor->ReplaceTable(table, workTable);
     };
     category->Commit = commit;
     comb->Commit = commit;
-    form.OnCategories = [&form, category] { category->EditCategories(*form.CategoryTable); };
+    form.OnCategories = [&form, category] {
+        if (form.MayChange()) category->EditCategories(*form.CategoryTable);
+    };
     form.OnReports = [&form, report] {
         report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };

@@ -841,10 +841,18 @@ TEST_F(MainWindowTest, CloseSavesTheDiaryAndKeepsTheOldFileAsBackup) {
     EXPECT_EQ(HelpTopics().back(), zorvan::kHelpClose);
 }
 
-TEST_F(MainWindowTest, FirstCloseWritesTheDiaryWithoutBackup) {
+TEST_F(MainWindowTest, FirstCloseWritesNoDiaryUntilSomethingWasMade) {
     TForm1& w = Open();
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(ReadBytes(QString::fromStdString(dataPath_)), std::string(15, '\0'));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath_)));
+    EXPECT_TRUE(messages_.empty());
+    window_.reset();
+
+    TForm1& again = Open();
+    AnswerDay("20.12.26", "first", true);
+    Click(again.NewDay);
+    EXPECT_TRUE(again.close());
+    EXPECT_EQ(ReadBytes(QString::fromStdString(dataPath_)), Bytes());
     EXPECT_FALSE(QFile::exists(dir_.path() + "/base.bak"));
     EXPECT_TRUE(messages_.empty());
 }
@@ -900,7 +908,7 @@ TEST_F(MainWindowTest, UnreadableDiaryIsReportedAndTheFailedCopySaid) {
             << messages_[0].text.toStdString();
         EXPECT_TRUE(messages_[0].text.contains(QString("it is a ") + kind))
             << messages_[0].text.toStdString();
-        EXPECT_TRUE(messages_[0].text.contains("could not be copied"))
+        EXPECT_TRUE(messages_[0].text.contains("opened read-only"))
             << messages_[0].text.toStdString();
         EXPECT_EQ(w.DayTable->Count(), 0);
         EXPECT_TRUE(QDir(folder).entryList({"base.damaged-*"}).isEmpty());
@@ -912,6 +920,9 @@ TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {
     dataPath_ = (dir_.path() + "/missing/base.dat").toStdString();
     TForm1& w = Open();
     QSignalSpy closed(&w, &TForm1::Closed);
+    AnswerDay("20.12.26", "new", true);
+    Click(w.NewDay);
+    messages_.clear();
 
     answers_ = {Answer::Cancel};
     EXPECT_FALSE(w.close());
@@ -935,6 +946,8 @@ TEST_F(MainWindowTest, FailedSaveOffersRetryDiscardAndCancel) {
     // Once the folder is there, Retry saves.
     window_.reset();
     Open();
+    AnswerDay("20.12.26", "new", true);
+    Click(window_->NewDay);
     messages_.clear();
     user_.WhileShown = [this](const platform::Message&) { QDir(dir_.path()).mkdir("missing"); };
     answers_ = {Answer::Retry};

@@ -1,0 +1,319 @@
+// The main window beside other writers of its diary: zorvan-cli run while
+// it is open, a sync tool replacing the file or leaving conflict copies, and
+// diaries it must never write.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/datafile.h"
+#include "data/textforms.h"
+#include "dialogs/day.h"
+#include "dialogs/editday.h"
+#include "mainwindow/main.h"
+#include "mainwindow/progr.h"
+#include "platform/listview.h"
+#include "platform/messagebox.h"
+
+using platform::Answer;
+using zorvan::TForm1;
+
+namespace {
+
+std::string ReadBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::string("<missing>");
+    return f.readAll().toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+struct DayPlan {
+    int year, month, day;
+    const char* comment;
+};
+
+std::string DiaryBytes(const std::vector<DayPlan>& days) {
+    zorvan::Diary diary;
+    auto* work = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
+    work->Name = "Work";
+    work->Weight = 50;
+    for (const DayPlan& plan : days) {
+        auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
+        day->Date = zorvan::DateToSerial(plan.year, plan.month, plan.day);
+        day->Name = plan.comment;
+        auto* record = day->At<zorvan::TRecord>(day->Add());
+        record->Name = "Work";
+        record->Start = 540;
+        record->Stop = 600;
+    }
+    return zorvan::SaveTablesToBytes(diary);
+}
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    ::lstat(path.toLocal8Bit().constData(), &st);
+    return st.st_ino;
+}
+
+class OutsideTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        zorvan::TfrmPrg::LoadWaitMs = 0;
+        data_ = dir_.path() + "/base.dat";
+        user_.Otherwise = Answer::No;
+    }
+    void TearDown() override { window_.reset(); }
+
+    TForm1& Open() {
+        window_ = std::make_unique<TForm1>(data_.toStdString());
+        dayDialog_ = new zorvan::TfrmDay(window_.get());
+        dayDialog_->Today = [] { return QDate(2026, 12, 16); };
+        recordDialog_ = new zorvan::TfrmEditDay(window_.get());
+        window_->SetDialogs(dayDialog_, recordDialog_);
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        return *window_;
+    }
+
+    // A new day through the day dialog, as the user makes one.
+    void NewDay(const QString& date, const QString& comment) {
+        QTimer::singleShot(0, dayDialog_, [this, date, comment] {
+            if (QApplication::activeModalWidget() != dayDialog_) return;
+            dayDialog_->Day->setText(date);
+            dayDialog_->Comment->setText(comment);
+            QTest::mouseClick(dayDialog_->Ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(window_->NewDay, Qt::LeftButton);
+    }
+
+    // The comments of the days the window shows, in its order.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> names;
+        for (int i = 0; i < window_->DayList->rowCount(); ++i)
+            names.push_back(window_->DayList->Text(i, 1).toStdString());
+        return names;
+    }
+    bool Shows(const std::vector<std::string>& names, int timeoutMs = 2000) {
+        return QTest::qWaitFor([&] { return Shown() == names; }, timeoutMs);
+    }
+
+    std::vector<std::string> OnDisk() {
+        zorvan::Diary diary;
+        const std::string bytes = ReadBytes(data_);
+        zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), diary);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < diary.days.Count(); ++i)
+            names.push_back(diary.days.At<zorvan::TTimeArray>(i)->Name);
+        return names;
+    }
+
+    // A sync tool: the new contents go to a file of their own that is then
+    // renamed over the diary, without the diary's lock.
+    void ReplaceByRename(const std::string& bytes) {
+        const QString temporary = dir_.path() + "/.syncthing.base.dat.tmp";
+        WriteBytes(temporary, bytes);
+        ASSERT_EQ(std::rename(temporary.toLocal8Bit().constData(), data_.toLocal8Bit().constData()),
+                  0);
+    }
+
+    // zorvan-cli itself, with its exit status; its output for the failure.
+    int Cli(const QStringList& args, const QByteArray& input = QByteArray()) {
+        QProcess cli;
+        cli.setProgram(QString(ZORVAN_BIN_DIR) + "/zorvan-cli");
+        cli.setArguments(args);
+        cli.start();
+        if (!input.isEmpty()) cli.write(input);
+        cli.closeWriteChannel();
+        EXPECT_TRUE(cli.waitForFinished(20000));
+        cliOutput_ = (cli.readAllStandardOutput() + cli.readAllStandardError()).toStdString();
+        return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    }
+
+    QTemporaryDir dir_;
+    QString data_;
+    std::unique_ptr<TForm1> window_;
+    zorvan::TfrmDay* dayDialog_ = nullptr;
+    zorvan::TfrmEditDay* recordDialog_ = nullptr;
+    platform::StandIn user_;
+    std::string cliOutput_;
+};
+
+TEST_F(OutsideTest, ADiaryThatCouldNotBeReadIsOpenReadOnlyAndNeverWritten) {
+    const std::pair<const char*, std::function<bool(const QString&)>> places[] = {
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+        {"FIFO",
+         [](const QString& path) { return ::mkfifo(path.toLocal8Bit().constData(), 0600) == 0; }},
+    };
+    for (const auto& [kind, make] : places) {
+        SCOPED_TRACE(kind);
+        const QString folder = dir_.path() + "/" + kind;
+        ASSERT_TRUE(QDir().mkdir(folder));
+        data_ = folder + "/base.dat";
+        ASSERT_TRUE(make(data_));
+        const ino_t inode = Inode(data_);
+        user_.Shown.clear();
+        TForm1& w = Open();
+        ASSERT_EQ(user_.Shown.size(), 1u);
+        EXPECT_TRUE(w.windowTitle().endsWith("(read-only)")) << w.windowTitle().toStdString();
+
+        // Every change is refused with a message, before any dialog opens.
+        user_.Shown.clear();
+        QTest::mouseClick(w.NewDay, Qt::LeftButton);
+        ASSERT_EQ(user_.Shown.size(), 1u);
+        EXPECT_TRUE(user_.Shown[0].text.startsWith("The diary is open read-only: it could not be "
+                                                   "read"))
+            << user_.Shown[0].text.toStdString();
+        EXPECT_EQ(w.DayTable->Count(), 0);
+
+        // Neither the close nor the end of the session writes anything.
+        user_.Shown.clear();
+        EXPECT_TRUE(w.close());
+        EXPECT_TRUE(user_.Shown.empty());
+        window_.reset();
+        EXPECT_EQ(Inode(data_), inode);
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{"base.dat"});
+    }
+}
+
+TEST_F(OutsideTest, OpeningAndClosingWithoutAChangeLeavesTheDiaryAndItsCopiesAsTheyWere) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    const std::string bytes = ReadBytes(data_);
+    const ino_t inode = Inode(data_);
+    for (int run = 0; run < 2; ++run) {
+        TForm1& w = Open();
+        EXPECT_TRUE(w.close());
+        window_.reset();
+    }
+    EXPECT_EQ(Inode(data_), inode);
+    EXPECT_EQ(ReadBytes(data_), bytes);
+    EXPECT_FALSE(QFile::exists(dir_.path() + "/base.bak"));
+    EXPECT_FALSE(QFile::exists(dir_.path() + "/backups"));
+}
+
+TEST_F(OutsideTest, ZorvanCliWritesWhileTheWindowIsOpenAndTheWindowShowsIt) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    TForm1& w = Open();
+    const QString csv = dir_.path() + "/records.csv";
+    WriteBytes(csv, "date,start,end,category,comment\n2026-12-15,09:00,10:00,Work,imported\n");
+    ASSERT_EQ(Cli({"import", "--data", data_, "--from", "csv", csv}), 0) << cliOutput_;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.DayList->rowCount() == 2; }, 2000));
+    EXPECT_FALSE(w.DayTable->At<zorvan::TTimeArray>(1)->Closed);
+    EXPECT_TRUE(w.windowTitle().contains("(updated from outside at ")) << w.windowTitle().toStdString();
+
+    ASSERT_EQ(Cli({"calculate", "--data", data_, "--before", "16.12.26"}), 0) << cliOutput_;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return w.DayTable->Count() == 2 && w.DayTable->At<zorvan::TTimeArray>(0)->Closed &&
+                   w.DayTable->At<zorvan::TTimeArray>(1)->Closed;
+        },
+        2000));
+    // The window writes nothing of its own over it when it closes.
+    const std::string calculated = ReadBytes(data_);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(ReadBytes(data_), calculated);
+}
+
+TEST_F(OutsideTest, AReplacedDiaryIsReloadedKeepingTheSelectedDayAndForgettingUndo) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+    TForm1& w = Open();
+    NewDay("16.12.26", "c");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OnDisk().size() == 3; }, 3000));
+    ASSERT_TRUE(w.Undo->isEnabled());
+    w.DayList->SelectOnly(1);
+
+    // Another machine's copy: a day before the selected one, and "c" gone.
+    ReplaceByRename(DiaryBytes({{2026, 12, 13, "z"}, {2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+    ASSERT_TRUE(Shows({"z", "a", "b"}));
+    EXPECT_EQ(w.DayList->SelectedRow(), 2); // "b", by its date
+    EXPECT_EQ(w.CurrentDay, w.DayTable->At<zorvan::TTimeArray>(2));
+    EXPECT_FALSE(w.Undo->isEnabled());
+    EXPECT_TRUE(w.windowTitle().contains("(updated from outside at ")) << w.windowTitle().toStdString();
+    EXPECT_TRUE(user_.Shown.empty());
+}
+
+TEST_F(OutsideTest, UnsavedChangesAreMergedWithADiaryReplacedBesideThem) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    TForm1& w = Open();
+    NewDay("16.12.26", "typed here");
+    // Before the window's save comes, the sync tool brings the other day.
+    ReplaceByRename(DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "from elsewhere"}}));
+    const std::vector<std::string> both = {"a", "from elsewhere", "typed here"};
+    EXPECT_TRUE(Shows(both, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDisk() == both; }, 4000));
+    EXPECT_TRUE(user_.Shown.empty());
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(OnDisk(), both);
+}
+
+TEST_F(OutsideTest, ADialogOpenWhenTheDiaryChangesHoldsTheReloadUntilItCloses) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    TForm1& w = Open();
+    bool sawOld = false;
+    QTimer::singleShot(0, dayDialog_, [&] {
+        if (QApplication::activeModalWidget() != dayDialog_) return;
+        ReplaceByRename(DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+        QTest::qWait(1000);
+        sawOld = Shown() == std::vector<std::string>{"a"};
+        QTest::mouseClick(dayDialog_->Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.NewDay, Qt::LeftButton);
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(Shows({"a", "b"}));
+}
+
+TEST_F(OutsideTest, ConflictCopiesOfEverySyncToolAreOfferedMergedAndPutAway) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    const QString syncthing = "base.sync-conflict-20261215-101010-ABCDEF7.dat";
+    const QString nextcloud = "base (conflicted copy 2026-12-15 101010).dat";
+    const QString dropbox = "base (Quen's conflicted copy 2026-12-15).dat";
+    WriteBytes(dir_.path() + "/" + syncthing,
+               DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "syncthing"}}));
+    WriteBytes(dir_.path() + "/" + nextcloud,
+               DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 16, "nextcloud"}}));
+    WriteBytes(dir_.path() + "/" + dropbox, DiaryBytes({{2026, 12, 17, "dropbox"}}));
+    // In the order of their names: Dropbox's, Nextcloud's, Syncthing's.
+    user_.Answers = {Answer::Yes, Answer::No, Answer::Yes};
+    Open();
+    ASSERT_TRUE(Shows({"a", "syncthing", "dropbox"}, 3000));
+    ASSERT_EQ(user_.Shown.size(), 3u);
+    EXPECT_EQ(user_.Shown[0].text, "Merge \"" + dropbox + "\" into your diary?");
+    EXPECT_EQ(user_.Shown[1].text, "Merge \"" + nextcloud + "\" into your diary?");
+    EXPECT_EQ(user_.Shown[2].text, "Merge \"" + syncthing + "\" into your diary?");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return OnDisk() == std::vector<std::string>{"a", "syncthing", "dropbox"}; }, 3000));
+    EXPECT_TRUE(QFile::exists(dir_.path() + "/backups/" + dropbox));
+    EXPECT_TRUE(QFile::exists(dir_.path() + "/backups/" + syncthing));
+    EXPECT_FALSE(QFile::exists(dir_.path() + "/" + dropbox));
+    EXPECT_TRUE(QFile::exists(dir_.path() + "/" + nextcloud)); // No: left, asked next time
+
+    // A change in the folder does not ask again in this run.
+    WriteBytes(dir_.path() + "/notes.txt", "x");
+    QTest::qWait(1000);
+    EXPECT_EQ(user_.Shown.size(), 3u);
+    window_.reset();
+    user_.Answers = {Answer::No};
+    Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 4; }, 3000));
+    EXPECT_EQ(user_.Shown[3].text, "Merge \"" + nextcloud + "\" into your diary?");
+}
+
+} // namespace
