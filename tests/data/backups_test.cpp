@@ -83,9 +83,14 @@ TEST_F(DailyBackupTest, KeepsOnlyTheNewestCopiesAndLeavesOtherFilesAlone) {
         fs::remove_all(Backups());
         fs::create_directory(Backups());
         // Look-alikes that are not daily copies must survive every pruning.
-        const std::set<std::string> strangers = {"notes.txt",         "base-2026.dat",
-                                                 "base-2026010.dat",  "other-20000101.dat",
-                                                 "base-20000101.bak", "base-0000000x.dat"};
+        const std::set<std::string> strangers = {"notes.txt", "base-2026.dat", "base-2026010.dat",
+                                                 "other-20000101.dat", "base-20000101.bak",
+                                                 "base-0000000x.dat",
+                                                 // Conflict copies put away after a merge.
+                                                 "base.sync-conflict-20261201-101010-ABCDEF7.dat",
+                                                 "base (conflicted copy 2026-12-01 101010).dat",
+                                                 "base (Quen's conflicted copy 2026-12-01).dat",
+                                                 "base (conflicted copy 2026-12-01 101010)-2.dat"};
         for (const std::string& s : strangers)
             WriteFile(Backups() + "/" + s, "keep me");
         for (int i = 0; i < c.days; ++i) {

@@ -1,0 +1,37 @@
+#pragma once
+// The copies that sync tools leave beside a diary when two machines changed
+// it before they synced: one version keeps the diary's name, the other gets a
+// name of the tool's making. The program finds them so that they can be
+// merged, and afterwards puts them away with the diary's backups.
+#include <string>
+#include <vector>
+
+namespace zorvan {
+
+// The conflict copies beside the diary at dataPath (a resolved path), as full
+// paths sorted by name. For "<dir>/base.dat" these are the regular files in
+// <dir> named
+//   base.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.dat     (Syncthing)
+//   base (conflicted copy YYYY-MM-DD HHMMSS).dat      (Nextcloud)
+//   base (NAME's conflicted copy YYYY-MM-DD).dat      (Dropbox)
+// with digits where the forms have digits, DEVICE one or more letters or
+// digits and NAME any text. Only the shape of a name is checked, not whether
+// its date is one. A name that also fits as the copy of another diary in the
+// folder with a longer name ("base (x).dat" beside "base.dat") is that
+// diary's. Links, FIFOs and folders of such a name are not copies.
+std::vector<std::string> FindConflictCopies(const std::string& dataPath);
+
+struct MoveResult {
+    bool Ok = false;
+    std::string Path;    // where the copy is now, when it was moved
+    std::string Message; // why it was not moved, for the user
+};
+
+// Moves a conflict copy, once merged, into the diary's backup folder
+// (DailyBackupFolder(dataPath), created for the user alone when missing),
+// under its own name. A file already there is never replaced: the copy then
+// becomes NAME-2.EXT, NAME-3.EXT ... The copy is never deleted: on any
+// failure it stays where it was.
+MoveResult MoveIntoBackups(const std::string& dataPath, const std::string& copyPath);
+
+} // namespace zorvan
