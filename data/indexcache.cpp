@@ -329,8 +329,7 @@ SummaryReading ReadWithSummary(DiaryIndex& index, const std::string& path,
     // them reads by other rules and neither takes nor keeps one.
     const bool cached = !cachePath.empty() && index.GathersReportCategories();
     if (cached && !index.KeepsEveryDay()) {
-        const auto summary =
-            ReadIndexCache(cachePath, stamp, index.KeptFirst(), index.KeptEnd());
+        const auto summary = ReadIndexCache(cachePath, stamp, index.KeptFirst(), index.KeptEnd());
         if (summary && ReadBySummary(fd, *summary, index)) {
             ::close(fd);
             reading.Result.Status = LoadStatus::Complete;

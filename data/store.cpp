@@ -26,7 +26,10 @@ bool Exists(const std::string& path) {
 
 } // namespace
 
-DiaryStore::DiaryStore(const std::string& dataPath) : dataPath_(ResolvePath(dataPath)) {}
+// Until it has read the diary, a store knows only the empty one: it is what
+// a missing file stands for.
+DiaryStore::DiaryStore(const std::string& dataPath)
+    : dataPath_(ResolvePath(dataPath)), base_(SaveTablesToBytes(Diary())) {}
 
 std::string DiaryStore::BackupPath() const {
     const PathParts parts = SplitPath(dataPath_);

@@ -1,5 +1,6 @@
 #include "mainwindow/main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QApplication>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -20,12 +20,12 @@
 #include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
+#include "data/merge.h"
 #include "data/paths.h"
 #include "data/store.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
-#include "data/merge.h"
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/outside.h"
 #include "mainwindow/progr.h"

@@ -32,8 +32,7 @@ void OutsideChanges::Watch() {
     // ended with it, so it is set again each time.
     if (!watcher_->directories().contains(folder_) && QFileInfo(folder_).isDir())
         watcher_->addPath(folder_);
-    if (!watcher_->files().contains(file_) && QFileInfo(file_).isFile())
-        watcher_->addPath(file_);
+    if (!watcher_->files().contains(file_) && QFileInfo(file_).isFile()) watcher_->addPath(file_);
 }
 
 void OutsideChanges::Poke() {

@@ -189,7 +189,7 @@ TEST_F(OutsideTest, ADiaryThatCouldNotBeReadIsOpenReadOnlyAndNeverWritten) {
         EXPECT_TRUE(user_.Shown.empty());
         window_.reset();
         EXPECT_EQ(Inode(data_), inode);
-        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
                   QStringList{"base.dat"});
     }
 }
@@ -217,7 +217,8 @@ TEST_F(OutsideTest, ZorvanCliWritesWhileTheWindowIsOpenAndTheWindowShowsIt) {
     ASSERT_EQ(Cli({"import", "--data", data_, "--from", "csv", csv}), 0) << cliOutput_;
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.DayList->rowCount() == 2; }, 2000));
     EXPECT_FALSE(w.DayTable->At<zorvan::TTimeArray>(1)->Closed);
-    EXPECT_TRUE(w.windowTitle().contains("(updated from outside at ")) << w.windowTitle().toStdString();
+    EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
+        << w.windowTitle().toStdString();
 
     ASSERT_EQ(Cli({"calculate", "--data", data_, "--before", "16.12.26"}), 0) << cliOutput_;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -246,7 +247,8 @@ TEST_F(OutsideTest, AReplacedDiaryIsReloadedKeepingTheSelectedDayAndForgettingUn
     EXPECT_EQ(w.DayList->SelectedRow(), 2); // "b", by its date
     EXPECT_EQ(w.CurrentDay, w.DayTable->At<zorvan::TTimeArray>(2));
     EXPECT_FALSE(w.Undo->isEnabled());
-    EXPECT_TRUE(w.windowTitle().contains("(updated from outside at ")) << w.windowTitle().toStdString();
+    EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
+        << w.windowTitle().toStdString();
     EXPECT_TRUE(user_.Shown.empty());
 }
 
@@ -299,7 +301,10 @@ TEST_F(OutsideTest, ConflictCopiesOfEverySyncToolAreOfferedMergedAndPutAway) {
     EXPECT_EQ(user_.Shown[1].text, "Merge \"" + nextcloud + "\" into your diary?");
     EXPECT_EQ(user_.Shown[2].text, "Merge \"" + syncthing + "\" into your diary?");
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return OnDisk() == std::vector<std::string>{"a", "syncthing", "dropbox"}; }, 3000));
+        [&] {
+            return OnDisk() == std::vector<std::string>{"a", "syncthing", "dropbox"};
+        },
+        3000));
     EXPECT_TRUE(QFile::exists(dir_.path() + "/backups/" + dropbox));
     EXPECT_TRUE(QFile::exists(dir_.path() + "/backups/" + syncthing));
     EXPECT_FALSE(QFile::exists(dir_.path() + "/" + dropbox));
