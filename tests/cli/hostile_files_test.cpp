@@ -195,7 +195,8 @@ std::vector<HostileCase> Cases() {
                          EXPECT_EQ(ReadFile(f.Path("base.lock")), "ssh-ed25519 AAAA user@host\n");
                      }});
 
-    // One diary, one lock, however it is reached.
+    // One diary, one lock, however it is reached: a writer waits for the
+    // write that holds it, and gives up after a while.
     cases.push_back({"the lock held through the real path holds the link's import off",
                      [](Folder& f) {
                          LinkedDiary(f);
@@ -204,7 +205,7 @@ std::vector<HostileCase> Cases() {
                      },
                      {"import", "--data", "DIR/app/base.dat", "--from", "csv", "DIR/source.csv"},
                      1,
-                     "is already open",
+                     "is being written by another program",
                      [](const Folder& f) {
                          EXPECT_EQ(ReadFile(f.Path("store/diary.dat")), DiaryBytes());
                          EXPECT_TRUE(IsLink(f.Path("app/base.dat")));
@@ -218,7 +219,7 @@ std::vector<HostileCase> Cases() {
          },
          {"import", "--data", "DIR/store/diary.dat", "--from", "csv", "DIR/source.csv"},
          1,
-         "is already open",
+         "is being written by another program",
          [](const Folder& f) { EXPECT_EQ(ReadFile(f.Path("store/diary.dat")), DiaryBytes()); }});
     cases.push_back({"saving through a link writes its target and keeps the link",
                      LinkedDiary,

@@ -347,7 +347,7 @@ TEST_F(ImportCliTest, ADiaryInUseOrInAMissingFolderIsNotWritten) {
     const std::string before = ReadFile(path);
     WriteFile(source, std::string(kHeader) + "2026-12-14,08:00,09:00,Work,x\n");
     {
-        DiaryLock lock; // as the program holds it while it runs
+        DiaryLock lock; // as another writer holds it while it writes
         ASSERT_TRUE(lock.TryLock(path));
         CliRun r =
             Process("", {"import", "--data", path, "--from", "csv", source}, "/dev/null", dir);
@@ -568,7 +568,7 @@ TEST_F(CalculateCliTest, RefusesABadDateADiaryInUseAndAMissingDiary) {
         EXPECT_EQ(r.out, "");
     }
     {
-        DiaryLock lock; // as the program holds it while it runs
+        DiaryLock lock; // as another writer holds it while it writes
         ASSERT_TRUE(lock.TryLock(path));
         CliRun r = Process("", {"calculate", "--data", path}, "/dev/null", dir);
         EXPECT_EQ(r.status, 1) << r.out;

@@ -209,6 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"mainwindow/main.cpp", "#include \"categories/category.h\"\n#include <QWidget>\n", false},
         Planted{"cli/cli.cpp", "#include \"mainwindow/main.h\"\n", true},
         Planted{"cli/cli.cpp", "#include \"import/apply.h\"\n", false},
+        // The merge and the conflict copies are core: no Qt, nothing above
+        // them; the window's watching of the diary sits above both.
+        Planted{"data/merge.cpp", "#include <QFileSystemWatcher>\n", true},
+        Planted{"data/conflictcopies.cpp", "#include \"mainwindow/outside.h\"\n", true},
+        Planted{"mainwindow/outside.cpp", "#include \"data/merge.h\"\n#include <QTimer>\n", false},
+        Planted{"cli/merge.cpp", "#include \"data/merge.h\"\n", false},
         Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}));
 
 }  // namespace
