@@ -240,6 +240,14 @@ const TwoWay kTwoWay[] = {
      "| | Body=Work, Mind=Play", "", "", true},
     {"different members are a conflict", "| | Body=Work+Play", "| | Body=Work",
      "| | Body=Work+Play, Body (conflict)=Work", "", "compound Body", true},
+    // Merged again, the other diary's conflicting versions are there
+    // already and are not kept once more.
+    {"a category kept by an earlier merge", "Work=50, Work (conflict)=60, Play=-20 | |",
+     "Work=60, Play=-20 | |", "Work=50, Work (conflict)=60, Play=-20 | |", "", "", false},
+    {"a compound kept by an earlier merge", "| | Body=Work+Play, Body (conflict)=Work",
+     "| | Body=Work", "| | Body=Work+Play, Body (conflict)=Work", "", "", false},
+    {"another version than the one kept", "Work=50, Work (conflict)=60 | |", "Work=70 | |",
+     "Work=50, Work (conflict 2)=70, Work (conflict)=60 | |", "", "category Work", true},
     {"the same diary", "Work=50 | 1:a, 1:b | Body=Work", "Work=50 | 1:a, 1:b | Body=Work",
      "Work=50 | 1:a, 1:b | Body=Work", "", "", false},
 };
