@@ -226,6 +226,17 @@ TEST_F(MergeCliTest, ADiaryNotReadWholeIsNotMergedInto) {
     }
 }
 
+TEST_F(MergeCliTest, ADiaryThatCannotBeWrittenIsNotMergedInto) {
+    Save(other, "Work=50 | 2:b |");
+    const std::string missing = (dir / "missing" / "base.dat").string();
+    const CliRun r = Cli({"merge", "--data", missing, other});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("zorvan-cli: cannot write " + missing + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("; nothing was merged\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(testsupport::FileExists((dir / "missing").string()));
+}
+
 TEST_F(MergeCliTest, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"merge"},
