@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "bench/generator.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/indexcache.h"
+#include "data/merge.h"
 #include "data/paths.h"
 #include "data/store.h"
 #include "mainwindow/core_calculate.h"
@@ -179,6 +182,58 @@ void BM_AutosaveSavingThread(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AutosaveSavingThread)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The thirty years as read from their stream form: a copy to change.
+std::unique_ptr<Diary> ThirtyCopy() {
+    auto copy = std::make_unique<Diary>();
+    const std::string bytes = SaveTablesToBytes(Thirty());
+    LoadTablesFromBytes(bytes.data(), bytes.size(), *copy);
+    return copy;
+}
+
+// Two writers' versions of the thirty years, each with 50 days of its own
+// changed since the version both started from: what a save merges when the
+// window and a sync tool both worked on the diary.
+void BM_MergeThirtyYearsDiffering100Days(benchmark::State& state) {
+    const Diary& base = Thirty();
+    std::unique_ptr<Diary> ours = ThirtyCopy(), theirs = ThirtyCopy();
+    const int32_t count = base.days.Count(), step = count / 100;
+    for (int i = 0; i < 100; ++i) {
+        Diary& side = i % 2 == 0 ? *ours : *theirs;
+        side.days.Get(i * step)->Name = "changed " + std::to_string(i);
+    }
+    Diary result;
+    for (auto _ : state) {
+        const MergeReport report = MergeDiaries(base, *ours, *theirs, result);
+        if (!report.conflicts.empty() || !report.changed) state.SkipWithError("unexpected merge");
+        benchmark::DoNotOptimize(result.days.Count());
+    }
+}
+BENCHMARK(BM_MergeThirtyYearsDiffering100Days)->Unit(benchmark::kMillisecond);
+
+// A save that finds the file as it last left it, with the same tables: the
+// file is read and compared, and nothing is written.
+void BM_SaveCheckWhenNothingChanged(benchmark::State& state) {
+    std::string dir = "/tmp/zorvan-bench-check-XXXXXX";
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    const std::string bytes = DiaryStore::Snapshot(Thirty());
+    WriteFileAtomically(dir + "/base.dat", bytes, false);
+    DiaryStore store(dir + "/base.dat");
+    {
+        Diary opened;
+        if (store.Open(opened).Status != LoadStatus::Complete) state.SkipWithError("open failed");
+    }
+    for (auto _ : state) {
+        const SaveOutcome saved = store.Write(bytes);
+        if (!saved.Ok || saved.Written) state.SkipWithError("the save wrote or failed");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_SaveCheckWhenNothingChanged)->Unit(benchmark::kMillisecond);
 
 void BM_CalculateEveryDay(benchmark::State& state) {
     Diary& d = Thirty();

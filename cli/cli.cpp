@@ -12,6 +12,7 @@
 #include <set>
 
 #include "cli/import.h"
+#include "cli/merge.h"
 #include "cli/output.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
@@ -134,6 +135,14 @@ int RunCalculateCommand(const Options& opts, std::ostream& out, std::ostream& er
     return RunCalculate(request, out, err);
 }
 
+int RunMergeCommand(const Options& opts, std::ostream& out, std::ostream& err, const ChartWriter&) {
+    MergeRequest request;
+    request.dataPath = DataPath(opts);
+    request.other = opts.sources[0];
+    request.dryRun = opts.dryRun;
+    return RunMerge(request, out, err);
+}
+
 // weeks, report and chart: the reports window's views of the diary.
 int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
                      const ChartWriter& writeChart) {
@@ -177,9 +186,15 @@ std::string ImportMissing(const Options& opts) {
     return "";
 }
 
+std::string MergeMissing(const Options& opts) {
+    if (opts.sources.size() != 1) return "merge needs one OTHER diary";
+    return "";
+}
+
 // ---- the commands ----
 
-// What stands on a command's line besides its options.
+// What stands on a command's line besides its options: nothing, weeks, or
+// files to read (import's SOURCE, merge's OTHER).
 enum class Operands { None, Weeks, Source };
 
 struct Command {
@@ -255,6 +270,19 @@ const Command kCommands[] = {
      Operands::None,
      NothingMissing,
      RunCalculateCommand},
+    {"merge",
+     "[--data FILE] [--dry-run] OTHER",
+     "Merges the diary OTHER, another copy of it, into the diary. Its\n"
+     "days come in, each before the diary's days of later dates; a day\n"
+     "the diary holds alike is kept once. A differing day of a date the\n"
+     "diary has is kept beside the diary's; a category or compound of the\n"
+     "same name that differs, under \"NAME (conflict)\"; each such is\n"
+     "listed as a conflict. A damaged OTHER is refused (status 4).\n"
+     "--dry-run lists what would come in and writes nothing.\n",
+     {"--data", "--dry-run"},
+     Operands::Source,
+     MergeMissing,
+     RunMergeCommand},
     {"paths",
      "",
      "Prints where the diary and the help file are.\n",

@@ -1,6 +1,7 @@
 #pragma once
-// zorvan-cli: a companion for scripts and checks. Only import and calculate
-// write the data file, through the same lock and saving path as the program.
+// zorvan-cli: a companion for scripts and checks. Only import, calculate and
+// merge write the data file, through the same lock and saving path as the
+// program.
 #include <functional>
 #include <ostream>
 #include <string>

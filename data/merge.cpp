@@ -141,7 +141,7 @@ class TableMerge {
                 const auto o = inOurs.find(Key(t.key, t.order));
                 if (o == inOurs.end())
                     CameIn(out, t);
-                else if (o->second->bytes != t.bytes)
+                else if (o->second->bytes != t.bytes && !KeptAlready(ours, t))
                     Conflict(out, t, o->second);
             }
             return out;
@@ -178,6 +178,28 @@ class TableMerge {
     }
 
   private:
+    // The stream form of a category or compound under another name.
+    std::string Renamed(const Item& item, const std::string& name) const {
+        std::unique_ptr<TField> object = TField::Create(itemClass_);
+        Reader reader(item.bytes.data(), item.bytes.size());
+        object->Load(&reader);
+        object->Name = name;
+        return StreamForm(*object);
+    }
+
+    // Whether an earlier merge of the same other diary kept its version
+    // already, under a conflict name: merging it again must not add it
+    // once more.
+    bool KeptAlready(const std::vector<Item>& ours, const Item& theirs) const {
+        const std::string prefix = theirs.name + " (conflict";
+        for (const Item& item : ours) {
+            if (item.name.compare(0, prefix.size(), prefix) == 0 &&
+                item.bytes == Renamed(theirs, item.name))
+                return true;
+        }
+        return false;
+    }
+
     void TakeNames(const std::vector<Item>& items) {
         for (const Item& item : items)
             names_.push_back(item.name);
@@ -212,11 +234,7 @@ class TableMerge {
             copy.name = ConflictName(theirs.name, names_);
             names_.push_back(copy.name);
             copy.key = copy.name;
-            std::unique_ptr<TField> object = TField::Create(itemClass_);
-            Reader reader(theirs.bytes.data(), theirs.bytes.size());
-            object->Load(&reader);
-            object->Name = copy.name;
-            copy.bytes = StreamForm(*object);
+            copy.bytes = Renamed(theirs, copy.name);
         }
         auto at = out.end();
         if (ours) {
