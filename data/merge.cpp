@@ -81,8 +81,36 @@ class TableMerge {
           report_(report) {}
 
     // Three ways: ours with theirs' changes since base.
-    std::vector<Item> Merge(const std::vector<Item>& base, const std::vector<Item>& ours,
-                            const std::vector<Item>& theirs) {
+    std::vector<Item> Merge(const std::vector<Item>& base, std::vector<Item> ours,
+                            std::vector<Item> theirs) {
+        if (days_) {
+            AlignDays(base, ours, kOurs);
+            AlignDays(base, theirs, kTheirs);
+            // A day both sides added alike (the same import on two
+            // machines) is one day; days both added differently on one date
+            // are that date's new day, changed on both sides: a conflict.
+            std::map<std::string, std::vector<const Item*>> added;
+            for (const Item& o : ours)
+                if (o.order >= kOurs) added[o.key].push_back(&o);
+            std::vector<bool> paired(theirs.size(), false);
+            for (size_t i = 0; i < theirs.size(); ++i) {
+                if (theirs[i].order < kTheirs) continue;
+                std::vector<const Item*>& mine = added[theirs[i].key];
+                for (auto it = mine.begin(); it != mine.end(); ++it) {
+                    if ((*it)->bytes != theirs[i].bytes) continue;
+                    theirs[i].order = (*it)->order;
+                    paired[i] = true;
+                    mine.erase(it);
+                    break;
+                }
+            }
+            for (size_t i = 0; i < theirs.size(); ++i) {
+                std::vector<const Item*>& mine = added[theirs[i].key];
+                if (theirs[i].order < kTheirs || paired[i] || mine.empty()) continue;
+                theirs[i].order = mine.front()->order;
+                mine.erase(mine.begin());
+            }
+        }
         const auto inBase = ByKey(base), inOurs = ByKey(ours), inTheirs = ByKey(theirs);
         TakeNames(ours);
         TakeNames(theirs);
@@ -178,6 +206,45 @@ class TableMerge {
     }
 
   private:
+    // Where the days that a side added are counted from: above any place
+    // among the days of a date, and apart for each side until the two are
+    // paired up.
+    static constexpr int kOurs = 1 << 20;
+    static constexpr int kTheirs = 2 << 20;
+
+    // Which day of base each day of a side is, among the days of its date:
+    // the one it is byte for byte, else the next one left in order (a day
+    // changed in place); days left over were added on that side. Known by
+    // their order alone, a day deleted or put before another of its date
+    // would make every later day of that date look changed.
+    static void AlignDays(const std::vector<Item>& base, std::vector<Item>& side, int added) {
+        std::map<std::string, std::vector<const Item*>> left; // base days of a date
+        for (const Item& item : base)
+            left[item.key].push_back(&item);
+        std::vector<bool> placed(side.size(), false);
+        for (size_t i = 0; i < side.size(); ++i) {
+            std::vector<const Item*>& mine = left[side[i].key];
+            for (auto it = mine.begin(); it != mine.end(); ++it) {
+                if ((*it)->bytes != side[i].bytes) continue;
+                side[i].order = (*it)->order;
+                placed[i] = true;
+                mine.erase(it);
+                break;
+            }
+        }
+        std::map<std::string, int> addedSoFar;
+        for (size_t i = 0; i < side.size(); ++i) {
+            if (placed[i]) continue;
+            std::vector<const Item*>& mine = left[side[i].key];
+            if (!mine.empty()) {
+                side[i].order = mine.front()->order;
+                mine.erase(mine.begin());
+            } else {
+                side[i].order = added + addedSoFar[side[i].key]++;
+            }
+        }
+    }
+
     // The stream form of a category or compound under another name.
     std::string Renamed(const Item& item, const std::string& name) const {
         std::unique_ptr<TField> object = TField::Create(itemClass_);

@@ -48,18 +48,21 @@ grep -qxF "help: $tmp/prefix/share/zorvan/zorvan.hlp" <<<"$paths"
 "$tmp/prefix/bin/zorvan" &
 pid=$!
 for _ in $(seq 100); do
-    [ -e "$data/base.lock" ] && break
+    [ -e "$data/base.window-lock" ] && break
     sleep 0.1
 done
-test -e "$data/base.lock"
-# The end of a session: the program closes its window and saves.
+test -e "$data/base.window-lock"
+# The end of a session: the program closes its window, and saves when
+# something changed.
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
-test -f "$data/base.dat"
-[ "$(stat -c %s "$data/base.dat")" -eq 15 ] # three empty tables
+# Nothing changed: no diary is written, and the window's lock is gone.
+test -d "$data"
+test ! -e "$data/base.dat"
+test ! -e "$data/base.window-lock"
 if find "$tmp/prefix" -name 'base*' | grep -q .; then
     echo "the installed program wrote into its prefix"
     exit 1

@@ -107,16 +107,19 @@ TEST(ManyWriters, AHundredRoundsOfTheWindowAndTwoCliProcessesLoseNothing) {
             ::kill(static_cast<pid_t>(cli[victim]->processId()), SIGKILL);
         }
         for (int k = 0; k < 2; ++k) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return cli[k]->state() == QProcess::NotRunning; },
-                                        30000));
-            const bool done = cli[k]->exitStatus() == QProcess::NormalExit && cli[k]->exitCode() == 0;
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return cli[k]->state() == QProcess::NotRunning; }, 30000));
+            const bool done =
+                cli[k]->exitStatus() == QProcess::NormalExit && cli[k]->exitCode() == 0;
             if (done) {
                 expected.insert(names[k]);
             } else {
                 maybe.insert(names[k]);
-                if (cli[k]->exitStatus() == QProcess::CrashExit) ++kills;
+                if (cli[k]->exitStatus() == QProcess::CrashExit)
+                    ++kills;
                 else
-                    ADD_FAILURE() << names[k] << ": " << cli[k]->readAllStandardError().toStdString();
+                    ADD_FAILURE() << names[k] << ": "
+                                  << cli[k]->readAllStandardError().toStdString();
             }
         }
         bool whole = false;
