@@ -397,15 +397,12 @@ void TForm1::ReloadFromDisk() {
         for (int32_t i = 0; i < CurrentDayIndex; ++i)
             if (DayTable->At<TTimeArray>(i)->Date == date) ++sameDate;
     }
+    const ReloadOutcome reloaded = Store->Reload(*Tables);
+    // Nothing new (this window's own save, most often), or a file that is
+    // not whole: the tables and the lists stay as they are.
+    if (!reloaded.Changed || reloaded.Status != LoadStatus::Complete) return;
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
-    const ReloadOutcome reloaded = Store->Reload(*Tables);
-    if (!reloaded.Changed || reloaded.Status != LoadStatus::Complete) {
-        // Nothing new, or a file not (yet) whole: the lists stay as they are.
-        if (reloaded.Changed) pendingReport_ = MergeReport();
-        DayListChange();
-        return;
-    }
     MergeReport report = std::move(pendingReport_);
     pendingReport_ = MergeReport();
     ShowOutsideChange(report);

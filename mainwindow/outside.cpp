@@ -23,6 +23,9 @@ OutsideChanges::OutsideChanges(TForm1* form) : QObject(form), form_(form) {
 }
 
 void OutsideChanges::Start() {
+    // A diary that could not be read is neither followed nor merged into:
+    // nothing of it would be written anyway.
+    if (form_->Store->ReadOnly()) return;
     Watch();
     Poke();
 }

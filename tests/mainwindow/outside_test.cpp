@@ -23,6 +23,7 @@
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
 #include "mainwindow/main.h"
+#include "mainwindow/outside.h"
 #include "mainwindow/progr.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
@@ -250,6 +251,25 @@ TEST_F(OutsideTest, AReplacedDiaryIsReloadedKeepingTheSelectedDayAndForgettingUn
     EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
         << w.windowTitle().toStdString();
     EXPECT_TRUE(user_.Shown.empty());
+}
+
+TEST_F(OutsideTest, TheWindowsOwnSavesLeaveWhatItShowsAsItWas) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+    TForm1& w = Open();
+    w.DayList->SelectOnly(0);
+    w.List->SelectOnly(0);
+    const double date = w.DayTable->At<zorvan::TTimeArray>(1)->Date;
+    w.Editor->SetDay(1, date, "renamed"); // a change the window saves itself
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return OnDisk() == std::vector<std::string>{"a", "renamed"};
+        },
+        3000));
+    QTest::qWait(2 * zorvan::OutsideChanges::kSettleMs + 200);
+    EXPECT_EQ(w.DayList->SelectedRow(), 0);
+    EXPECT_EQ(w.List->SelectedRow(), 0);
+    EXPECT_TRUE(w.Undo->isEnabled());
+    EXPECT_FALSE(w.windowTitle().contains("updated from outside"));
 }
 
 TEST_F(OutsideTest, UnsavedChangesAreMergedWithADiaryReplacedBesideThem) {

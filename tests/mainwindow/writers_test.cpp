@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <set>
@@ -89,6 +90,16 @@ TEST(ManyWriters, AHundredRoundsOfTheWindowAndTwoCliProcessesLoseNothing) {
             cli[k]->setArguments({"import", "--data", data, "--from", "csv", csv});
             cli[k]->start();
         }
+        // Now and then a process is killed at a random moment of its run
+        // (a run takes some tens of milliseconds).
+        const int victim = round % 3 == 0 ? static_cast<int>(rng() % 2) : -1;
+        if (victim >= 0) {
+            QTest::qWait(std::uniform_int_distribution<int>(0, 40)(rng));
+            // A process id of 0 would be this whole process group.
+            const qint64 pid = cli[victim]->processId();
+            if (pid > 0 && cli[victim]->state() == QProcess::Running)
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
         // The window's change, at a random moment among them.
         QTest::qWait(std::uniform_int_distribution<int>(0, 60)(rng));
         const std::string mine = "window-" + std::to_string(round);
@@ -100,12 +111,6 @@ TEST(ManyWriters, AHundredRoundsOfTheWindowAndTwoCliProcessesLoseNothing) {
         });
         QTest::mouseClick(window->NewDay, Qt::LeftButton);
         expected.insert(mine);
-        // Now and then a process is killed at a random moment of its run.
-        const int victim = round % 5 == 0 ? static_cast<int>(rng() % 2) : -1;
-        if (victim >= 0) {
-            QTest::qWait(std::uniform_int_distribution<int>(0, 150)(rng));
-            ::kill(static_cast<pid_t>(cli[victim]->processId()), SIGKILL);
-        }
         for (int k = 0; k < 2; ++k) {
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return cli[k]->state() == QProcess::NotRunning; }, 30000));
@@ -126,6 +131,8 @@ TEST(ManyWriters, AHundredRoundsOfTheWindowAndTwoCliProcessesLoseNothing) {
         DayNames(data, &whole);
         if (!whole) ++broken;
     }
+    std::cout << "[ writers  ] " << rounds << " rounds: " << expected.size()
+              << " changes reported done, " << kills << " imports killed; seed " << seed << "\n";
     EXPECT_EQ(broken, 0) << "the diary was seen damaged";
     EXPECT_GT(kills, 0);
 
