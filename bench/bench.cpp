@@ -211,6 +211,47 @@ void BM_MergeThirtyYearsDiffering100Days(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeThirtyYearsDiffering100Days)->Unit(benchmark::kMillisecond);
 
+// Another copy of the thirty years brought into an empty diary, and a
+// copy made to hurt: N days of one date, each different from N days of ours
+// of that date, and N categories of one name. Both must grow with N about
+// as N log N, whatever the copy holds.
+void BM_MergeIntoEmptyThirtyYears(benchmark::State& state) {
+    for (auto _ : state) {
+        Diary empty;
+        const MergeReport report = MergeDiaryInto(empty, Thirty());
+        benchmark::DoNotOptimize(report.daysIn.size());
+    }
+}
+BENCHMARK(BM_MergeIntoEmptyThirtyYears)->Unit(benchmark::kMillisecond);
+
+void BM_MergeHostileCopy(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Diary ours, other;
+    for (int i = 0; i < n; ++i) {
+        for (Diary* d : {&ours, &other}) {
+            auto* day = d->days.At<TTimeArray>(d->days.Add());
+            day->Date = 46000;
+            day->Name = (d == &ours ? "ours " : "other ") + std::to_string(i);
+            auto* category = d->categories.At<TCategory>(d->categories.Add());
+            category->Name = "Same";
+            category->Weight = d == &ours ? 1 : 2;
+        }
+    }
+    for (auto _ : state) {
+        Diary into;
+        MergeDiaries(Diary(), ours, Diary(), into); // a copy of ours
+        const MergeReport report = MergeDiaryInto(into, other);
+        if (report.conflicts.size() != static_cast<size_t>(2 * n))
+            state.SkipWithError("unexpected merge");
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_MergeHostileCopy)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 14)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 // A save that finds the file as it last left it, with the same tables: the
 // file is read and compared, and nothing is written.
 void BM_SaveCheckWhenNothingChanged(benchmark::State& state) {

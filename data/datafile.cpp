@@ -231,6 +231,13 @@ LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progr
     return LoadTablesFromBytes(bytes.data(), bytes.size(), diary, progress);
 }
 
+std::string StreamForm(const TField& object) {
+    std::string bytes;
+    Writer writer(&bytes);
+    object.Save(&writer);
+    return bytes;
+}
+
 std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress) {
     std::string out;
     Writer writer(&out);

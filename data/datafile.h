@@ -50,6 +50,10 @@ LoadResult ReadFileBytes(const std::string& path, std::string& bytes);
 // Reads the tables from the file at path. The tables are cleared first.
 LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr);
 
+// The stream form of one stored object (a day, a table), as it stands in
+// the file.
+std::string StreamForm(const TField& object);
+
 // The exact bytes of the tables' stream form.
 std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress = nullptr);
 

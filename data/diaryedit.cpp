@@ -8,13 +8,6 @@ namespace zorvan {
 
 namespace {
 
-std::string StreamForm(const TField& object) {
-    std::string bytes;
-    Writer writer(&bytes);
-    object.Save(&writer);
-    return bytes;
-}
-
 // Reads object back from bytes it wrote itself, in place, so that every
 // reference the windows hold to it stays good.
 void Restore(TField& object, const std::string& bytes) {

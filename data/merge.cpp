@@ -1,9 +1,13 @@
 #include "data/merge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "data/encoding.h"
@@ -12,13 +16,6 @@
 namespace zorvan {
 
 namespace {
-
-std::string StreamForm(const TField& object) {
-    std::string bytes;
-    Writer writer(&bytes);
-    object.Save(&writer);
-    return bytes;
-}
 
 // An item of a table as the merge sees it: what it is known by (its date's
 // bits or its name, and its order among the items known alike), and its
@@ -65,14 +62,56 @@ std::map<Key, const Item*> ByKey(const std::vector<Item>& items) {
     return map;
 }
 
-// Where a day that came in goes: before the first day of a later date, so
-// that a diary kept in date order stays in date order.
-void PlaceDay(std::vector<Item>& items, Item item) {
-    auto at = items.begin();
-    while (at != items.end() && !(at->date > item.date))
-        ++at;
-    items.insert(at, std::move(item));
+// Days that came in take the place of their date in out: before the first
+// day of a later date, so that a diary kept in date order stays in date
+// order. All are placed in one pass (a copy may bring thousands of days).
+std::vector<Item> PlaceDays(std::vector<Item> out, std::vector<Item> cameIn) {
+    if (cameIn.empty()) return out;
+    // The first day of a later date than d is the first whose running
+    // maximum of dates is later than d.
+    std::vector<double> latest(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        latest[i] = i == 0 ? out[i].date : std::max(latest[i - 1], out[i].date);
+    std::vector<std::vector<Item>> before(out.size() + 1);
+    for (Item& day : cameIn) {
+        const size_t at = static_cast<size_t>(
+            std::upper_bound(latest.begin(), latest.end(), day.date) - latest.begin());
+        before[at].push_back(std::move(day));
+    }
+    std::vector<Item> placed;
+    placed.reserve(out.size() + cameIn.size());
+    for (size_t i = 0; i <= out.size(); ++i) {
+        std::stable_sort(before[i].begin(), before[i].end(),
+                         [](const Item& a, const Item& b) { return a.date < b.date; });
+        for (Item& day : before[i])
+            placed.push_back(std::move(day));
+        if (i < out.size()) placed.push_back(std::move(out[i]));
+    }
+    return placed;
 }
+
+// Items grouped by a text of theirs (their stream form, their date), each
+// group in table order, handed out one after the other.
+class Groups {
+  public:
+    void Add(std::string_view text, size_t index) { groups_[text].items.push_back(index); }
+    // The next item of the group of text that taken does not hold, or -1.
+    long Next(std::string_view text, const std::vector<bool>& taken) {
+        const auto group = groups_.find(text);
+        if (group == groups_.end()) return -1;
+        Group& g = group->second;
+        while (g.next < g.items.size() && taken[g.items[g.next]])
+            ++g.next;
+        return g.next < g.items.size() ? static_cast<long>(g.items[g.next]) : -1;
+    }
+
+  private:
+    struct Group {
+        std::vector<size_t> items;
+        size_t next = 0;
+    };
+    std::unordered_map<std::string_view, Group> groups_;
+};
 
 class TableMerge {
   public:
@@ -86,30 +125,7 @@ class TableMerge {
         if (days_) {
             AlignDays(base, ours, kOurs);
             AlignDays(base, theirs, kTheirs);
-            // A day both sides added alike (the same import on two
-            // machines) is one day; days both added differently on one date
-            // are that date's new day, changed on both sides: a conflict.
-            std::map<std::string, std::vector<const Item*>> added;
-            for (const Item& o : ours)
-                if (o.order >= kOurs) added[o.key].push_back(&o);
-            std::vector<bool> paired(theirs.size(), false);
-            for (size_t i = 0; i < theirs.size(); ++i) {
-                if (theirs[i].order < kTheirs) continue;
-                std::vector<const Item*>& mine = added[theirs[i].key];
-                for (auto it = mine.begin(); it != mine.end(); ++it) {
-                    if ((*it)->bytes != theirs[i].bytes) continue;
-                    theirs[i].order = (*it)->order;
-                    paired[i] = true;
-                    mine.erase(it);
-                    break;
-                }
-            }
-            for (size_t i = 0; i < theirs.size(); ++i) {
-                std::vector<const Item*>& mine = added[theirs[i].key];
-                if (theirs[i].order < kTheirs || paired[i] || mine.empty()) continue;
-                theirs[i].order = mine.front()->order;
-                mine.erase(mine.begin());
-            }
+            PairAdded(ours, theirs);
         }
         const auto inBase = ByKey(base), inOurs = ByKey(ours), inTheirs = ByKey(theirs);
         TakeNames(ours);
@@ -128,7 +144,7 @@ class TableMerge {
                     out.push_back(o); // changed here
                 } else {
                     out.push_back(o);
-                    Conflict(out, *now);
+                    out.push_back(Conflict(*now));
                 }
             } else if (was) {
                 // Deleted there: it goes, unless it changed here.
@@ -139,11 +155,12 @@ class TableMerge {
             } else if (now) {
                 // Added on both sides under one key.
                 out.push_back(o);
-                if (now->bytes != o.bytes) Conflict(out, *now);
+                if (now->bytes != o.bytes) out.push_back(Conflict(*now));
             } else {
                 out.push_back(o);
             }
         }
+        std::vector<Item> cameIn;
         for (const Item& t : theirs) {
             const Key key(t.key, t.order);
             if (inOurs.count(key)) continue;
@@ -153,56 +170,71 @@ class TableMerge {
                 if (t.bytes == b->second->bytes) continue;
                 Report(t);
             }
-            CameIn(out, t);
+            CameIn(out, cameIn, t);
         }
-        return out;
+        return PlaceDays(std::move(out), std::move(cameIn));
     }
 
     // Two ways, without an ancestor.
     std::vector<Item> MergeInto(const std::vector<Item>& ours, const std::vector<Item>& other) {
         TakeNames(ours);
         TakeNames(other);
-        std::vector<Item> out = ours;
+        // What each of ours gets right after it: the other side's version of
+        // it, when the two differ.
+        std::vector<std::vector<Item>> after(ours.size());
+        std::vector<Item> out, cameIn;
         if (!days_) {
-            const auto inOurs = ByKey(ours);
+            std::map<Key, size_t> inOurs;
+            std::unordered_set<std::string_view> kept = KeptAlready(ours);
+            for (size_t i = 0; i < ours.size(); ++i)
+                inOurs.emplace(Key(ours[i].key, ours[i].order), i);
             for (const Item& t : other) {
                 const auto o = inOurs.find(Key(t.key, t.order));
                 if (o == inOurs.end())
-                    CameIn(out, t);
-                else if (o->second->bytes != t.bytes && !KeptAlready(ours, t))
-                    Conflict(out, t, o->second);
+                    CameIn(out, cameIn, t);
+                else if (ours[o->second].bytes != t.bytes && !kept.count(t.bytes))
+                    after[o->second].push_back(Conflict(t));
             }
-            return out;
-        }
-        // A day of the other diary that is one of ours is the same day,
-        // whatever their order among the days of its date.
-        std::map<std::string, std::vector<size_t>> unmatched; // date -> our days
-        for (size_t i = 0; i < ours.size(); ++i)
-            unmatched[ours[i].key].push_back(i);
-        std::vector<const Item*> left;
-        for (const Item& t : other) {
-            std::vector<size_t>& mine = unmatched[t.key];
-            auto same = mine.begin();
-            while (same != mine.end() && ours[*same].bytes != t.bytes)
-                ++same;
-            if (same != mine.end())
-                mine.erase(same);
-            else
-                left.push_back(&t);
-        }
-        // What is left differs from every day of ours: beside a day of ours
-        // of that date that found no twin it is a conflict, else it came in.
-        for (const Item* t : left) {
-            std::vector<size_t>& mine = unmatched[t->key];
-            if (mine.empty()) {
-                CameIn(out, *t);
-                continue;
+        } else {
+            // A day of the other diary that is one of ours is the same day,
+            // whatever their order among the days of its date.
+            Groups sameBytes, sameDate;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                sameBytes.Add(ours[i].bytes, i);
+                sameDate.Add(ours[i].key, i);
             }
-            const Item& partner = ours[mine.front()];
-            mine.erase(mine.begin());
-            Conflict(out, *t, &partner);
+            std::vector<bool> taken(ours.size(), false);
+            std::vector<const Item*> left;
+            for (const Item& t : other) {
+                const long same = sameBytes.Next(t.bytes, taken);
+                if (same >= 0)
+                    taken[static_cast<size_t>(same)] = true;
+                else
+                    left.push_back(&t);
+            }
+            // What is left differs from every day of ours: beside a day of
+            // ours of that date that found no twin it is a conflict, else it
+            // came in.
+            for (const Item* t : left) {
+                const long partner = sameDate.Next(t->key, taken);
+                if (partner < 0) {
+                    CameIn(out, cameIn, *t);
+                    continue;
+                }
+                taken[static_cast<size_t>(partner)] = true;
+                after[static_cast<size_t>(partner)].push_back(Conflict(*t));
+            }
         }
-        return out;
+        std::vector<Item> merged;
+        merged.reserve(ours.size() + out.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            merged.push_back(ours[i]);
+            for (Item& copy : after[i])
+                merged.push_back(std::move(copy));
+        }
+        for (Item& item : out)
+            merged.push_back(std::move(item));
+        return PlaceDays(std::move(merged), std::move(cameIn));
     }
 
   private:
@@ -218,30 +250,57 @@ class TableMerge {
     // their order alone, a day deleted or put before another of its date
     // would make every later day of that date look changed.
     static void AlignDays(const std::vector<Item>& base, std::vector<Item>& side, int added) {
-        std::map<std::string, std::vector<const Item*>> left; // base days of a date
-        for (const Item& item : base)
-            left[item.key].push_back(&item);
-        std::vector<bool> placed(side.size(), false);
+        Groups sameBytes, sameDate;
+        for (size_t i = 0; i < base.size(); ++i) {
+            sameBytes.Add(base[i].bytes, i);
+            sameDate.Add(base[i].key, i);
+        }
+        std::vector<bool> taken(base.size(), false), placed(side.size(), false);
         for (size_t i = 0; i < side.size(); ++i) {
-            std::vector<const Item*>& mine = left[side[i].key];
-            for (auto it = mine.begin(); it != mine.end(); ++it) {
-                if ((*it)->bytes != side[i].bytes) continue;
-                side[i].order = (*it)->order;
-                placed[i] = true;
-                mine.erase(it);
-                break;
-            }
+            const long same = sameBytes.Next(side[i].bytes, taken);
+            if (same < 0) continue;
+            taken[static_cast<size_t>(same)] = true;
+            side[i].order = base[static_cast<size_t>(same)].order;
+            placed[i] = true;
         }
         std::map<std::string, int> addedSoFar;
         for (size_t i = 0; i < side.size(); ++i) {
             if (placed[i]) continue;
-            std::vector<const Item*>& mine = left[side[i].key];
-            if (!mine.empty()) {
-                side[i].order = mine.front()->order;
-                mine.erase(mine.begin());
+            const long next = sameDate.Next(side[i].key, taken);
+            if (next >= 0) {
+                taken[static_cast<size_t>(next)] = true;
+                side[i].order = base[static_cast<size_t>(next)].order;
             } else {
                 side[i].order = added + addedSoFar[side[i].key]++;
             }
+        }
+    }
+
+    // A day both sides added alike (the same import on two machines) is one
+    // day; days both added differently on one date are that date's new day,
+    // changed on both sides: a conflict.
+    static void PairAdded(const std::vector<Item>& ours, std::vector<Item>& theirs) {
+        Groups sameBytes, sameDate;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            if (ours[i].order < kOurs) continue;
+            sameBytes.Add(ours[i].bytes, i);
+            sameDate.Add(ours[i].key, i);
+        }
+        std::vector<bool> taken(ours.size(), false), paired(theirs.size(), false);
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            if (theirs[i].order < kTheirs) continue;
+            const long same = sameBytes.Next(theirs[i].bytes, taken);
+            if (same < 0) continue;
+            taken[static_cast<size_t>(same)] = true;
+            theirs[i].order = ours[static_cast<size_t>(same)].order;
+            paired[i] = true;
+        }
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            if (theirs[i].order < kTheirs || paired[i]) continue;
+            const long next = sameDate.Next(theirs[i].key, taken);
+            if (next < 0) continue;
+            taken[static_cast<size_t>(next)] = true;
+            theirs[i].order = ours[static_cast<size_t>(next)].order;
         }
     }
 
@@ -254,22 +313,25 @@ class TableMerge {
         return StreamForm(*object);
     }
 
-    // Whether an earlier merge of the same other diary kept its version
-    // already, under a conflict name: merging it again must not add it
-    // once more.
-    bool KeptAlready(const std::vector<Item>& ours, const Item& theirs) const {
-        const std::string prefix = theirs.name + " (conflict";
+    // The other side's versions that an earlier merge of the same other
+    // diary kept already, under a conflict name, as they were before it was
+    // renamed: merging it again must not add them once more.
+    std::unordered_set<std::string_view> KeptAlready(const std::vector<Item>& ours) {
+        std::unordered_set<std::string_view> kept;
+        const std::string mark = " (conflict";
         for (const Item& item : ours) {
-            if (item.name.compare(0, prefix.size(), prefix) == 0 &&
-                item.bytes == Renamed(theirs, item.name))
-                return true;
+            const size_t at = item.name.rfind(mark);
+            if (at == std::string::npos || item.name.back() != ')') continue;
+            unrenamed_.push_back(Renamed(item, item.name.substr(0, at)));
         }
-        return false;
+        for (const std::string& bytes : unrenamed_)
+            kept.insert(bytes);
+        return kept;
     }
 
     void TakeNames(const std::vector<Item>& items) {
         for (const Item& item : items)
-            names_.push_back(item.name);
+            names_.insert(item.name);
     }
 
     void Report(const Item& item) {
@@ -280,42 +342,45 @@ class TableMerge {
         report_.conflicts.push_back(std::move(conflict));
     }
 
-    void CameIn(std::vector<Item>& out, const Item& item) {
+    void CameIn(std::vector<Item>& out, std::vector<Item>& days, const Item& item) {
         if (days_) {
             report_.daysIn.push_back(item.date);
-            PlaceDay(out, item);
+            days.push_back(item);
         } else {
             out.push_back(item);
         }
     }
 
-    // Both versions stay: the other side's right after ours (after the one
-    // it conflicts with, when given, else after the last item), a day as a
-    // second day of its date, a category or compound under a name of its own.
-    void Conflict(std::vector<Item>& out, const Item& theirs, const Item* ours = nullptr) {
+    // The other side's version, kept beside ours: a day as a second day of
+    // its date, a category or compound under a name of its own.
+    Item Conflict(const Item& theirs) {
         Report(theirs);
         Item copy = theirs;
         if (days_) {
             report_.daysIn.push_back(theirs.date);
-        } else {
-            copy.name = ConflictName(theirs.name, names_);
-            names_.push_back(copy.name);
-            copy.key = copy.name;
-            copy.bytes = Renamed(theirs, copy.name);
+            return copy;
         }
-        auto at = out.end();
-        if (ours) {
-            for (auto it = out.begin(); it != out.end(); ++it)
-                if (it->key == ours->key && it->bytes == ours->bytes) at = it + 1;
-        }
-        out.insert(at, std::move(copy));
+        // The first free "NAME (conflict N)", counted on from the last one
+        // given for that name, so that many conflicts of one name stay cheap.
+        int& number = conflictNumbers_[theirs.name];
+        do {
+            ++number;
+            copy.name = theirs.name + (number == 1 ? std::string(" (conflict)")
+                                                   : " (conflict " + std::to_string(number) + ")");
+        } while (names_.count(copy.name));
+        names_.insert(copy.name);
+        copy.key = copy.name;
+        copy.bytes = Renamed(theirs, copy.name);
+        return copy;
     }
 
     bool days_;
     TFieldClass itemClass_;
     MergeConflict::Part part_;
     MergeReport& report_;
-    std::vector<std::string> names_;
+    std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, int> conflictNumbers_;
+    std::vector<std::string> unrenamed_;
 };
 
 // Builds table anew from the merged items' stream forms (copies, so table

@@ -4,9 +4,14 @@
 // all kept instead of the later write silently undoing the earlier one.
 //
 // The merge works table by table and item by item. A day is known by its
-// date and, among the days of one date, by its order; a category or a
-// compound by its name (and, among items of one name, its order). An item is
-// the same on two sides when its stream form is byte for byte the same.
+// date and, among the days of one date, by what it holds, else by its order
+// (a day of the common ancestor is the side's day that is byte for byte the
+// same, else the next one of its date left over: changed in place); a
+// category or a compound by its name (and, among items of one name, its
+// order). An item is the same on two sides when its stream form is byte for
+// byte the same. Every step is a lookup or a sort, so a merge takes about
+// n log n steps for n items whatever the diaries hold: a copy that comes from
+// outside (a sync tool's conflict copy) cannot make it run for hours.
 //
 // Three ways (the diary as a writer last read it, the writer's own tables,
 // the file as it is now):
@@ -19,7 +24,9 @@
 //   added; so is what was changed on one side and deleted on the other (the
 //   changed version stays).
 // Days keep "ours" order; days that came in take the place of their date
-// (before the first day of a later date).
+// (before the first day of a later date). Days that both sides added on one
+// date are that date's new days: alike, they are one day; different, a
+// conflict.
 //
 // Two ways (no common ancestor, zorvan-cli merge): days only in the other
 // diary come in, a day identical to one of ours is kept once, and different

@@ -437,7 +437,7 @@ void TForm1::ShowOutsideChange(const MergeReport& report) {
     FillDayList();
     updatedAt_ = QTime::currentTime().toString("HH:mm");
     UpdateTitle();
-    if (OnRestored) OnRestored();
+    if (OnReloaded) OnReloaded();
     if (report.conflicts.empty()) return;
     QString names;
     for (const MergeConflict& conflict : report.conflicts)

@@ -81,6 +81,9 @@ class TForm1 : public QMainWindow {
     // Told after an undo or a redo has put the tables back, so that the
     // other windows show them as they are now.
     std::function<void()> OnRestored;
+    // Told after the tables were read anew from what another writer saved
+    // (or merged with a conflict copy).
+    std::function<void()> OnReloaded;
 
     // The diary's three tables, owned from creation to destruction, and each
     // table by its own name.

@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
     form.OnRestored = [report] {
         if (report->isVisible()) report->FormShow();
     };
+    form.OnReloaded = [report] { report->TablesReloaded(); };
 
     // Closing the main window ends the program, also while the reports
     // window is still open.

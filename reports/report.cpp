@@ -1,5 +1,7 @@
 #include "reports/report.h"
 
+#include <set>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -356,6 +358,18 @@ void TfrmReport::FormShow() {
     DayOfWeekChange();
 }
 
+void TfrmReport::TablesReloaded() {
+    if (!isVisible()) return;
+    std::set<double> starts;
+    for (int row : DayList_->SelectedRows())
+        starts.insert(DayList_->RowData(row).toDouble());
+    FormShow();
+    DayList_->BeginUpdate();
+    for (int row = 0; row < DayList_->rowCount(); ++row)
+        DayList_->SetRowSelected(row, starts.count(DayList_->RowData(row).toDouble()) > 0);
+    DayList_->EndUpdate();
+}
+
 void TfrmReport::BuildRows() {
     static const TArray noCompounds{&TCombined::Class};
     Report_->BeginUpdate();
@@ -594,10 +608,9 @@ void TfrmReport::CopyTable() {
 
 void TfrmReport::ExportCsv() {
     if (Model.Columns.empty()) return;
-    const QString path =
-        platform::AskSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
-                                  QStringLiteral("CSV files (*.csv);;All files (*)"),
-                                  platform::SaveKind::Document);
+    const QString path = platform::AskSaveFileName(
+        this, QStringLiteral("Export CSV"), QStringLiteral("report.csv"),
+        QStringLiteral("CSV files (*.csv);;All files (*)"), platform::SaveKind::Document);
     if (path.isEmpty()) return;
     const std::string csv = CsvText(VisibleTable(Model), CsvStyle::Standard);
     if (!WriteFile(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size()))))
@@ -607,10 +620,9 @@ void TfrmReport::ExportCsv() {
 
 void TfrmReport::SavePicture() {
     if (chartImage_.isNull()) return;
-    const QString path =
-        platform::AskSaveFileName(this, QStringLiteral("Save picture"), QStringLiteral("chart.png"),
-                                  QStringLiteral("PNG pictures (*.png);;All files (*)"),
-                                  platform::SaveKind::Picture);
+    const QString path = platform::AskSaveFileName(
+        this, QStringLiteral("Save picture"), QStringLiteral("chart.png"),
+        QStringLiteral("PNG pictures (*.png);;All files (*)"), platform::SaveKind::Picture);
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !chartImage_.save(&file, "PNG"))

@@ -107,6 +107,10 @@ class TfrmReport : public QWidget {
 
     // Handlers.
     void FormShow();
+    // After the tables were read anew (another writer changed the diary):
+    // as FormShow, but the weeks that were selected stay selected by their
+    // start, wherever the new week list puts them.
+    void TablesReloaded();
     void DayOfWeekChange();
     void DayListChange();
     void TimeClick();

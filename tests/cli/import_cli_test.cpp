@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -361,6 +362,27 @@ TEST_F(ImportCliTest, ADiaryInUseOrInAMissingFolderIsNotWritten) {
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
+TEST_F(ImportCliTest, TwoImportsOnOneDayKeepTheDiaryAsTheDayBeganInTheDaysCopy) {
+    SaveDiary();
+    const std::string morning = ReadFile(path);
+    std::string before = morning;
+    for (const char* line :
+         {"2026-12-14,08:00,09:00,Work,x\n", "2026-12-15,08:00,09:00,Work,y\n"}) {
+        WriteFile(source, std::string(kHeader) + line);
+        CliRun r = Cli({"import", "--data", path, "--from", "csv", source});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile((dir / "base.bak").string()), before); // as this run found it
+        before = ReadFile(path);
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::snprintf(name, sizeof name, "base-%04d%02d%02d.dat", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday);
+    EXPECT_EQ(ReadFile((dir / "backups" / name).string()), morning);
+}
+
 TEST_F(ImportCliTest, SavingKeepsTheDiaryAsFoundAndCalculatesThePastDays) {
     SaveDiary();
     const std::string before = ReadFile(path);
@@ -600,7 +622,8 @@ TEST_F(ImportCliTest, ThirtyYearsOfTimewarriorEqualTheDiaryEnteredByHand) {
     Diary byHand;
     byHand.categories.Assign(&generated.categories);
     byHand.compounds.Assign(&generated.compounds);
-    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(byHand)).Ok); // the tables, weighed, before the import
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(byHand))
+                    .Ok); // the tables, weighed, before the import
     std::string json = "[";
     size_t interval = 0;
     for (const auto& item : generated.days.Items) {

@@ -121,22 +121,8 @@ TEST_P(MergeCliRules, PrintsWhatCameInAndSavesTheMerge) {
     EXPECT_EQ(ReadFile(path), merged);
 }
 
-std::string CaseName(const std::string& name) {
-    std::string id;
-    bool upper = true;
-    for (char ch : name) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) {
-            id += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return id;
-}
-
 INSTANTIATE_TEST_SUITE_P(MergeRules, MergeCliRules, testing::ValuesIn(kCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(MergeCliTest, AMissingDiaryBecomesTheOther) {
     Save(other, "Work=50, Play=-20 | 1:a[Work+Play], 1:b, 5:c[Play] | Body=Work+Play");

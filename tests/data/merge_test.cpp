@@ -203,22 +203,8 @@ TEST_P(MergeThreeWays, KeepsBothWritersChanges) {
     EXPECT_EQ(inPlace.changed, c.changed);
 }
 
-std::string CaseName(const std::string& name) {
-    std::string id;
-    bool upper = true;
-    for (char ch : name) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) {
-            id += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return id;
-}
-
 INSTANTIATE_TEST_SUITE_P(MergeRules, MergeThreeWays, testing::ValuesIn(kThreeWay),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 struct TwoWay {
     const char* name;
@@ -291,7 +277,7 @@ TEST_P(MergeInto, BringsInWhatTheOtherDiaryHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeRules, MergeInto, testing::ValuesIn(kTwoWay),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 TEST(MergeConflictText, NamesThePartAsTheWindowsShowIt) {
     struct Case {

@@ -141,7 +141,9 @@ TEST_F(StoreWriters, WhatCouldNotBeReadIsNeverWritten) {
         ASSERT_EQ(::lstat(data.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
-        if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile(data), found);
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(ReadFile(data), found);
+        }
         EXPECT_FALSE(FileExists(dir.File("base.bak")));
         EXPECT_FALSE(fs::exists(DailyBackupFolder(data)));
     }

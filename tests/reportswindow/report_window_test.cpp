@@ -296,6 +296,21 @@ TEST_F(ReportWindow, ChangingTheFirstWeekdayKeepsTheSelectedPositions) {
               QStringLiteral("Day report: 14.01.06 Sat .. 20.01.06 Fri (0 days)"));
 }
 
+TEST_F(ReportWindow, TablesReadAnewKeepTheSelectedWeeksByTheirStart) {
+    StandardDiary();
+    Open();
+    ClickRow(Weeks(), 1);
+    const QString selected = Weeks()->Text(1, 0);
+    // Another machine's copy brings a closed day two weeks earlier: the
+    // week list grows at its top.
+    diary.Day(kSun - 14, true, {{"A", 60, 50}});
+    window->TablesReloaded();
+    Flush();
+    ASSERT_EQ(Weeks()->SelectedRows().size(), 1);
+    EXPECT_EQ(Weeks()->Text(Weeks()->SelectedRows()[0], 0), selected);
+    EXPECT_GT(Weeks()->SelectedRows()[0], 1);
+}
+
 TEST_F(ReportWindow, ADayReportFromOneWeekAWeekReportFromMore) {
     StandardDiary();
     Open();

@@ -5,6 +5,7 @@
 // records of the categories in brackets, one an hour from 9:00) and one
 // compound (name=members). DiaryText gives a diary back in the same form, so
 // a test states what it expects as a line of this kind.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,21 @@ inline std::vector<std::string> Split(const std::string& text, char separator) {
         if (at == std::string::npos) return parts;
         from = at + 1;
     }
+}
+
+// A table case's name as a test name: "day added there" -> "DayAddedThere".
+inline std::string CaseName(const std::string& name) {
+    std::string id;
+    bool upper = true;
+    for (char ch : name) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) {
+            id += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return id;
 }
 
 inline double December(int day) {
