@@ -438,6 +438,10 @@ void TForm1::ShowOutsideChange(const MergeReport& report) {
     updatedAt_ = QTime::currentTime().toString("HH:mm");
     UpdateTitle();
     if (OnReloaded) OnReloaded();
+    TellConflicts(report);
+}
+
+void TForm1::TellConflicts(const MergeReport& report) {
     if (report.conflicts.empty()) return;
     QString names;
     for (const MergeConflict& conflict : report.conflicts)
@@ -803,6 +807,9 @@ bool TForm1::FormClose() {
                 Warn(this, QString("The diary has been saved to \"%1\", but a copy of it "
                                    "could not be kept.\n\n%2.")
                                .arg(Utf8(DataPath), Utf8(warning)));
+            // The last save merged with a change made elsewhere: the user
+            // hears of conflicts before the window goes.
+            TellConflicts(result.Report);
             return true;
         }
         platform::Message m;

@@ -197,6 +197,8 @@ class TForm1 : public QMainWindow {
     // After the tables were replaced from outside: the lists show them, the
     // history is forgotten, and conflicts are named.
     void ShowOutsideChange(const MergeReport& report);
+    // Names the items both sides changed, each its own way, in a message.
+    void TellConflicts(const MergeReport& report);
 
     TfrmDay* dayDialog_ = nullptr;
     TfrmEditDay* recordDialog_ = nullptr;

@@ -286,6 +286,23 @@ TEST_F(OutsideTest, UnsavedChangesAreMergedWithADiaryReplacedBesideThem) {
     EXPECT_EQ(OnDisk(), both);
 }
 
+TEST_F(OutsideTest, ADayChangedHereAndElsewhereIsKeptTwiceAndNamed) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    TForm1& w = Open();
+    const double date = w.DayTable->At<zorvan::TTimeArray>(0)->Date;
+    w.Editor->SetDay(0, date, "here");
+    ReplaceByRename(DiaryBytes({{2026, 12, 14, "there"}}));
+    const std::vector<std::string> both = {"here", "there"};
+    EXPECT_TRUE(Shows(both, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDisk() == both; }, 4000));
+    ASSERT_EQ(user_.Shown.size(), 1u);
+    EXPECT_TRUE(user_.Shown[0].text.startsWith("The diary was changed here and elsewhere at the "
+                                               "same time."))
+        << user_.Shown[0].text.toStdString();
+    EXPECT_TRUE(user_.Shown[0].text.endsWith("\nday 2026-12-14"))
+        << user_.Shown[0].text.toStdString();
+}
+
 TEST_F(OutsideTest, ADialogOpenWhenTheDiaryChangesHoldsTheReloadUntilItCloses) {
     WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
     TForm1& w = Open();
