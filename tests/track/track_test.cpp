@@ -8,8 +8,8 @@
 
 #include "data/diaryedit.h"
 #include "data/textforms.h"
+#include "support/track_diary.h"
 #include "track/track.h"
-#include "track/track_support.h"
 
 namespace zorvan {
 namespace {
