@@ -70,6 +70,13 @@ int RunStart(const TrackRequest& request, std::ostream& out, std::ostream& err) 
     const std::time_t now = request.now();
     const std::optional<std::time_t> at = AtOrNow(request, now, err);
     if (!at) return 2;
+    // A record that has not begun cannot run; its minutes would be counted
+    // before they passed.
+    if (*at / 60 > now / 60) {
+        err << "zorvan-cli: the start " << *request.at << " is later than now ("
+            << ClockText(LocalMomentOf(now).minute) << "); nothing was started\n";
+        return 3;
+    }
     DiaryForChange diary(request.dataPath, "start a record in", "nothing was started");
     if (int status = diary.Open(false, err)) return status;
     std::optional<RunningRecord> running;
