@@ -14,6 +14,7 @@
 #include "cli/import.h"
 #include "cli/merge.h"
 #include "cli/output.h"
+#include "cli/track.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
@@ -37,6 +38,9 @@ struct Options {
     bool calculate = false;
     bool dryRun = false;
     std::optional<std::string> before;
+    std::optional<std::string> at;
+    std::optional<std::string> date;
+    std::vector<std::string> words;
     std::vector<std::string> sources;
     std::vector<std::string> weeks;
     std::vector<std::string> rows;
@@ -143,6 +147,18 @@ int RunMergeCommand(const Options& opts, std::ostream& out, std::ostream& err, c
     return RunMerge(request, out, err);
 }
 
+// start, stop, status and add: the running record and records typed in.
+int RunTrackCommand(const Options& opts, std::ostream& out, std::ostream& err, const ChartWriter&) {
+    TrackRequest request;
+    request.command = opts.command;
+    request.dataPath = DataPath(opts);
+    request.at = opts.at;
+    request.date = opts.date;
+    request.words = opts.words;
+    request.currentYear = CurrentYear();
+    return RunTrack(request, out, err);
+}
+
 // weeks, report and chart: the reports window's views of the diary.
 int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
                      const ChartWriter& writeChart) {
@@ -191,11 +207,23 @@ std::string MergeMissing(const Options& opts) {
     return "";
 }
 
+std::string StartMissing(const Options& opts) {
+    if (opts.words.empty() || opts.words.size() > 2) return "start needs CATEGORY [COMMENT]";
+    return "";
+}
+
+std::string AddMissing(const Options& opts) {
+    if (opts.words.size() < 3 || opts.words.size() > 4)
+        return "add needs START END CATEGORY [COMMENT]";
+    return "";
+}
+
 // ---- the commands ----
 
-// What stands on a command's line besides its options: nothing, weeks, or
-// files to read (import's SOURCE, merge's OTHER).
-enum class Operands { None, Weeks, Source };
+// What stands on a command's line besides its options: nothing, weeks,
+// files to read (import's SOURCE, merge's OTHER), or words of a record
+// (times, a category, a comment).
+enum class Operands { None, Weeks, Source, Words };
 
 struct Command {
     const char* name;
@@ -283,6 +311,40 @@ const Command kCommands[] = {
      Operands::Source,
      MergeMissing,
      RunMergeCommand},
+    {"start",
+     "[--data FILE] [--at HH:MM] CATEGORY [COMMENT]",
+     "Starts a running record of CATEGORY now (or at --at today). One\n"
+     "that runs already is stopped at that minute first. Refused on a\n"
+     "date whose days are all closed.\n",
+     {"--data", "--at"},
+     Operands::Words,
+     StartMissing,
+     RunTrackCommand},
+    {"stop",
+     "[--data FILE] [--at HH:MM]",
+     "Stops the running record now (or at --at today) and writes it into\n"
+     "the open day of its date, or a new day; past midnight it is cut,\n"
+     "each date keeping the minutes that passed on it.\n",
+     {"--data", "--at"},
+     Operands::None,
+     NothingMissing,
+     RunTrackCommand},
+    {"status",
+     "[--data FILE]",
+     "Prints the running record and today so far: the minutes and value\n"
+     "of each open day of today, and its gaps and overlaps.\n",
+     {"--data"},
+     Operands::None,
+     NothingMissing,
+     RunTrackCommand},
+    {"add",
+     "[--data FILE] [--date DATE] START END CATEGORY [COMMENT]",
+     "Adds a record to the open day of DATE (default today), or a new\n"
+     "day; an END before START runs over midnight and is cut there.\n",
+     {"--data", "--date"},
+     Operands::Words,
+     AddMissing,
+     RunTrackCommand},
     {"paths",
      "",
      "Prints where the diary and the help file are.\n",
@@ -306,16 +368,17 @@ std::string Synopsis(const Command& c) {
     return name + std::string(name.size() < 8 ? 8 - name.size() : 1, ' ') + c.synopsis + "\n";
 }
 
-const char* const kNotes = "FILE is the diary (default: the one the program opens).\n"
-                           "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
-                           "WEEK is a date such as 14.12.26; it selects the week that holds it.\n"
-                           "DATE is a date such as 14.12.26.\n";
+const char* const kNotes =
+    "FILE is the diary (default: the one the program opens).\n"
+    "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
+    "WEEK is a date such as 14.12.26; it selects the week that holds it.\n"
+    "DATE is a date such as 14.12.26 (add's --date also takes 2026-12-14).\n";
 
 const char* const kExitStatus =
     "Exit status: 0 success, 1 the diary cannot be read or written (or is in use)\n"
-    "or the output cannot be written, 2 a usage error or a bad date, 3 an import\n"
-    "refused (nothing written), 4 the diary is damaged (what could be read was\n"
-    "printed).\n";
+    "or the output cannot be written, 2 a usage error or a bad date or time, 3 an\n"
+    "import or a change refused (nothing written), 4 the diary is damaged (what\n"
+    "could be read was printed).\n";
 
 std::string Usage() {
     std::string text;
@@ -375,6 +438,10 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
                 opts.sources.push_back(arg);
                 continue;
             }
+            if (command->operands == Operands::Words) {
+                opts.words.push_back(arg);
+                continue;
+            }
             return Usage(err, "unexpected argument '" + arg + "'");
         }
         std::string value;
@@ -430,6 +497,10 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
             opts.png = value;
         } else if (arg == "--before") {
             opts.before = value;
+        } else if (arg == "--at") {
+            opts.at = value;
+        } else if (arg == "--date") {
+            opts.date = value;
         }
     }
     if (opts.all && !opts.weeks.empty()) return Usage(err, "give either --all or weeks, not both");

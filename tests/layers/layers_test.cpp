@@ -16,13 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Data, Calculation, Import, Paint, Platform, Windows, Cli, Free };
+enum class Layer { Data, Calculation, Import, Track, Paint, Platform, Windows, Cli, Free };
 
 const char* Name(Layer layer) {
     switch (layer) {
     case Layer::Data: return "data";
     case Layer::Calculation: return "calculation";
     case Layer::Import: return "import";
+    case Layer::Track: return "track";
     case Layer::Paint: return "paint";
     case Layer::Platform: return "platform";
     case Layer::Windows: return "windows";
@@ -51,6 +52,8 @@ Layer LayerOf(const std::string& path) {
         return Layer::Paint;
     if (folder == "import")
         return Layer::Import;
+    if (folder == "track")
+        return Layer::Track;
     if (folder == "platform")
         return Layer::Platform;
     if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" || folder == "categories")
@@ -71,10 +74,13 @@ const std::vector<Rule> kRules = {
     {Layer::Data, {}, false},
     {Layer::Calculation, {Layer::Data}, false},
     {Layer::Import, {Layer::Data, Layer::Calculation}, false},
+    // The running record: counted with the import's clock rules, used by the
+    // command line and the windows.
+    {Layer::Track, {Layer::Data, Layer::Calculation, Layer::Import}, false},
     {Layer::Paint, {Layer::Data, Layer::Calculation}, true},
     {Layer::Platform, {Layer::Data}, true},
-    {Layer::Windows, {Layer::Data, Layer::Calculation, Layer::Paint, Layer::Platform}, true},
-    {Layer::Cli, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Paint}, true},
+    {Layer::Windows, {Layer::Data, Layer::Calculation, Layer::Track, Layer::Paint, Layer::Platform}, true},
+    {Layer::Cli, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Paint}, true},
 };
 
 struct SourceFile {
@@ -215,6 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"data/conflictcopies.cpp", "#include \"mainwindow/outside.h\"\n", true},
         Planted{"mainwindow/outside.cpp", "#include \"data/merge.h\"\n#include <QTimer>\n", false},
         Planted{"cli/merge.cpp", "#include \"data/merge.h\"\n", false},
+        // The running record sits above the import and below the windows
+        // and the command line.
+        Planted{"track/track.cpp", "#include \"import/clock.h\"\n", false},
+        Planted{"track/track.cpp", "#include \"dialogs/editday.h\"\n", true},
+        Planted{"track/running.cpp", "#include <QFile>\n", true},
+        Planted{"import/apply.cpp", "#include \"track/track.h\"\n", true},
+        Planted{"cli/track.cpp", "#include \"track/track.h\"\n", false},
+        Planted{"mainwindow/main.cpp", "#include \"track/running.h\"\n", false},
         Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}));
 
 }  // namespace

@@ -1,0 +1,165 @@
+// The running record's file beside the diary: its text, and how it is read
+// and written as the diary is.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/lock.h"
+#include "support/folder_test.h"
+#include "support/tempdir.h"
+#include "track/running.h"
+
+namespace zorvan {
+namespace {
+
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+RunningRecord Sample() {
+    RunningRecord record;
+    record.date = 46372; // 2026-12-16
+    record.start = 9 * 60 + 12;
+    record.epoch = 1797412320;
+    record.category = "Work";
+    record.comment = "Report";
+    return record;
+}
+
+TEST(RunningText, IsKeyValueLinesThatReadBack) {
+    EXPECT_EQ(RunningText(Sample()), "zorvan-running 1\n"
+                                     "date=2026-12-16\n"
+                                     "start=09:12\n"
+                                     "epoch=1797412320\n"
+                                     "category=Work\n"
+                                     "comment=Report\n");
+    RunningRecord odd = Sample();
+    odd.epoch.reset();
+    odd.category = "Küche = Haus";
+    odd.comment = "two\nlines \\ and \\n";
+    for (const RunningRecord& record : {Sample(), odd}) {
+        std::string error;
+        const std::optional<RunningRecord> back = ParseRunning(RunningText(record), &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(*back, record);
+    }
+}
+
+TEST(ParseRunning, RefusesWhatItDidNotWrite) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "it does not start with \"zorvan-running 1\""},
+        {"zorvan-running 2\n", "it does not start with \"zorvan-running 1\""},
+        {"zorvan-running 1\nstart=09:12\ncategory=W\n", "it has no date"},
+        {"zorvan-running 1\ndate=2026-12-16\ncategory=W\n", "it has no start"},
+        {"zorvan-running 1\ndate=2026-12-16\nstart=09:12\n", "it has no category"},
+        {"zorvan-running 1\ndate=2026-02-30\n", "bad date '2026-02-30'"},
+        {"zorvan-running 1\nstart=24:00\n", "bad start '24:00'"},
+        {"zorvan-running 1\nstart=9:12\n", "bad start '9:12'"},
+        {"zorvan-running 1\nepoch=12x\n", "bad epoch '12x'"},
+        {"zorvan-running 1\ncategory=a\\x\n", "bad category 'a\\x'"},
+        {"zorvan-running 1\njunk\n", "line 2 is not key=value"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseRunning(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    // A key of a later version is passed over.
+    EXPECT_TRUE(ParseRunning("zorvan-running 1\ndate=2026-12-16\nstart=09:12\ncategory=W\nnew=1\n",
+                             nullptr));
+}
+
+class RunningFile : public testsupport::FolderTest {};
+
+TEST_F(RunningFile, LivesBesideTheDiaryAndGoesAwayWhenRemoved) {
+    EXPECT_EQ(RunningPath(path), (dir / "base.running").string());
+    EXPECT_EQ(ReadRunning(path).Status, RunningState::Status::None);
+    std::string error;
+    ASSERT_TRUE(WriteRunning(path, Sample(), 1000, &error)) << error;
+    const RunningState state = ReadRunning(path);
+    ASSERT_EQ(state.Status, RunningState::Status::Running);
+    EXPECT_EQ(state.Record, Sample());
+    ASSERT_TRUE(RemoveRunning(path, Sample(), 1000, &error)) << error;
+    EXPECT_FALSE(FileExists(RunningPath(path)));
+}
+
+TEST_F(RunningFile, IsRemovedOnlyWhenItStillHoldsTheRecordStopped) {
+    RunningRecord other = Sample();
+    other.category = "Play";
+    std::string error;
+    ASSERT_TRUE(WriteRunning(path, other, 1000, &error)) << error;
+    ASSERT_TRUE(RemoveRunning(path, Sample(), 1000, &error)) << error;
+    EXPECT_EQ(ReadRunning(path).Record, other);
+}
+
+TEST_F(RunningFile, IsNoMoreOpenThanTheDiary) {
+    const auto modeOf = [](const std::string& file) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    const mode_t oldMask = ::umask(0);
+    std::string error;
+    // Without a diary: the user's alone.
+    ASSERT_TRUE(WriteRunning(path, Sample(), 1000, &error)) << error;
+    EXPECT_EQ(modeOf(RunningPath(path)), 0600u);
+    ::unlink(RunningPath(path).c_str());
+    WriteFile(path, "x");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(WriteRunning(path, Sample(), 1000, &error)) << error;
+    EXPECT_EQ(modeOf(RunningPath(path)), 0640u);
+    ::umask(oldMask);
+}
+
+TEST_F(RunningFile, IsWrittenOnlyUnderTheDiarysWriteLock) {
+    DiaryLock other;
+    ASSERT_TRUE(other.TryLock(path));
+    std::string error;
+    EXPECT_FALSE(WriteRunning(path, Sample(), 0, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(FileExists(RunningPath(path)));
+    other.Unlock();
+    EXPECT_TRUE(WriteRunning(path, Sample(), 0, &error)) << error;
+}
+
+TEST_F(RunningFile, ThatIsNotAPlainSmallRecordIsUnreadable) {
+    const std::string running = RunningPath(path);
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& file);
+        const char* says;
+    } cases[] = {
+        {"too large",
+         [](const std::string& f) {
+             WriteFile(f, "zorvan-running 1\ncomment=" + std::string(70 * 1024, 'x') + "\n");
+         },
+         "larger than 64 KiB"},
+        {"not a record", [](const std::string& f) { WriteFile(f, "hello\n"); },
+         "does not start with"},
+        // A FIFO without a writer would block a reader that waited for one.
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "FIFO"},
+        {"a link",
+         [](const std::string& f) {
+             WriteFile(f + ".real", RunningText(Sample()));
+             ASSERT_EQ(::symlink((f + ".real").c_str(), f.c_str()), 0);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        c.make(running);
+        const RunningState state = ReadRunning(path);
+        EXPECT_EQ(state.Status, RunningState::Status::Unreadable) << c.name;
+        EXPECT_NE(state.Message.find(c.says), std::string::npos) << c.name << ": " << state.Message;
+        ::unlink(running.c_str());
+    }
+}
+
+} // namespace
+} // namespace zorvan

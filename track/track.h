@@ -1,0 +1,145 @@
+#pragma once
+// The rules of the running record and of records added by hand: where a
+// record goes in the day table, how one that ran past midnight is cut, which
+// category a typed name stands for, and what today so far adds up to. Pure
+// functions on the diary's tables; the changes go through a DiaryEditor, so
+// that the window can make them as undoable steps.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/datafile.h"
+#include "data/diaryedit.h"
+#include "track/running.h"
+
+namespace zorvan {
+
+// ---- categories ----
+
+struct CategoryMatch {
+    bool Ok = false;
+    std::string Name;    // the category's name in the table, when Ok
+    std::string Message; // why not: `no category "Wrok"; did you mean "Work"?`
+};
+
+// The category a typed name stands for: the one of exactly that name, else
+// the single one that differs from it only in letter case. Otherwise the
+// message names the near ones: those of the same letters, those that start
+// with the text, and those within two edits of it (at most five).
+CategoryMatch MatchCategory(const TArray& categories, const std::string& typed);
+
+// ---- placing records ----
+
+// A record to put into the day table: its date and its times of day (a stop
+// before the start runs over midnight; 0 ends at midnight).
+struct DatedRecord {
+    double date = 0;
+    int32_t start = 0;
+    int32_t stop = 0;
+    std::string category;
+    std::string comment;
+};
+
+// The index of the open day of date in the table (the last one when there
+// are several), or -1.
+int32_t OpenDayOf(const TDays& days, double date);
+// Whether the table has days of date and every one of them is closed: then
+// nothing may be started or added on it.
+bool AllDaysClosed(const TDays& days, double date);
+
+// Appends each record to its date's open day, or to a new open day of its
+// date appended to the table (as New Day appends one) when there is none.
+// Returns the indexes of the days the records went into, in order.
+std::vector<int32_t> PlaceRecords(const TDays& days, DiaryEditor& editor,
+                                  const std::vector<DatedRecord>& records);
+
+// A record typed with START and END on date: one record, or, when END is
+// before START, two: START to midnight on date, and midnight to END on the
+// next date (none when END is 00:00).
+std::vector<DatedRecord> SplitAtMidnight(double date, int32_t start, int32_t end,
+                                         const std::string& category, const std::string& comment);
+
+// ---- the running record ----
+
+// A moment of the local clock.
+struct LocalMoment {
+    double date = 0;    // day serial
+    int32_t minute = 0; // of that day
+};
+LocalMoment LocalMomentOf(std::time_t moment);
+// The moment the local clock shows minute on date; where the clock shows it
+// twice, the first; where it skips it, the minute after the jump. Empty for
+// a date the system cannot place.
+std::optional<std::time_t> MomentOf(double date, int32_t minute);
+
+// The start of a running record: its UTC moment, from the epoch it keeps, or
+// from its local date and time.
+std::optional<std::time_t> StartMoment(const RunningRecord& record);
+
+// A running record started at `moment`.
+RunningRecord StartRecord(std::time_t moment, const std::string& category,
+                          const std::string& comment);
+
+struct Stopped {
+    bool Ok = false;
+    std::string Message;              // why it cannot be stopped then
+    int64_t Minutes = 0;              // the real minutes it ran
+    std::vector<DatedRecord> Records; // one for each date it ran on
+};
+
+// A running record stopped at `stop`: the minutes that really passed, cut at
+// each local midnight so that every date keeps the minutes that passed on it
+// (a record on a later date starts at 00:00). A stop before the start, or one
+// more than kMaxRunningDates dates later, is refused.
+Stopped StopRecord(const RunningRecord& record, std::time_t stop);
+constexpr int64_t kMaxRunningDates = 400;
+
+// "Work since 09:12 (1:23)" and " - comment" when it has one; a start on
+// another date than now's is given with its date ("since 2026-12-15 22:00").
+std::string RunningLine(const RunningRecord& record, std::time_t now);
+
+// "1:23": hours without a limit, two digits of minutes.
+std::string HoursText(int64_t minutes);
+
+// ---- today so far ----
+
+struct GapOrOverlap {
+    enum class Kind { Gap, Overlap };
+    Kind kind = Kind::Gap;
+    int32_t from = 0; // minutes from the day's midnight; past 1440 on the next date
+    int32_t to = 0;
+    // The categories of the records that cover an overlap, in start order.
+    std::vector<std::string> categories;
+};
+
+// The stretches between the earliest start and the latest end of the day's
+// records that no record covers (gaps), and those that two or more cover
+// (overlaps, each as long as the cover lasts), in time order. A record that
+// lasts no time covers nothing.
+std::vector<GapOrOverlap> GapsAndOverlaps(const TTimeArray& day);
+// "Gap: 10:00 .. 11:00", "Overlap: 12:00 .. 12:30 Work, Lunch".
+std::string GapOrOverlapText(const GapOrOverlap& item);
+
+struct DaySoFar {
+    int32_t index = -1; // the day in the table; -1 for the day the running record will make
+    std::string name;   // the day's comment
+    int32_t minutes = 0;
+    float value = 0;
+    std::vector<GapOrOverlap> gaps;
+};
+
+struct TodaySoFar {
+    double date = 0;
+    std::vector<DaySoFar> days; // each open day of today, in table order
+};
+
+// Today's open days as Calculate! would close them now, with the running
+// record's minutes of today (until now) in the day it will go into: their
+// minutes and value with today's weights, and their gaps and overlaps. The
+// tables are left as they are.
+TodaySoFar TodayOf(const Diary& diary, const std::optional<RunningRecord>& running,
+                   std::time_t now);
+
+} // namespace zorvan
