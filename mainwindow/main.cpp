@@ -34,6 +34,7 @@
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
+#include "track/track.h"
 
 namespace zorvan {
 
@@ -734,9 +735,14 @@ void TForm1::DownClick() {
 
 void TForm1::CalculateClick() {
     if (!CurrentDayOpen() || !MayChange()) return;
-    if (platform::AskYesNo(this, "Calculating day result will disable all editing. Continue?",
-                           "Calculate") == platform::Answer::No)
-        return;
+    // The day is checked before it is closed for good: the time nobody
+    // accounted for, and the time two records both claim.
+    QString question = "Calculating day result will disable all editing. Continue?";
+    const std::vector<GapOrOverlap> unclear = GapsAndOverlaps(*CurrentDay);
+    if (!unclear.empty()) question += "\n";
+    for (const GapOrOverlap& item : unclear)
+        question += "\n" + Text(GapOrOverlapText(item));
+    if (platform::AskYesNo(this, question, "Calculate") == platform::Answer::No) return;
     const int32_t row = CurrentDayIndex;
     Editor->CloseDay(row, [this](TTimeArray& day) { CalculateDay(day, *CategoryTable); });
     {

@@ -684,6 +684,25 @@ TEST_F(MainWindowTest, CalculateNoChangesNothing) {
     EXPECT_EQ(w.Selected->title(), "Day: 14.12.26 Mon, trip");
 }
 
+TEST_F(MainWindowTest, CalculateNamesTheGapsAndOverlapsOfTheDayBeforeClosingIt) {
+    WriteDiary({{2026,
+                 12,
+                 14,
+                 "",
+                 false,
+                 {{"Work", 480, 540, "a"}, {"Play", 600, 660, "b"}, {"Work", 630, 700, "c"}}}});
+    TForm1& w = Open();
+    SelectDay(0);
+    answers_ = {Answer::No};
+    Click(w.Calculate);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.toStdString(),
+              "Calculating day result will disable all editing. Continue?\n\n"
+              "Gap: 09:00 .. 10:00\n"
+              "Overlap: 10:30 .. 11:00 Play, Work");
+    EXPECT_FALSE(w.CurrentDay->Closed);
+}
+
 TEST_F(MainWindowTest, CalculateYesClosesTheDayAndShowsItsSummary) {
     WriteDiary({{2026,
                  12,
