@@ -29,6 +29,7 @@
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/outside.h"
 #include "mainwindow/progr.h"
+#include "mainwindow/tracking.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
@@ -154,6 +155,9 @@ void TForm1::CreateMenu() {
     connect(Redo, &QAction::triggered, this, &TForm1::RedoClick);
     EditMenuChange();
 
+    Tracker = new Tracking(this);
+    Tracker->CreateMenu(menuBar());
+
     // Without a system menu to extend, "About..." and "Help..." live in a menu
     // bar above the client area.
     QMenu* menu = menuBar()->addMenu("&Help");
@@ -275,6 +279,7 @@ void TForm1::FormCreate() {
     CurrentDayIndex = -1;
     LoadDiary();
     Ready = true;
+    Tracker->Refresh();
     FillDayList();
     UpdateTitle();
     outside_ = new OutsideChanges(this);
@@ -378,6 +383,12 @@ void TForm1::UpdateTitle() {
     if (saveFailing_) title += " (not saved)";
     if (!updatedAt_.isEmpty()) title += " (updated from outside at " + updatedAt_ + ")";
     setWindowTitle(title);
+}
+
+void TForm1::SaveNow() {
+    saveTimer_->stop();
+    if (unsaved_) SaveInBackground();
+    saver_->Wait();
 }
 
 // ---- the diary beside the window ----
@@ -651,6 +662,10 @@ void TForm1::DayListChange() {
 
     for (int32_t i = 0; i < day->Count(); ++i)
         List->AddRow(RecordTexts(*day->At<TRecord>(i)));
+    // The record still running comes last, its end "now" in italics; it is
+    // not one of the day's records until it is stopped.
+    if (const std::optional<QStringList> running = Tracker->RowFor(row))
+        List->SetRowItalic(List->AddRow(*running), true);
     if (day->Closed && day->Totals) {
         const TReport& totals = *day->Totals;
         List->AddRow({});
@@ -668,11 +683,11 @@ void TForm1::DayListChange() {
 
 void TForm1::ListChange() {
     const int row = List->SelectedRow();
-    const bool editable = row >= 0 && CurrentDayOpen();
+    const bool editable = row >= 0 && CurrentDayOpen() && row < CurrentDay->Count();
     Edit->setEnabled(editable);
     Delete->setEnabled(editable);
     Up->setEnabled(editable && row > 0);
-    Down->setEnabled(editable && row < List->rowCount() - 1);
+    Down->setEnabled(editable && row < CurrentDay->Count() - 1);
 }
 
 void TForm1::AddClick() {
@@ -717,8 +732,8 @@ void TForm1::DeleteClick() {
 void TForm1::MoveRecord(int delta) {
     const int row = List->SelectedRow();
     const int other = row + delta;
-    if (!CurrentDayOpen() || row < 0 || other < 0 || other >= List->rowCount() ||
-        other >= CurrentDay->Count() || !MayChange())
+    if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count() || other < 0 ||
+        other >= List->rowCount() || other >= CurrentDay->Count() || !MayChange())
         return;
     Editor->ExchangeRecords(CurrentDayIndex, row, other);
     List->ExchangeRows(row, other);

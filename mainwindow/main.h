@@ -31,6 +31,7 @@ namespace zorvan {
 class BackgroundSave;
 class OutsideChanges;
 class TfrmDay;
+class Tracking;
 class TfrmEditDay;
 
 // The name the program goes by (task bar, message captions).
@@ -66,6 +67,11 @@ class TForm1 : public QMainWindow {
     // anew from the file, the selected day (by date) stays selected, and the
     // title says the diary was updated from outside.
     void ReloadFromDisk();
+    // Writes what is not saved yet, now, and waits for it.
+    void SaveNow();
+    // The Track menu and the running record.
+    Tracking* Tracker = nullptr;
+
     // Merges the diary at path (a conflict copy that a sync tool left) into
     // the tables and saves them; false, with a message shown, when it could
     // not be read.

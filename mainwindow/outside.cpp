@@ -7,6 +7,7 @@
 #include "data/conflictcopies.h"
 #include "data/paths.h"
 #include "mainwindow/main.h"
+#include "mainwindow/tracking.h"
 #include "platform/messagebox.h"
 
 namespace zorvan {
@@ -45,6 +46,9 @@ void OutsideChanges::Poke() {
 void OutsideChanges::Look() {
     Watch();
     if (asking_) return;
+    // A record started or stopped by zorvan-cli shows at once, unsaved
+    // changes or not: it lives in a file of its own.
+    form_->Tracker->Refresh();
     if (!form_->CanFollowDisk()) {
         // A dialog is open or a save is on its way: once it is done.
         timer_->start(kRetryMs);

@@ -227,6 +227,15 @@ void ListView::SetRowBold(int row, bool bold) {
         }
 }
 
+void ListView::SetRowItalic(int row, bool italic) {
+    for (int c = 0; c < columnCount(); ++c)
+        if (QTableWidgetItem* it = item(row, c)) {
+            QFont f = it->font();
+            f.setItalic(italic);
+            it->setFont(f);
+        }
+}
+
 void ListView::SetListBackground(const QColor& colour) {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, colour);

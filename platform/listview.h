@@ -43,6 +43,7 @@ class ListView : public QTableWidget {
 
     void SetRowBackground(int row, const QColor& colour); // invalid colour: default
     void SetRowBold(int row, bool bold);
+    void SetRowItalic(int row, bool italic);
     void SetListBackground(const QColor& colour);
 
     // Suspends painting until the matching EndUpdate.

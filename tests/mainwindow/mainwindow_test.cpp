@@ -1235,7 +1235,7 @@ TEST_F(MainWindowTest, EditMenuNamesTheChangeAndIsDisabledWithNothingToTakeBack)
     QStringList menus;
     for (QAction* menu : w.menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"&Edit", "&Help"}));
+    EXPECT_EQ(menus, QStringList({"&Edit", "&Track", "&Help"}));
     auto* edit = w.findChild<QMenu*>("EditMenu");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->actions(), QList<QAction*>({w.Undo, w.Redo}));

@@ -1,0 +1,72 @@
+#pragma once
+// The main window's Track menu: a record that runs from its start until it
+// is stopped, kept beside the diary (track/running.h) so that zorvan-cli
+// sees the same one. The window shows it as the last row of its day, its end
+// "now" in italics, and writes it into the day when it is stopped, as an
+// undoable change like any other.
+#include <QObject>
+#include <QStringList>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "track/running.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace zorvan {
+
+class TForm1;
+
+class Tracking : public QObject {
+    Q_OBJECT
+  public:
+    explicit Tracking(TForm1* form);
+
+    // Adds the "Track" menu to bar (the caller puts it between Edit and
+    // Help).
+    void CreateMenu(QMenuBar* bar);
+
+    // Reads the running record again (zorvan-cli may have started or
+    // stopped one) and shows what it found.
+    void Refresh();
+    // The running row of the day at index in the day table, when the record
+    // runs there: "09:12 .. now", category, comment.
+    std::optional<QStringList> RowFor(int32_t dayIndex) const;
+    bool Running() const { return state_.Status == RunningState::Status::Running; }
+
+    void StartClick();
+    void StopClick();
+    void ContinueClick();
+
+    // The clock; tests replace it.
+    std::function<std::time_t()> Now = [] { return std::time(nullptr); };
+
+    QMenu* Menu = nullptr;
+    QAction* Start = nullptr;
+    QAction* Stop = nullptr;
+    QAction* Continue = nullptr;
+
+  private:
+    // Starts category at `at`, stopping a running record at the same minute
+    // first; false when refused (a message was shown).
+    bool StartAt(std::time_t at, const std::string& category, const std::string& comment);
+    // Writes the running record into its day (or days, past midnight) and
+    // removes it; false when refused.
+    bool StopAt(std::time_t at);
+    void UpdateActions();
+    // The category Continue starts: the one stopped last, else the one of the
+    // diary's last record.
+    std::string LastCategory() const;
+
+    TForm1* form_;
+    RunningState state_;
+    std::string lastStopped_;
+    QTimer* minute_ = nullptr;
+};
+
+} // namespace zorvan

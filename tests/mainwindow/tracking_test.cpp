@@ -1,0 +1,182 @@
+// The Track menu: a record started in the window or by zorvan-cli runs as
+// the last row of its day, and Stop writes it into the day as an undoable
+// change.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "data/datafile.h"
+#include "data/textforms.h"
+#include "dialogs/day.h"
+#include "dialogs/editday.h"
+#include "mainwindow/core_calculate.h"
+#include "mainwindow/main.h"
+#include "mainwindow/progr.h"
+#include "mainwindow/tracking.h"
+#include "platform/listview.h"
+#include "platform/messagebox.h"
+#include "track/running.h"
+#include "track/track.h"
+
+using platform::Answer;
+using zorvan::TForm1;
+
+namespace {
+
+class TrackingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        zorvan::TfrmPrg::LoadWaitMs = 0;
+        data_ = (dir_.path() + "/base.dat").toStdString();
+        user_.Otherwise = Answer::No;
+    }
+    void TearDown() override { window_.reset(); }
+
+    // A diary with the category Work and one day of date holding a record
+    // 09:00 .. 10:00, closed or not.
+    void WriteDiary(double date, bool closed) {
+        zorvan::Diary diary;
+        auto* work = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
+        work->Name = "Work";
+        work->Weight = 50;
+        auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
+        day->Date = date;
+        auto* record = day->At<zorvan::TRecord>(day->Add());
+        record->Name = "Work";
+        record->Start = 540;
+        record->Stop = 600;
+        if (closed) zorvan::CalculateDay(*day, diary.categories);
+        ASSERT_TRUE(zorvan::WriteFileAtomically(data_, zorvan::SaveTablesToBytes(diary)).Ok);
+    }
+
+    TForm1& Open() {
+        window_ = std::make_unique<TForm1>(data_);
+        window_->SetDialogs(new zorvan::TfrmDay(window_.get()),
+                            new zorvan::TfrmEditDay(window_.get()));
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        return *window_;
+    }
+
+    // Answers the Start dialog with a start time and a comment.
+    void AnswerStart(const QString& at, const QString& comment) {
+        QTimer::singleShot(0, [at, comment] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "StartDialog") return;
+            dialog->findChild<QLineEdit*>("StartTime")->setText(at);
+            dialog->findChild<QLineEdit*>("StartComment")->setText(comment);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("StartOk"), Qt::LeftButton);
+        });
+    }
+
+    // The number of records of the first day on disk.
+    int32_t RecordsOnDisk() {
+        zorvan::Diary diary;
+        zorvan::LoadTables(data_, diary);
+        return diary.days.Count() ? diary.days.At<zorvan::TTimeArray>(0)->Count() : -1;
+    }
+
+    QTemporaryDir dir_;
+    std::string data_;
+    std::unique_ptr<TForm1> window_;
+    platform::StandIn user_;
+};
+
+TEST_F(TrackingTest, StartFromTheMenuRunsLastInItsDayAndStopWritesItAsAnUndoableChange) {
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    WriteDiary(today, false);
+    TForm1& w = Open();
+    std::time_t now = *zorvan::MomentOf(today, 10 * 60 + 5);
+    w.Tracker->Now = [&now] { return now; };
+    w.DayList->SelectOnly(0);
+    EXPECT_EQ(w.Tracker->Menu->title(), "&Track");
+    EXPECT_EQ(w.Tracker->Stop->text(), "Stop");
+    EXPECT_FALSE(w.Tracker->Stop->isEnabled());
+
+    AnswerStart("10:00", "report");
+    w.Tracker->Start->trigger();
+    const zorvan::RunningState running = zorvan::ReadRunning(data_);
+    ASSERT_EQ(running.Status, zorvan::RunningState::Status::Running);
+    EXPECT_EQ(running.Record.category, "Work");
+    EXPECT_EQ(running.Record.comment, "report");
+    EXPECT_EQ(running.Record.start, 600);
+    EXPECT_EQ(w.Tracker->Stop->text(), "Stop Work");
+
+    // The running row: last, in italics, and not a record to edit yet.
+    ASSERT_EQ(w.List->rowCount(), 2);
+    EXPECT_EQ(w.List->RowTexts(1).mid(0, 3), (QStringList{"10:00 .. now", "Work", "report"}));
+    EXPECT_TRUE(w.List->item(1, 0)->font().italic());
+    w.List->SelectOnly(1);
+    EXPECT_FALSE(w.Edit->isEnabled());
+    EXPECT_FALSE(w.Delete->isEnabled());
+    EXPECT_FALSE(w.Up->isEnabled());
+
+    now = *zorvan::MomentOf(today, 11 * 60 + 30);
+    w.Tracker->Stop->trigger();
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
+    const auto* day = w.DayTable->At<zorvan::TTimeArray>(0);
+    ASSERT_EQ(day->Count(), 2);
+    EXPECT_EQ(day->At<zorvan::TRecord>(1)->Start, 600);
+    EXPECT_EQ(day->At<zorvan::TRecord>(1)->Stop, 690);
+    EXPECT_EQ(day->At<zorvan::TRecord>(1)->Comment, "report");
+    EXPECT_EQ(RecordsOnDisk(), 2); // saved before it stopped running
+    EXPECT_EQ(w.Tracker->Continue->text(), "Continue Work");
+    EXPECT_TRUE(user_.Shown.empty());
+
+    w.UndoClick();
+    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Count(), 1);
+}
+
+TEST_F(TrackingTest, ARecordStartedByZorvanCliShowsAndTheWindowStopsIt) {
+    const std::time_t now = std::time(nullptr);
+    const double today = zorvan::LocalMomentOf(now).date;
+    WriteDiary(today, false);
+    TForm1& w = Open();
+    w.DayList->SelectOnly(0);
+    QProcess cli;
+    cli.start(QString(ZORVAN_BIN_DIR) + "/zorvan-cli",
+              {"start", "--data", QString::fromStdString(data_), "work", "from the shell"});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Tracker->Stop->text() == "Stop Work"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.List->rowCount() == 2; }, 2000));
+    EXPECT_EQ(w.List->Text(1, 2), "from the shell");
+
+    w.Tracker->Stop->trigger();
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
+    int records = 0;
+    for (int32_t i = 0; i < w.DayTable->Count(); ++i)
+        records += w.DayTable->At<zorvan::TTimeArray>(i)->Count();
+    EXPECT_EQ(records, 2);
+}
+
+TEST_F(TrackingTest, NothingStartsOnADateWhoseDaysAreAllClosed) {
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    WriteDiary(today, true);
+    const std::string before = zorvan::SaveTablesToBytes(zorvan::Diary());
+    TForm1& w = Open();
+    w.Tracker->Now = [today] { return *zorvan::MomentOf(today, 600); };
+    AnswerStart("09:30", "");
+    w.Tracker->Start->trigger();
+    ASSERT_EQ(user_.Shown.size(), 1u);
+    EXPECT_EQ(user_.Shown[0].text.toStdString(),
+              "Every day of 16.12.26 is closed: nothing can be started on it.");
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(zorvan::RunningPath(data_))));
+}
+
+} // namespace
