@@ -30,6 +30,7 @@
 #include "mainwindow/outside.h"
 #include "mainwindow/progr.h"
 #include "mainwindow/tracking.h"
+#include "mainwindow/tray.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
@@ -279,6 +280,8 @@ void TForm1::FormCreate() {
     CurrentDayIndex = -1;
     LoadDiary();
     Ready = true;
+    Tray = new TrayIcon(this);
+    connect(Tracker, &Tracking::Changed, Tray, &TrayIcon::Update);
     Tracker->Refresh();
     FillDayList();
     UpdateTitle();

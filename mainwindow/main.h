@@ -32,6 +32,7 @@ class BackgroundSave;
 class OutsideChanges;
 class TfrmDay;
 class Tracking;
+class TrayIcon;
 class TfrmEditDay;
 
 // The name the program goes by (task bar, message captions).
@@ -71,6 +72,8 @@ class TForm1 : public QMainWindow {
     void SaveNow();
     // The Track menu and the running record.
     Tracking* Tracker = nullptr;
+    // The running record in the desktop's tray (empty where there is none).
+    TrayIcon* Tray = nullptr;
 
     // Merges the diary at path (a conflict copy that a sync tool left) into
     // the tables and saves them; false, with a message shown, when it could

@@ -36,7 +36,9 @@ Tracking::Tracking(TForm1* form) : QObject(form), form_(form) {
     minute_ = new QTimer(this);
     minute_->setInterval(60 * 1000);
     connect(minute_, &QTimer::timeout, this, [this] {
-        if (Running()) form_->DayListChange();
+        if (!Running()) return;
+        form_->DayListChange();
+        emit Changed();
     });
 }
 
@@ -70,6 +72,7 @@ void Tracking::Refresh() {
     }
     UpdateActions();
     if (!same && form_->Ready) form_->DayListChange();
+    emit Changed();
 }
 
 std::optional<QStringList> Tracking::RowFor(int32_t dayIndex) const {
@@ -160,6 +163,12 @@ void Tracking::StopClick() {
     StopAt(Now());
 }
 
+void Tracking::StartCategory(const std::string& category) {
+    Refresh();
+    if (!form_->MayChange()) return;
+    StartAt(Now(), category, std::string());
+}
+
 void Tracking::ContinueClick() {
     Refresh();
     const std::string last = LastCategory();
@@ -214,6 +223,7 @@ bool Tracking::StopAt(std::time_t at) {
     form_->FillDayList();
     if (!into.empty()) form_->DayList->SelectOnly(into.back());
     UpdateActions();
+    emit Changed();
     return true;
 }
 

@@ -38,6 +38,10 @@ class Tracking : public QObject {
     // runs there: "09:12 .. now", category, comment.
     std::optional<QStringList> RowFor(int32_t dayIndex) const;
     bool Running() const { return state_.Status == RunningState::Status::Running; }
+    // The running record, when Running.
+    const RunningRecord& Record() const { return state_.Record; }
+    // Starts category from now (the tray's menu).
+    void StartCategory(const std::string& category);
 
     void StartClick();
     void StopClick();
@@ -46,6 +50,11 @@ class Tracking : public QObject {
     // The clock; tests replace it.
     std::function<std::time_t()> Now = [] { return std::time(nullptr); };
 
+  signals:
+    // The running record was read anew, started or stopped.
+    void Changed();
+
+  public:
     QMenu* Menu = nullptr;
     QAction* Start = nullptr;
     QAction* Stop = nullptr;

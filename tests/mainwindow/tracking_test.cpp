@@ -26,6 +26,7 @@
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
 #include "mainwindow/tracking.h"
+#include "mainwindow/tray.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 #include "track/running.h"
@@ -177,6 +178,43 @@ TEST_F(TrackingTest, NothingStartsOnADateWhoseDaysAreAllClosed) {
               "Every day of 16.12.26 is closed: nothing can be started on it.");
     EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(zorvan::RunningPath(data_))));
+}
+
+TEST(TrayIconTest, TheTooltipSaysWhatRunsAndTodaySoFar) {
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    const std::time_t now = *zorvan::MomentOf(today, 10 * 60 + 30);
+    zorvan::Diary diary;
+    auto* work = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
+    work->Name = "Work";
+    work->Weight = 50;
+    EXPECT_EQ(zorvan::TrayIcon::ToolTip(diary, std::nullopt, now).toStdString(),
+              "Nothing is running\nToday: no open day");
+    auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
+    day->Date = today;
+    auto* record = day->At<zorvan::TRecord>(day->Add());
+    record->Name = "Work";
+    record->Start = 540;
+    record->Stop = 600;
+    zorvan::RunningRecord running;
+    running.date = today;
+    running.start = 600;
+    running.category = "Work";
+    running.comment = "report";
+    EXPECT_EQ(zorvan::TrayIcon::ToolTip(diary, running, now).toStdString(),
+              "Work since 10:00 (0:30) - report\nToday: 1:30, value 50.00%");
+}
+
+TEST(TrayIconTest, TheMenuOffersTheCategoriesUsedLastNewestFirst) {
+    zorvan::TDays days;
+    for (const std::vector<const char*>& names :
+         {std::vector<const char*>{"A", "B", "C"}, {"D", "B", "E", "F", "G"}}) {
+        auto* day = days.At<zorvan::TTimeArray>(days.Add());
+        for (const char* name : names)
+            day->At<zorvan::TRecord>(day->Add())->Name = name;
+    }
+    EXPECT_EQ(zorvan::TrayIcon::RecentCategories(days),
+              (std::vector<std::string>{"G", "F", "E", "B", "D"}));
+    EXPECT_TRUE(zorvan::TrayIcon::RecentCategories(zorvan::TDays()).empty());
 }
 
 } // namespace

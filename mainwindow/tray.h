@@ -1,0 +1,53 @@
+#pragma once
+// The running record in the desktop's tray, where the desktop offers one:
+// its tooltip says what runs and since when, and today so far; its menu
+// starts one of the categories used last, stops, and shows the main window.
+// Where there is no tray nothing of this is made, and nothing else changes.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/datafile.h"
+#include "track/running.h"
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace zorvan {
+
+class TForm1;
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+  public:
+    // How many of the categories used last the menu offers.
+    static constexpr int kRecentCategories = 5;
+
+    // Makes the icon when the desktop has a tray; otherwise the object
+    // stays empty.
+    explicit TrayIcon(TForm1* form);
+
+    // The tooltip: "Work since 09:12 (1:23) - report" or "Nothing is
+    // running", then "Today: 5:40, value 42.50%" (or "Today: no open day").
+    static QString ToolTip(const Diary& diary, const std::optional<RunningRecord>& running,
+                           std::time_t now);
+    // The categories of the latest records, newest first, each once, at most
+    // kRecentCategories.
+    static std::vector<std::string> RecentCategories(const TDays& days);
+
+    // Shows the running record as it is now.
+    void Update();
+
+  private:
+    void FillMenu();
+
+    TForm1* form_;
+    QSystemTrayIcon* icon_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+} // namespace zorvan
