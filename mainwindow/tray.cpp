@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <algorithm>
 
@@ -14,10 +16,28 @@
 
 namespace zorvan {
 
+namespace {
+
+// A clock face: the program ships no bitmap icon of its own, and the
+// desktop's icon is a picture the tray may not be able to read.
+QIcon ClockPicture() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x20, 0x4a, 0x87), 3));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(2.5, 2.5, 27, 27));
+    painter.drawLine(QPointF(16, 16), QPointF(16, 8));
+    painter.drawLine(QPointF(16, 16), QPointF(22, 19));
+    return QIcon(picture);
+}
+
+} // namespace
+
 TrayIcon::TrayIcon(TForm1* form) : QObject(form), form_(form) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    icon_ = new QSystemTrayIcon(
-        form->windowIcon().isNull() ? QApplication::windowIcon() : form->windowIcon(), this);
+    icon_ = new QSystemTrayIcon(ClockPicture(), this);
     menu_ = new QMenu(form);
     menu_->setObjectName("TrayMenu");
     icon_->setContextMenu(menu_);
@@ -71,6 +91,8 @@ void TrayIcon::FillMenu() {
     Tracking* tracker = form_->Tracker;
     tracker->Refresh();
     for (const std::string& category : RecentCategories(*form_->DayTable)) {
+        // What runs already is stopped below, not started again.
+        if (tracker->Running() && category == tracker->Record().category) continue;
         QAction* start = menu_->addAction("Start " + platform::Decode(category));
         connect(start, &QAction::triggered, tracker,
                 [tracker, category] { tracker->StartCategory(category); });
