@@ -20,7 +20,7 @@ namespace zorvan {
 namespace {
 
 using testsupport::CliRun;
-using testsupport::DaySpec;
+using testsupport::DayPlan;
 using testsupport::DaysText;
 using testsupport::FileExists;
 using testsupport::InZone;
@@ -41,7 +41,7 @@ class TrackCliTest : public testsupport::FolderTest {
         running = RunningPath(path);
     }
 
-    void Save(const std::vector<DaySpec>& days) {
+    void Save(const std::vector<DayPlan>& days) {
         WriteFile(path,
                   SaveTablesToBytes(SmallDiary({{"Work", 50}, {"Lunch", 0}, {"Play", -20}}, days)));
     }

@@ -12,7 +12,7 @@
 
 namespace zorvan::testsupport {
 
-struct DaySpec {
+struct DayPlan {
     double date;
     bool closed;
     // "09:00-10:00 Work" each.
@@ -22,17 +22,17 @@ struct DaySpec {
 // A diary of categories (name, weight) and days.
 struct SmallDiary : Diary {
     SmallDiary(const std::vector<std::pair<std::string, int>>& categoryList,
-               const std::vector<DaySpec>& dayList) {
+               const std::vector<DayPlan>& dayList) {
         for (const auto& [name, weight] : categoryList) {
             auto* category = categories.At<TCategory>(categories.Add());
             category->Name = name;
             category->Weight = weight;
         }
-        for (const DaySpec& spec : dayList) {
+        for (const DayPlan& plan : dayList) {
             auto* day = days.At<TTimeArray>(days.Add());
-            day->Date = spec.date;
-            day->Closed = spec.closed;
-            for (const std::string& text : spec.records) {
+            day->Date = plan.date;
+            day->Closed = plan.closed;
+            for (const std::string& text : plan.records) {
                 auto* record = day->At<TRecord>(day->Add());
                 record->Start = *ReadTime(text.substr(0, 5));
                 record->Stop = *ReadTime(text.substr(6, 5));

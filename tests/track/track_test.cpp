@@ -14,7 +14,7 @@
 namespace zorvan {
 namespace {
 
-using testsupport::DaySpec;
+using testsupport::DayPlan;
 using testsupport::DaysText;
 using testsupport::InZone;
 using testsupport::Local;
@@ -28,7 +28,7 @@ double Dec(int day) {
 
 struct PlaceCase {
     const char* name;
-    std::vector<DaySpec> days;
+    std::vector<DayPlan> days;
     std::string expected; // the day table after a record of 16.12 was placed
 };
 
