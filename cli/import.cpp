@@ -36,6 +36,15 @@ std::string DayLine(double date, size_t records, int64_t minutes) {
 
 } // namespace
 
+void PrintWhatWasWritten(std::ostream& out, const std::string& path, bool dryRun, bool changed) {
+    if (dryRun)
+        out << "dry run: nothing was written to " << path << "\n";
+    else if (!changed)
+        out << "unchanged: " << path << "\n";
+    else
+        out << "saved: " << path << "\n";
+}
+
 int DiaryForChange::Open(bool dryRun, std::ostream& err) {
     if (dryRun) {
         // Reading only, so without any copy of a damaged file.
@@ -153,10 +162,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         << "new categories: " << summary.newCategoryNames.size() << "\n"
         << "skipped intervals (still running): " << summary.skipped << "\n";
     if (request.calculate) out << "calculated days: " << summary.calculated << "\n";
-    if (request.dryRun)
-        out << "dry run: nothing was written to " << path << "\n";
-    else
-        out << "saved: " << path << "\n";
+    PrintWhatWasWritten(out, path, request.dryRun, true);
     if (!request.dryRun && !request.calculate && !summary.newCategoryNames.empty()) {
         out << "next: give the new categories their weights in Categories..., then close the "
                "days with zorvan-cli calculate\n";
@@ -189,12 +195,7 @@ int RunCalculate(const CalculateRequest& request, std::ostream& out, std::ostrea
         if (int status = diary.Save(err)) return status;
     }
     out << "calculated days: " << closed.size() << "\n";
-    if (request.dryRun)
-        out << "dry run: nothing was written to " << request.dataPath << "\n";
-    else if (closed.empty())
-        out << "unchanged: " << request.dataPath << "\n";
-    else
-        out << "saved: " << request.dataPath << "\n";
+    PrintWhatWasWritten(out, request.dataPath, request.dryRun, !closed.empty());
     return 0;
 }
 

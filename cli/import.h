@@ -42,11 +42,16 @@ int RunCalculate(const CalculateRequest& request, std::ostream& out, std::ostrea
 // Every record of the diary as CSV ("csv") or tab-separated text ("tsv").
 int PrintRecords(const TDays& days, const std::string& format, std::ostream& out);
 
+// The last line of a command that may change the diary: "dry run: nothing
+// was written to PATH", "unchanged: PATH" (nothing to write) or "saved: PATH".
+void PrintWhatWasWritten(std::ostream& out, const std::string& path, bool dryRun, bool changed);
+
 // The diary of a command that changes it, opened as the program opens it:
 // read whole through the store (a damaged file copied aside), and saved
 // through the store, which locks the diary for the write and merges what
-// others wrote meanwhile; or, for a dry run, only read, without any copy. `doing` names the command's work in messages ("import into"),
-// `nothing` what is not done on a failure ("nothing was imported").
+// others wrote meanwhile; or, for a dry run, only read, without any copy. `doing` names the
+// command's work in messages ("import into"), `nothing` what is not done on a failure ("nothing was
+// imported").
 class DiaryForChange {
   public:
     DiaryForChange(std::string path, std::string doing, std::string nothing)

@@ -44,12 +44,7 @@ int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) 
         out << "conflict: " << ConflictText(conflict) << "\n";
     out << "merged: " << report.daysIn.size() << " days, " << report.conflicts.size()
         << " conflicts\n";
-    if (request.dryRun)
-        out << "dry run: nothing was written to " << path << "\n";
-    else if (!report.changed)
-        out << "unchanged: " << path << "\n";
-    else
-        out << "saved: " << path << "\n";
+    PrintWhatWasWritten(out, path, request.dryRun, report.changed);
     return 0;
 }
 
