@@ -219,7 +219,14 @@ ReloadOutcome DiaryStore::Reload(Diary& diary) {
     outcome.Status = parsed.Status;
     outcome.Message = parsed.Message;
     if (parsed.Status != LoadStatus::Complete) return outcome;
-    LoadTablesFromBytes(onDisk.data(), onDisk.size(), diary);
+    // The tables take the items read, and stay the same objects, so that
+    // every reference the windows hold to them stays good.
+    TArray* const tables[] = {&diary.categories, &diary.days, &diary.compounds};
+    TArray* const fresh[] = {&theirs.categories, &theirs.days, &theirs.compounds};
+    for (int i = 0; i < 3; ++i) {
+        std::swap(tables[i]->Name, fresh[i]->Name);
+        tables[i]->Items.swap(fresh[i]->Items);
+    }
     // The file as read is the stream form of the tables, byte for byte.
     base_ = std::move(onDisk);
     damagedFile_.clear();
