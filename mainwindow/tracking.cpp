@@ -32,13 +32,14 @@ QString Text(const std::string& bytes) {
 } // namespace
 
 Tracking::Tracking(TForm1* form) : QObject(form), form_(form) {
-    // The running row's minutes go on while nobody touches the window.
+    // The minutes so far go on while nobody touches the window: those who
+    // show them (the tray) hear of it every minute. The running row itself
+    // reads "start .. now" and needs no redrawing, which would also lose
+    // the record the user selected.
     minute_ = new QTimer(this);
     minute_->setInterval(60 * 1000);
     connect(minute_, &QTimer::timeout, this, [this] {
-        if (!Running()) return;
-        form_->DayListChange();
-        emit Changed();
+        if (Running()) emit Changed();
     });
 }
 
@@ -164,7 +165,6 @@ void Tracking::StopClick() {
 }
 
 void Tracking::StartCategory(const std::string& category) {
-    Refresh();
     if (!form_->MayChange()) return;
     StartAt(Now(), category, std::string());
 }
