@@ -43,10 +43,7 @@ TrayIcon::TrayIcon(TForm1* form) : QObject(form), form_(form) {
     icon_->setContextMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::FillMenu);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r != QSystemTrayIcon::Trigger) return;
-        form_->showNormal();
-        form_->raise();
-        form_->activateWindow();
+        if (r == QSystemTrayIcon::Trigger) ShowMainWindow();
     });
     Update();
     icon_->show();
@@ -100,11 +97,13 @@ void TrayIcon::FillMenu() {
     menu_->addAction(tracker->Stop);
     menu_->addSeparator();
     QAction* show = menu_->addAction("Show the main window");
-    connect(show, &QAction::triggered, this, [this] {
-        form_->showNormal();
-        form_->raise();
-        form_->activateWindow();
-    });
+    connect(show, &QAction::triggered, this, &TrayIcon::ShowMainWindow);
+}
+
+void TrayIcon::ShowMainWindow() {
+    form_->showNormal();
+    form_->raise();
+    form_->activateWindow();
 }
 
 } // namespace zorvan

@@ -44,6 +44,8 @@ class TrayIcon : public QObject {
 
   private:
     void FillMenu();
+    // Brings the main window back, from the tray or from its menu.
+    void ShowMainWindow();
 
     TForm1* form_;
     QSystemTrayIcon* icon_ = nullptr;
