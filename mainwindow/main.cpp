@@ -26,6 +26,7 @@
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
+#include "mainwindow/away.h"
 #include "mainwindow/core_calculate.h"
 #include "mainwindow/outside.h"
 #include "mainwindow/progr.h"
@@ -283,6 +284,8 @@ void TForm1::FormCreate() {
     Tray = new TrayIcon(this);
     connect(Tracker, &Tracking::Changed, Tray, &TrayIcon::Update);
     Tracker->Refresh();
+    Away =
+        new AwayWatch(Tracker, this, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     FillDayList();
     UpdateTitle();
     outside_ = new OutsideChanges(this);

@@ -33,6 +33,7 @@ class OutsideChanges;
 class TfrmDay;
 class Tracking;
 class TrayIcon;
+class AwayWatch;
 class TfrmEditDay;
 
 // The name the program goes by (task bar, message captions).
@@ -74,6 +75,8 @@ class TForm1 : public QMainWindow {
     Tracking* Tracker = nullptr;
     // The running record in the desktop's tray (empty where there is none).
     TrayIcon* Tray = nullptr;
+    // Asks about time away from the computer while a record runs.
+    AwayWatch* Away = nullptr;
 
     // Merges the diary at path (a conflict copy that a sync tool left) into
     // the tables and saves them; false, with a message shown, when it could

@@ -220,10 +220,47 @@ bool Tracking::StopAt(std::time_t at) {
     lastStopped_ = record.category;
     state_ = RunningState();
     minute_->stop();
+    ShowPlaced(into);
+    return true;
+}
+
+void Tracking::ShowPlaced(const std::vector<int32_t>& into) {
     form_->FillDayList();
     if (!into.empty()) form_->DayList->SelectOnly(into.back());
     UpdateActions();
     emit Changed();
+}
+
+bool Tracking::StopAtMoment(std::time_t at) {
+    Refresh();
+    if (!Running() || !form_->MayChange()) return false;
+    return StopAt(at);
+}
+
+bool Tracking::BookAwayAs(const AwaySpan& span, const std::string& category) {
+    Refresh();
+    if (!Running() || !form_->MayChange()) return false;
+    const Booked booked = BookAway(state_.Record, span, category);
+    if (!booked.Ok) {
+        platform::ShowWarning(
+            form_, "The time away cannot be booked: " + Text(booked.Message) + ".", kProgramTitle);
+        return false;
+    }
+    const std::vector<int32_t> into =
+        PlaceRecords(*form_->DayTable, *form_->Editor, booked.Records);
+    // As with a stop, the records are on disk before the running record
+    // moves on, so that a crash in between shows the time twice rather than
+    // losing it.
+    form_->SaveNow();
+    std::string error;
+    if (!WriteRunning(form_->Store->DataPath(), booked.Next, kWriteWaitMs, &error))
+        platform::ShowWarning(form_,
+                              "The time away was written, but the record could not go on from " +
+                                  QString::fromStdString(ClockText(booked.Next.start)) + ": " +
+                                  Text(error) + ".",
+                              kProgramTitle);
+    state_ = ReadRunning(form_->Store->DataPath());
+    ShowPlaced(into);
     return true;
 }
 

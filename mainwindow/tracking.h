@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "track/away.h"
 #include "track/running.h"
 
 class QAction;
@@ -43,6 +44,12 @@ class Tracking : public QObject {
     // Starts category from now (the tray's menu).
     void StartCategory(const std::string& category);
 
+    // The answers to the question about time away: stop the record when the
+    // user left, or book the time away as a record of category and let the
+    // record go on after it. False when refused (a message was shown).
+    bool StopAtMoment(std::time_t at);
+    bool BookAwayAs(const AwaySpan& span, const std::string& category);
+
     void StartClick();
     void StopClick();
     void ContinueClick();
@@ -67,6 +74,9 @@ class Tracking : public QObject {
     // Writes the running record into its day (or days, past midnight) and
     // removes it; false when refused.
     bool StopAt(std::time_t at);
+    // Shows the day table again after records went into the days at into,
+    // the last one selected.
+    void ShowPlaced(const std::vector<int32_t>& into);
     void UpdateActions();
     // The category Continue starts: the one stopped last, else the one of the
     // diary's last record.

@@ -129,7 +129,7 @@ Answer ShowMessage(const Message& m) {
     case Buttons::RetryDiscardCancel:
         add(QMessageBox::Retry, Answer::Retry, m.retryText);
         add(QMessageBox::Discard, Answer::Discard, m.discardText);
-        add(QMessageBox::Cancel, Answer::Cancel);
+        add(QMessageBox::Cancel, Answer::Cancel, m.cancelText);
         box.setEscapeButton(buttons.last().first);
         break;
     }

@@ -34,7 +34,7 @@ struct Message {
     Buttons buttons = Buttons::Ok;
     Answer defaultAnswer = Answer::Ok;
     // Captions for RetryDiscardCancel's buttons; empty for the standard ones.
-    QString retryText, discardText;
+    QString retryText, discardText, cancelText;
 };
 
 // Shows the message modally and returns the button pressed (Escape or the

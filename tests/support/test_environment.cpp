@@ -38,6 +38,10 @@ void SetUpTestEnvironment() {
     ::setenv("LC_ALL", "C", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("XDG_CACHE_HOME", ZORVAN_TEST_CACHE, 1);
+    // The desktop's buses are not the tests': a lock of the real screen must
+    // not reach a window under test. A test that wants a bus starts its own.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvan-test-session-bus", 1);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zorvan-test-system-bus", 1);
     Append("ASAN_OPTIONS", "intercept_tls_get_addr=0");
     Append("LSAN_OPTIONS", "use_ld_allocations=0");
 }
