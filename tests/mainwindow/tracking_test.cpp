@@ -29,6 +29,7 @@
 #include "mainwindow/tray.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
+#include "support/track_diary.h"
 #include "track/running.h"
 #include "track/track.h"
 
@@ -218,3 +219,81 @@ TEST(TrayIconTest, TheMenuOffersTheCategoriesUsedLastNewestFirst) {
 }
 
 } // namespace
+
+// zorvan-cli add with the window open: the window takes in what the command
+// wrote, whatever days the date already had.
+struct AddWhileOpenCase {
+    const char* name;
+    std::vector<zorvan::testsupport::DayPlan> days;
+    int status;
+    const char* after;
+};
+
+class AddWhileOpenTest : public ::testing::TestWithParam<AddWhileOpenCase> {};
+
+TEST_P(AddWhileOpenTest, TheWindowShowsWhatTheCommandWrote) {
+    const AddWhileOpenCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zorvan::TfrmPrg::LoadWaitMs = 0;
+    platform::StandIn user;
+    user.Otherwise = Answer::No;
+    const std::string data = (dir.path() + "/base.dat").toStdString();
+    const zorvan::testsupport::SmallDiary diary({{"Work", 50}}, c.days);
+    ASSERT_TRUE(zorvan::WriteFileAtomically(data, zorvan::SaveTablesToBytes(diary)).Ok);
+    const std::string before = zorvan::testsupport::DaysText(diary);
+
+    TForm1 w(data);
+    w.SetDialogs(new zorvan::TfrmDay(&w), new zorvan::TfrmEditDay(&w));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QProcess cli;
+    cli.start(QString(ZORVAN_BIN_DIR) + "/zorvan-cli",
+              {"add", "--data", QString::fromStdString(data), "--date", "2026-12-16", "10:00",
+               "11:00", "work", "typed"});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), c.status) << cli.readAllStandardError().toStdString();
+
+    zorvan::Diary onDisk;
+    zorvan::LoadTables(data, onDisk);
+    EXPECT_EQ(zorvan::testsupport::DaysText(onDisk), c.after);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return zorvan::testsupport::DaysText(*w.Tables) == c.after; }, 2000))
+        << zorvan::testsupport::DaysText(*w.Tables);
+    if (c.status != 0) {
+        EXPECT_EQ(before, c.after);
+    }
+    // Closing the window writes nothing over what the command wrote.
+    w.close();
+    zorvan::Diary atClose;
+    zorvan::LoadTables(data, atClose);
+    EXPECT_EQ(zorvan::testsupport::DaysText(atClose), c.after);
+}
+
+const double kDec16 = zorvan::DateToSerial(2026, 12, 16);
+const double kDec15 = zorvan::DateToSerial(2026, 12, 15);
+
+const AddWhileOpenCase kAddWhileOpenCases[] = {
+    {"OpenDay",
+     {{kDec16, false, {"09:00-10:00 Work"}}},
+     0,
+     "2026-12-16 open: 09:00-10:00 Work, 10:00-11:00 Work (typed)"},
+    {"NoDayOfTheDate",
+     {{kDec15, false, {}}},
+     0,
+     "2026-12-15 open:; 2026-12-16 open: 10:00-11:00 Work (typed)"},
+    {"ClosedDay", {{kDec16, true, {"09:00-10:00 Work"}}}, 3, "2026-12-16 closed: 09:00-10:00 Work"},
+    {"SeveralDaysTheLastOpenOne",
+     {{kDec16, false, {}}, {kDec16, true, {}}, {kDec16, false, {"09:00-10:00 Work"}}},
+     0,
+     "2026-12-16 open:; 2026-12-16 closed:; 2026-12-16 open: 09:00-10:00 Work, 10:00-11:00 "
+     "Work (typed)"},
+    {"ClosedAndOpenDays",
+     {{kDec16, false, {"08:00-09:00 Work"}}, {kDec16, true, {"09:00-10:00 Work"}}},
+     0,
+     "2026-12-16 open: 08:00-09:00 Work, 10:00-11:00 Work (typed); 2026-12-16 closed: "
+     "09:00-10:00 Work"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Days, AddWhileOpenTest, ::testing::ValuesIn(kAddWhileOpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
