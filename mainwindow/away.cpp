@@ -160,10 +160,7 @@ std::optional<std::string> AwayWatch::ChooseCategory() {
     dialog.setObjectName("BookAsDialog");
     dialog.setWindowTitle("Book as");
     auto* layout = new QFormLayout(&dialog);
-    auto* category = new QComboBox(&dialog);
-    category->setObjectName("BookCategory");
-    for (int32_t i = 0; i < categories.Count(); ++i)
-        category->addItem(platform::Decode(categories.Get(i)->Name));
+    QComboBox* category = CategoryChoice(&dialog, categories, "BookCategory");
     layout->addRow("&Category:", category);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("BookOk");

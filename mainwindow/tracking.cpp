@@ -31,6 +31,14 @@ QString Text(const std::string& bytes) {
 
 } // namespace
 
+QComboBox* CategoryChoice(QWidget* dialog, const TArray& categories, const QString& objectName) {
+    auto* box = new QComboBox(dialog);
+    box->setObjectName(objectName);
+    for (int32_t i = 0; i < categories.Count(); ++i)
+        box->addItem(Text(categories.Get(i)->Name));
+    return box;
+}
+
 Tracking::Tracking(TForm1* form) : QObject(form), form_(form) {
     // The minutes so far go on while nobody touches the window: those who
     // show them (the tray) hear of it every minute. The running row itself
@@ -109,10 +117,7 @@ void Tracking::StartClick() {
     dialog.setObjectName("StartDialog");
     dialog.setWindowTitle("Start");
     auto* layout = new QFormLayout(&dialog);
-    auto* category = new QComboBox(&dialog);
-    category->setObjectName("StartCategory");
-    for (int32_t i = 0; i < form_->CategoryTable->Count(); ++i)
-        category->addItem(Text(form_->CategoryTable->Get(i)->Name));
+    QComboBox* category = CategoryChoice(&dialog, *form_->CategoryTable, "StartCategory");
     const int last = category->findText(Text(LastCategory()));
     if (last >= 0) category->setCurrentIndex(last);
     auto* comment = new QLineEdit(&dialog);

@@ -15,13 +15,19 @@
 #include "track/running.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QMenuBar;
+class QWidget;
 class QTimer;
 
 namespace zorvan {
 
 class TForm1;
+
+// A list of the category table's names for the dialogs that choose one
+// (Start, Book as).
+QComboBox* CategoryChoice(QWidget* dialog, const TArray& categories, const QString& objectName);
 
 class Tracking : public QObject {
     Q_OBJECT
