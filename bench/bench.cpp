@@ -18,6 +18,7 @@
 #include "data/store.h"
 #include "mainwindow/core_calculate.h"
 #include "reports/core_chart.h"
+#include "reports/core_periods.h"
 #include "reports/core_report.h"
 #include "reports/core_weeks.h"
 
@@ -313,6 +314,25 @@ void BM_WeekReportAllWeeks(benchmark::State& state) {
                    (state.range(0) ? ", percentage" : ", time"));
 }
 BENCHMARK(BM_WeekReportAllWeeks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every year (or every month) of the list selected, as the reports window
+// computes it by years or months: one column per period over all thirty
+// years, the Average column with it.
+void BM_PeriodReportAllPeriods(benchmark::State& state) {
+    Diary& d = Thirty();
+    ReportModel model;
+    model.CollectReportCategories(d.days);
+    model.BuildRows(d.compounds);
+    const auto period = state.range(0) ? ReportPeriod::Month : ReportPeriod::Year;
+    std::vector<double> starts;
+    for (const WeekRow& row : BuildPeriodList(d.days, period, 1))
+        starts.push_back(row.Start);
+    for (auto _ : state)
+        model.ComputeTable(d.days, d.compounds, starts, ReportMode::Time, DefaultDayNames(),
+                           {period, true});
+    state.SetLabel(std::to_string(starts.size()) + (state.range(0) ? " months" : " years"));
+}
+BENCHMARK(BM_PeriodReportAllPeriods)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DayReport(benchmark::State& state) {
     Diary& d = Thirty();

@@ -22,6 +22,7 @@
 #include "data/paths.h"
 #include "data/textforms.h"
 #include "import/clock.h"
+#include "reports/core_periods.h"
 
 namespace zorvan {
 
@@ -31,7 +32,9 @@ struct Options {
     std::string command;
     std::string data;
     int firstDay = 1;
+    ReportPeriod period = ReportPeriod::Week;
     bool percent = false;
+    bool averages = false;
     std::string format;
     bool all = false;
     std::string from;
@@ -164,7 +167,9 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
                      const ChartWriter& writeChart) {
     ReportRequest request;
     request.firstDay = opts.firstDay;
+    request.period = opts.period;
     request.percent = opts.percent;
+    request.averages = opts.averages;
     request.all = opts.all;
     request.currentYear = CurrentYear();
     request.weeks = opts.weeks;
@@ -220,7 +225,7 @@ std::string AddMissing(const Options& opts) {
 
 // ---- the commands ----
 
-// What stands on a command's line besides its options: nothing, weeks,
+// What stands on a command's line besides its options: nothing, periods,
 // files to read (import's SOURCE, merge's OTHER), or words of a record
 // (times, a category, a comment).
 enum class Operands { None, Weeks, Source, Words };
@@ -248,25 +253,30 @@ const Command kCommands[] = {
      NothingMissing,
      RunDumpCommand},
     {"weeks",
-     "[--data FILE] [--first-day DAY]",
-     "Prints the week list of the reports window, one week a line.\n",
-     {"--data", "--first-day"},
+     "[--data FILE] [--first-day DAY] [--by week|month|year]",
+     "Prints the period list of the reports window, one period a line:\n"
+     "weeks (dd.mm.yy .. dd.mm.yy), months (mm.yy) or years (yyyy).\n",
+     {"--data", "--first-day", "--by"},
      Operands::None,
      NothingMissing,
      RunReportCommand},
     {"report",
-     "[--data FILE] [--first-day DAY] [--mode time|percent]\n"
-     "                          [--format text|tsv|csv] [--all | WEEK ...]",
-     "Prints the report table of the given weeks, as the reports window shows it.\n",
-     {"--data", "--first-day", "--mode", "--format", "--all"},
+     "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
+     "                          [--mode time|percent] [--format text|tsv|csv]\n"
+     "                          [--averages] [--all | PERIOD ...]",
+     "Prints the report table of the given periods, as the reports window\n"
+     "shows it. --averages adds the Average column after Sum.\n",
+     {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--all"},
      Operands::Weeks,
      NothingMissing,
      RunReportCommand},
     {"chart",
-     "[--data FILE] [--first-day DAY] [--mode time|percent]\n"
-     "                          [--all | WEEK ...] --rows NAME[,NAME ...] --png FILE",
-     "Draws the chart of the given rows of that report into a PNG picture.\n",
-     {"--data", "--first-day", "--mode", "--all", "--rows", "--png"},
+     "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
+     "                          [--mode time|percent] [--averages]\n"
+     "                          [--all | PERIOD ...] --rows NAME[,NAME ...] --png FILE",
+     "Draws the chart of the given rows of that report into a PNG picture\n"
+     "(the Average column is never drawn).\n",
+     {"--data", "--first-day", "--by", "--mode", "--averages", "--all", "--rows", "--png"},
      Operands::Weeks,
      ChartMissing,
      RunReportCommand},
@@ -371,7 +381,8 @@ std::string Synopsis(const Command& c) {
 const char* const kNotes =
     "FILE is the diary (default: the one the program opens).\n"
     "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
-    "WEEK is a date such as 14.12.26; it selects the week that holds it.\n"
+    "PERIOD is a date such as 14.12.26 or 2026-12-14; it selects the period\n"
+    "that holds it (the week, month or year, as --by says; default week).\n"
     "DATE is a date such as 14.12.26 (add's --date also takes 2026-12-14).\n";
 
 const char* const kExitStatus =
@@ -454,10 +465,11 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
         }
         if (!command->options.count(arg))
             return Usage(err, "unknown option '" + arg + "' for " + opts.command);
-        if (arg == "--all" || arg == "--calculate" || arg == "--dry-run") {
+        if (arg == "--all" || arg == "--calculate" || arg == "--dry-run" || arg == "--averages") {
             if (hasValue) return Usage(err, arg + " takes no value");
             (arg == "--all"         ? opts.all
              : arg == "--calculate" ? opts.calculate
+             : arg == "--averages"  ? opts.averages
                                     : opts.dryRun) = true;
             continue;
         }
@@ -471,6 +483,11 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
             auto day = ParseDay(value);
             if (!day) return Usage(err, "bad day '" + value + "' for --first-day");
             opts.firstDay = *day;
+        } else if (arg == "--by") {
+            const std::optional<ReportPeriod> period = PeriodFromWord(value);
+            if (!period)
+                return Usage(err, "bad period '" + value + "' for --by (week, month or year)");
+            opts.period = *period;
         } else if (arg == "--mode") {
             if (value != "time" && value != "percent")
                 return Usage(err, "bad mode '" + value + "' for --mode");
@@ -503,7 +520,8 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
             opts.date = value;
         }
     }
-    if (opts.all && !opts.weeks.empty()) return Usage(err, "give either --all or weeks, not both");
+    if (opts.all && !opts.weeks.empty())
+        return Usage(err, "give either --all or periods, not both");
     const std::string missing = command->missing(opts);
     if (!missing.empty()) return Usage(err, missing);
     if (opts.format.empty()) opts.format = opts.command == "records" ? "csv" : "text";

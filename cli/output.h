@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "data/diaryindex.h"
+#include "reports/core_periods.h"
 
 namespace zorvan {
 
@@ -17,17 +18,21 @@ LoadResult DumpJson(const std::string& path, std::ostream& out);
 
 struct ReportRequest {
     int firstDay = 1; // 0 = Sunday
+    ReportPeriod period = ReportPeriod::Week;
     bool percent = false;
+    bool averages = false;
     bool all = false;
     int currentYear = 2000;
-    std::vector<std::string> weeks; // dates, read as the edit-day dialog reads them
-    std::vector<std::string> rows;  // captions of the rows to chart
+    // Dates, read as YYYY-MM-DD or as the edit-day dialog reads them; each
+    // selects the period that holds it.
+    std::vector<std::string> weeks;
+    std::vector<std::string> rows; // captions of the rows to chart
     std::string format = "text";
     std::string png;
 };
 
-// Tells the reading which days' totals the request needs: none for the week
-// list, the named weeks for a report of them, every day for all weeks.
+// Tells the reading which days' totals the request needs: none for the
+// period list, the named periods for a report of them, every day for all.
 void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryIndex& diary);
 
 int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out);

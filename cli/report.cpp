@@ -7,6 +7,7 @@
 #include "data/locale.h"
 #include "data/textforms.h"
 #include "reports/core_chart.h"
+#include "reports/core_periods.h"
 #include "reports/core_report.h"
 #include "reports/core_tableforms.h"
 #include "reports/core_weeks.h"
@@ -15,37 +16,51 @@ namespace zorvan {
 
 namespace {
 
+// A period operand: YYYY-MM-DD, or a date as the edit-day dialog reads it.
+std::optional<double> ReadOperand(const std::string& text, int currentYear) {
+    if (std::optional<double> iso = ReadIsoDate(text)) return iso;
+    return ReadDate(text, currentYear);
+}
+
+// The start of the period of the request that holds the date.
+int64_t OperandStart(const ReportRequest& request, double date) {
+    return PeriodStartOf(request.period, static_cast<int64_t>(std::floor(date)), request.firstDay);
+}
+
 // Computes the table as the reports window does when it is shown with the
-// given weeks selected. Returns 0 or the usage status.
+// given periods selected. Returns 0 or the usage status.
 int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportModel& model,
                 std::ostream& err) {
-    // The weeks of the week list, without their captions: a long diary's
+    // The periods of the list, without their captions: a long diary's week
     // list has thousands.
-    const std::optional<WeekSpan> weeks = WeekListSpan(diary.Closed(), request.firstDay);
+    const std::optional<PeriodSpan> periods =
+        PeriodListSpan(diary.Closed(), request.period, request.firstDay);
     std::set<double> selected;
-    if (request.all && weeks) {
-        for (int64_t start = weeks->First; start <= weeks->Last; start += 7)
+    if (request.all && periods) {
+        for (int64_t start : PeriodStarts(*periods, request.period))
             selected.insert(static_cast<double>(start));
     }
     for (const std::string& text : request.weeks) {
-        auto date = ReadDate(text, request.currentYear);
+        auto date = ReadOperand(text, request.currentYear);
         if (!date) {
-            err << "zorvan-cli: '" << text << "' is not a date (dd.mm.yy)\n";
+            err << "zorvan-cli: '" << text << "' is not a date (dd.mm.yy or YYYY-MM-DD)\n";
             return 2;
         }
-        const int64_t start =
-            WeekStartOf(static_cast<int64_t>(std::floor(*date)), request.firstDay);
-        if (!weeks || start < weeks->First || start > weeks->Last) {
-            err << "zorvan-cli: no week of the week list holds '" << text << "'\n";
+        const int64_t start = OperandStart(request, *date);
+        if (!periods || start < periods->First || start > periods->Last) {
+            const std::string word = PeriodWord(request.period);
+            err << "zorvan-cli: no " << word << " of the " << word << " list holds '" << text
+                << "'\n";
             return 2;
         }
         selected.insert(static_cast<double>(start));
     }
     model.CollectReportCategories(diary);
     model.BuildRows(diary.Compounds());
-    model.ComputeTable(
-        diary, diary.Compounds(), std::vector<double>(selected.begin(), selected.end()),
-        request.percent ? ReportMode::Percentage : ReportMode::Time, LocaleDayNames());
+    model.ComputeTable(diary, diary.Compounds(),
+                       std::vector<double>(selected.begin(), selected.end()),
+                       request.percent ? ReportMode::Percentage : ReportMode::Time,
+                       LocaleDayNames(), {request.period, request.averages});
     return 0;
 }
 
@@ -57,16 +72,16 @@ void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryI
         return;
     }
     if (request.all) return;
-    // The weeks are those of the named dates whatever the diary holds; whether
-    // the week list has them is checked once it is read.
+    // The periods are those of the named dates whatever the diary holds;
+    // whether the list has them is checked once it is read.
     std::optional<int64_t> first, last;
     for (const std::string& text : request.weeks) {
-        const std::optional<double> date = ReadDate(text, request.currentYear);
+        const std::optional<double> date = ReadOperand(text, request.currentYear);
         if (!date) continue;
-        const int64_t start =
-            WeekStartOf(static_cast<int64_t>(std::trunc(*date)), request.firstDay);
+        const int64_t start = OperandStart(request, *date);
+        const int64_t end = NextPeriodStart(request.period, start) - 1;
         if (!first || start < *first) first = start;
-        if (!last || start + 6 > *last) last = start + 6;
+        if (!last || end > *last) last = end;
     }
     if (first)
         diary.KeepOnly(*first, *last);
@@ -75,7 +90,7 @@ void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryI
 }
 
 int PrintWeeks(const DiaryIndex& diary, const ReportRequest& request, std::ostream& out) {
-    for (const WeekRow& w : BuildWeekList(diary, request.firstDay))
+    for (const WeekRow& w : BuildPeriodList(diary, request.period, request.firstDay))
         out << w.Caption << "\n";
     return 0;
 }

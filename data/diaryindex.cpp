@@ -77,36 +77,34 @@ void ClosedSpan::Add(bool closed, double date) {
     if (!last_ || serial > *last_) last_ = serial;
 }
 
-namespace {
-constexpr int64_t kFreeDate = -1 - int64_t(INT32_MAX) - 1;
-} // namespace
-
 // ---- ReportCategoryGatherer ----
 
 void ReportCategoryGatherer::Clear() {
-    seenDates_.assign(64, kFreeDate);
-    seenCount_ = 0;
-    risingDates_.clear();
-    datesOutOfOrder_ = false;
+    day_ = 0;
     seen_.clear();
 }
 
 bool ReportCategoryGatherer::StartDay(bool closed, double date) {
+    ++day_;
     // Only whole-number dates can be found by their date.
     if (!(date >= -2147483648.0 && date <= 2147483647.0 && date == std::floor(date))) return false;
     date_ = static_cast<int32_t>(date);
-    return FirstOfDate(date_) && closed;
+    return closed;
 }
 
 void ReportCategoryGatherer::Item(uint32_t position, const ReportCategory& item) {
     if (static_cast<size_t>(item.NameId) >= seen_.size())
         seen_.resize(static_cast<size_t>(item.NameId) + 1);
     NameSeen& name = seen_[static_cast<size_t>(item.NameId)];
+    // Days come in table order: of one date, the first day that names it
+    // stays its first occurrence.
     if (!name.Counted || date_ < name.FirstDate) {
         name.FirstDate = date_;
+        name.FirstDay = day_;
         name.FirstPosition = position;
     }
-    // Within a day a later item of the same name wins, as on a later date.
+    // Within a day a later item of the same name wins, as on a later date or
+    // a later day of the same date.
     if (!name.Counted || date_ >= name.LatestDate) {
         name.LatestDate = date_;
         name.Latest = item;
@@ -114,50 +112,14 @@ void ReportCategoryGatherer::Item(uint32_t position, const ReportCategory& item)
     name.Counted = true;
 }
 
-bool ReportCategoryGatherer::FirstOfDate(int32_t date) {
-    // Dates mostly rise through the day table: while they do, each is new,
-    // and the set is built only once one does not.
-    if (!datesOutOfOrder_) {
-        if (risingDates_.empty() || date > risingDates_.back()) {
-            risingDates_.push_back(date);
-            return true;
-        }
-        datesOutOfOrder_ = true;
-        for (int32_t seen : risingDates_)
-            AddSeenDate(seen);
-        risingDates_ = std::vector<int32_t>();
-    }
-    return AddSeenDate(date);
-}
-
-bool ReportCategoryGatherer::AddSeenDate(int32_t date) {
-    const size_t mask = seenDates_.size() - 1;
-    size_t slot = (static_cast<uint32_t>(date) * 2654435761u) & mask;
-    for (; seenDates_[slot] != kFreeDate; slot = (slot + 1) & mask)
-        if (seenDates_[slot] == date) return false;
-    seenDates_[slot] = date;
-    if (2 * ++seenCount_ > seenDates_.size()) {
-        std::vector<int64_t> old(2 * seenDates_.size(), kFreeDate);
-        old.swap(seenDates_);
-        const size_t larger = seenDates_.size() - 1;
-        for (int64_t seen : old) {
-            if (seen == kFreeDate) continue;
-            size_t at = (static_cast<uint32_t>(seen) * 2654435761u) & larger;
-            while (seenDates_[at] != kFreeDate)
-                at = (at + 1) & larger;
-            seenDates_[at] = seen;
-        }
-    }
-    return true;
-}
-
 std::vector<ReportCategory> ReportCategoryGatherer::Categories() const {
     std::vector<const NameSeen*> counted;
     for (const NameSeen& name : seen_)
         if (name.Counted) counted.push_back(&name);
     std::sort(counted.begin(), counted.end(), [](const NameSeen* a, const NameSeen* b) {
-        return a->FirstDate != b->FirstDate ? a->FirstDate < b->FirstDate
-                                            : a->FirstPosition < b->FirstPosition;
+        if (a->FirstDate != b->FirstDate) return a->FirstDate < b->FirstDate;
+        if (a->FirstDay != b->FirstDay) return a->FirstDay < b->FirstDay;
+        return a->FirstPosition < b->FirstPosition;
     });
     std::vector<ReportCategory> categories;
     categories.reserve(counted.size());
@@ -302,8 +264,7 @@ void DiaryIndex::Index(const TDays& days) {
 }
 
 size_t ReportCategoryGatherer::AllocatedBytes() const {
-    return seenDates_.capacity() * sizeof(int64_t) + risingDates_.capacity() * sizeof(int32_t) +
-           seen_.capacity() * sizeof(NameSeen);
+    return seen_.capacity() * sizeof(NameSeen);
 }
 
 size_t DiaryIndex::AllocatedBytes() const {

@@ -92,8 +92,8 @@ class ClosedSpan {
 };
 
 // A category as the reports list it: where it first occurs among the closed
-// days, going by date (of each date only the first day of the day table, as
-// finding a day by its date gives it), with its figures on the latest date.
+// days, going by date (of one date every closed day, in table order), with
+// its figures on the latest date.
 struct ReportCategory {
     int32_t NameId = 0;
     int32_t Weight = 0;
@@ -101,9 +101,10 @@ struct ReportCategory {
     std::string_view Comment;
 };
 
-// Gathers the report categories as the days go by: of the closed days, each
-// date's first day in the day table counts, and each name is listed where it
-// first occurs, going by date, with its figures on its latest date.
+// Gathers the report categories as the days go by: every closed day whose
+// date is a whole serial counts, and each name is listed where it first
+// occurs, going by date and, of one date, by table order, with its figures
+// on its latest date (of that date, the last day in table order).
 class ReportCategoryGatherer {
   public:
     void Clear();
@@ -116,20 +117,14 @@ class ReportCategoryGatherer {
     size_t AllocatedBytes() const;
 
   private:
-    bool FirstOfDate(int32_t date);
-    bool AddSeenDate(int32_t date); // false when it was there
-
     int32_t date_ = 0; // of the day that counts
-    // Dates of days already seen, for the first day of each date: a set kept
-    // at most half full, a value below any date where free.
-    std::vector<int64_t> seenDates_;
-    size_t seenCount_ = 0;
-    std::vector<int32_t> risingDates_;
-    bool datesOutOfOrder_ = false;
+    // Days started so far: the table order of the day that counts.
+    uint64_t day_ = 0;
     // Per name id: where the name first occurs and its latest occurrence.
     struct NameSeen {
         bool Counted = false;
         int32_t FirstDate = 0;
+        uint64_t FirstDay = 0;
         uint32_t FirstPosition = 0;
         int32_t LatestDate = 0;
         ReportCategory Latest;

@@ -23,7 +23,7 @@ namespace zorvan {
 // by other rules (which days count, in which order the categories are listed,
 // where the parts start) is never taken. Raised whenever those rules change;
 // a test holds the summary of a fixed diary and fails when it changes alone.
-constexpr uint32_t kIndexCacheVersion = 1;
+constexpr uint32_t kIndexCacheVersion = 2;
 
 // Which file, in which state: a change to the file changes one of these
 // (saving replaces the file, a write in place moves its change time).

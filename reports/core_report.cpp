@@ -12,41 +12,56 @@ namespace zorvan {
 
 namespace {
 
-// The first day of each serial of a stretch of serials, as IndexOfDate finds
-// it (the first day in table order whose date equals the serial), looked up
-// once for the whole stretch instead of one scan of the day table per date.
-class DateWindow {
+// The days whose dates are whole serials of a stretch, by date, the days of
+// one date in table order: found once for the whole table, so that each
+// column reads its days by a binary search instead of scanning the day table.
+class DatedDays {
   public:
-    DateWindow(const DiaryIndex& diary, int64_t first, int64_t count)
-        : first_(first), days_(static_cast<size_t>(count), nullptr) {
+    using Iterator = std::vector<const IndexedDay*>::const_iterator;
+    struct Range {
+        Iterator Begin, End;
+        bool Empty() const { return Begin == End; }
+    };
+
+    DatedDays(const DiaryIndex& diary, int64_t first, int64_t end) {
         const auto low = static_cast<double>(first);
-        const auto high = static_cast<double>(first + count);
+        const auto high = static_cast<double>(end);
         for (const IndexedDay& day : diary.Days()) {
             const double date = day.Date;
             // NaN fails both comparisons; a date with a fraction equals no serial.
             if (!(date >= low && date < high) || date != std::floor(date)) continue;
-            const IndexedDay*& slot =
-                days_[static_cast<size_t>(static_cast<int64_t>(date) - first)];
-            if (!slot) slot = &day;
+            days_.push_back(&day);
         }
+        // Days mostly stand in date order already; a stable sort keeps the
+        // table order of the days of one date.
+        if (!std::is_sorted(days_.begin(), days_.end(), EarlierDate))
+            std::stable_sort(days_.begin(), days_.end(), EarlierDate);
     }
 
-    // The day of the serial, null when there is none.
-    const IndexedDay* Day(int64_t serial) const {
-        return days_[static_cast<size_t>(serial - first_)];
-    }
+    // The days dated from `from` to before `to`.
+    Range Between(int64_t from, int64_t to) const { return {Find(from), Find(to)}; }
 
-    // Closed days among the serials; a serial whose first day is open counts
-    // as not closed even if a later day of that date is.
-    int32_t ClosedCount() const {
+    // Dates with at least one closed day.
+    int32_t ClosedDateCount() const {
         int32_t count = 0;
-        for (const IndexedDay* day : days_)
-            if (day && day->Closed) ++count;
+        double counted = std::nan("");
+        for (const IndexedDay* day : days_) {
+            if (!day->Closed || day->Date == counted) continue;
+            counted = day->Date;
+            ++count;
+        }
         return count;
     }
 
   private:
-    int64_t first_;
+    static bool EarlierDate(const IndexedDay* a, const IndexedDay* b) { return a->Date < b->Date; }
+
+    Iterator Find(int64_t serial) const {
+        const auto date = static_cast<double>(serial);
+        return std::lower_bound(days_.begin(), days_.end(), date,
+                                [](const IndexedDay* day, double d) { return day->Date < d; });
+    }
+
     std::vector<const IndexedDay*> days_;
 };
 
@@ -98,47 +113,78 @@ class TotalsLookup {
     size_t slotCount_ = 0;
 };
 
-// The seven days from a start, those that are closed located in the lookup.
-class LocatedWeek {
+// The closed days of a column (a day, a week, a month, a year), each located
+// in the lookup, by date and of one date in table order.
+class LocatedDays {
   public:
-    explicit LocatedWeek(const TotalsLookup& lookup)
-        : lookup_(lookup), positions_(7 * lookup.SlotCount()) {}
+    explicit LocatedDays(const TotalsLookup& lookup) : lookup_(lookup) {}
 
-    void Locate(const DiaryIndex& diary, const DateWindow& window, int64_t start) {
-        for (size_t d = 0; d < 7; ++d) {
-            const IndexedDay* day = window.Day(start + static_cast<int64_t>(d));
-            closed_[d] = day && day->Closed ? day : nullptr;
-            items_[d] = closed_[d] ? diary.ItemsOf(*day) : nullptr;
-            if (closed_[d])
-                lookup_.Locate(diary, *day, positions_.data() + d * lookup_.SlotCount());
+    void Locate(const DiaryIndex& diary, const DatedDays::Range& range) {
+        closed_.clear();
+        items_.clear();
+        for (auto day = range.Begin; day != range.End; ++day) {
+            if (!(*day)->Closed) continue;
+            closed_.push_back(*day);
+            items_.push_back(diary.ItemsOf(**day));
         }
+        const size_t slots = lookup_.SlotCount();
+        positions_.resize(closed_.size() * slots);
+        for (size_t k = 0; k < closed_.size(); ++k)
+            lookup_.Locate(diary, *closed_[k], positions_.data() + k * slots);
     }
 
-    // Day d when it is closed, else null.
-    const IndexedDay* Closed(size_t d) const { return closed_[d]; }
+    size_t Count() const { return closed_.size(); }
+    const IndexedDay& Day(size_t k) const { return *closed_[k]; }
 
-    // The totals item of the slot's name on day d; null when the day is not
-    // closed or its totals lack the name.
-    const IndexedItem* Entry(size_t d, int32_t slot) const {
-        if (!closed_[d] || slot < 0) return nullptr;
-        const int32_t k = positions_[d * lookup_.SlotCount() + static_cast<size_t>(slot)];
-        return k < 0 ? nullptr : items_[d] + k;
+    // The totals item of the slot's name on closed day k; null when its
+    // totals lack the name.
+    const IndexedItem* Entry(size_t k, int32_t slot) const {
+        if (slot < 0) return nullptr;
+        const int32_t p = positions_[k * lookup_.SlotCount() + static_cast<size_t>(slot)];
+        return p < 0 ? nullptr : items_[k] + p;
     }
 
-    // The minutes of a compound's members on day d.
-    int32_t MemberMinutes(size_t d, const std::vector<int32_t>& memberSlots) const {
+    // The minutes of a compound's members on closed day k.
+    int32_t MemberMinutes(size_t k, const std::vector<int32_t>& memberSlots) const {
         int32_t minutes = 0;
         for (int32_t slot : memberSlots)
-            if (const IndexedItem* entry = Entry(d, slot))
+            if (const IndexedItem* entry = Entry(k, slot))
                 minutes = WrapAdd(minutes, entry->Duration);
         return minutes;
     }
 
+    // The minutes of a compound's members on every closed day.
+    int32_t MemberMinutes(const std::vector<int32_t>& memberSlots) const {
+        int32_t minutes = 0;
+        for (size_t k = 0; k < Count(); ++k)
+            minutes = WrapAdd(minutes, MemberMinutes(k, memberSlots));
+        return minutes;
+    }
+
+    // The days' minutes together.
+    int32_t Minutes() const {
+        int32_t minutes = 0;
+        for (const IndexedDay* day : closed_)
+            minutes = WrapAdd(minutes, day->Duration);
+        return minutes;
+    }
+
+    // The days' values weighted by their minutes; one day's value as the
+    // calculation stored it.
+    float Value() const {
+        if (closed_.size() == 1) return closed_.front()->Value;
+        long double sum = 0;
+        for (const IndexedDay* day : closed_)
+            sum += static_cast<long double>(day->Value) * day->Duration;
+        const int32_t minutes = Minutes();
+        return minutes >= 1 ? static_cast<float>(sum / minutes) : 0.0f;
+    }
+
   private:
     const TotalsLookup& lookup_;
-    std::vector<int32_t> positions_; // per day, SlotCount() entries
-    const IndexedDay* closed_[7] = {};
-    const IndexedItem* items_[7] = {};
+    std::vector<const IndexedDay*> closed_;
+    std::vector<const IndexedItem*> items_;
+    std::vector<int32_t> positions_; // per closed day, SlotCount() entries
 };
 
 // The items of a report, or null past its end, fetched once per computation.
@@ -161,6 +207,30 @@ std::string MinutesOrShare(ReportMode mode, int32_t minutes, int32_t total) {
 
 std::string DayCountText(int32_t count) {
     return " (" + std::to_string(count) + (count % 10 == 1 ? " day)" : " days)");
+}
+
+// The start of the period that holds a selected start: a week starts where
+// its row says; a month or a year on its first day.
+int64_t SelectedStart(ReportPeriod period, double start) {
+    const auto serial = static_cast<int64_t>(std::trunc(start));
+    return period == ReportPeriod::Week ? serial : PeriodStartOf(period, serial, 0);
+}
+
+// The last day of the period starting at start.
+int64_t PeriodLastDay(ReportPeriod period, int64_t start) {
+    return NextPeriodStart(period, start) - 1;
+}
+
+const char* ColumnKindText(ReportPeriod columns) {
+    switch (columns) {
+    case ReportPeriod::Week:
+        return "Week report: ";
+    case ReportPeriod::Month:
+        return "Month report: ";
+    case ReportPeriod::Year:
+        return "Year report: ";
+    }
+    return "";
 }
 
 } // namespace
@@ -208,54 +278,68 @@ void ReportModel::SetColumnCount(int32_t columnCount) {
 }
 
 void ReportModel::ComputeTable(const TDays& days, const TArray& compounds,
-                               const std::vector<double>& selectedWeekStarts, ReportMode mode,
-                               const DayNames& names) {
-    // Only the days of the selected weeks are looked at; the categories are
-    // those ReportCategories holds.
+                               const std::vector<double>& selectedStarts, ReportMode mode,
+                               const DayNames& names, const ReportOptions& options) {
+    // Only the days of the selected periods are looked at; the categories
+    // are those ReportCategories holds.
     DiaryIndex diary;
     diary.GatherReportCategories(false);
     std::optional<int64_t> first, last;
-    for (double start : selectedWeekStarts) {
+    for (double start : selectedStarts) {
         if (!SerialToDate(start)) continue;
-        const auto serial = static_cast<int64_t>(std::trunc(start));
+        const int64_t serial = SelectedStart(options.Period, start);
         if (!first || serial < *first) first = serial;
         if (!last || serial > *last) last = serial;
     }
     if (first)
-        diary.KeepOnly(*first, *last + 6);
+        diary.KeepOnly(*first, PeriodLastDay(options.Period, *last));
     else
         diary.KeepNoDays();
     diary.Index(days);
-    ComputeTable(diary, compounds, selectedWeekStarts, mode, names);
+    ComputeTable(diary, compounds, selectedStarts, mode, names, options);
 }
 
 void ReportModel::ComputeTable(const DiaryIndex& diary, const TArray& compounds,
-                               const std::vector<double>& selectedWeekStarts, ReportMode mode,
-                               const DayNames& names) {
+                               const std::vector<double>& selectedStarts, ReportMode mode,
+                               const DayNames& names, const ReportOptions& options) {
     RowTotals.Reset();
+    const ReportPeriod period = options.Period;
 
     std::vector<int64_t> starts;
-    for (double start : selectedWeekStarts)
-        if (SerialToDate(start)) starts.push_back(static_cast<int64_t>(std::trunc(start)));
+    for (double start : selectedStarts)
+        if (SerialToDate(start)) starts.push_back(SelectedStart(period, start));
 
     if (starts.empty()) {
         // The rows keep their cells; without columns none of them shows.
         Columns.clear();
+        AverageColumn = false;
         PeriodCaption = "Period: [not selected]";
+        return;
+    }
+    const auto range = std::minmax_element(starts.begin(), starts.end());
+    const int64_t first = *range.first;
+    const int64_t last = *range.second;
+    if (starts.size() == 1 && period != ReportPeriod::Year) {
+        ComputeDayReport(diary, compounds, first, PeriodLastDay(period, first), mode, names,
+                         options.Averages);
     } else if (starts.size() == 1) {
-        ComputeDayReport(diary, compounds, starts.front(), mode, names);
+        // One year: a column per month.
+        ComputeSpanReport(diary, compounds, ReportPeriod::Month, first,
+                          PeriodStartOf(ReportPeriod::Month, PeriodLastDay(period, first), 0), mode,
+                          names, options.Averages);
     } else {
-        const auto range = std::minmax_element(starts.begin(), starts.end());
-        ComputeWeekReport(diary, compounds, *range.first, *range.second, mode, names);
+        ComputeSpanReport(diary, compounds, period, first, last, mode, names, options.Averages);
     }
 }
 
-void ReportModel::StartTable(std::string caption, int64_t dataColumns) {
+void ReportModel::StartTable(std::string caption, int64_t dataColumns, bool averages) {
     PeriodCaption = std::move(caption);
-    SetColumnCount(static_cast<int32_t>(dataColumns + 1));
+    AverageColumn = averages;
+    SetColumnCount(static_cast<int32_t>(dataColumns + (averages ? 2 : 1)));
     CategoryRowCount = ReportCategories.Count();
     Columns.front() = "Name";
-    Columns.back() = "Sum";
+    Columns[static_cast<size_t>(dataColumns) + 1] = "Sum";
+    if (averages) Columns.back() = "Average";
 }
 
 void ReportModel::SetResultCell(size_t cell, ReportMode mode, int32_t minutes, float value) {
@@ -263,90 +347,104 @@ void ReportModel::SetResultCell(size_t cell, ReportMode mode, int32_t minutes, f
             mode == ReportMode::Time ? MinutesToText(minutes) : PercentText(value));
 }
 
-void ReportModel::ComputeDayReport(const DiaryIndex& diary, const TArray& compounds, int64_t start,
-                                   ReportMode mode, const DayNames& names) {
-    const DateWindow window(diary, start, 7);
-    const auto firstDate = static_cast<double>(start);
-    StartTable("Day report: " + FormatDateDay(firstDate, names) + " .. " +
-                   FormatDateDay(firstDate + 6, names) + DayCountText(window.ClosedCount()),
-               7);
+void ReportModel::ComputeDayReport(const DiaryIndex& diary, const TArray& compounds, int64_t first,
+                                   int64_t last, ReportMode mode, const DayNames& names,
+                                   bool averages) {
+    const DatedDays dated(diary, first, last + 1);
+    const int64_t dayCount = last - first + 1;
+    StartTable("Day report: " + FormatDateDay(static_cast<double>(first), names) + " .. " +
+                   FormatDateDay(static_cast<double>(last), names) +
+                   DayCountText(dated.ClosedDateCount()),
+               dayCount, averages);
     const int32_t categoryRows = CategoryRowCount;
 
     const TotalsLookup lookup(diary, ReportCategories, compounds);
-    LocatedWeek week(lookup);
-    week.Locate(diary, window, start);
-    for (size_t cell = 0; cell < 7; ++cell) {
-        Columns[cell + 1] = FormatDayMonth(firstDate + static_cast<double>(cell), names);
-        const IndexedDay* day = week.Closed(cell);
-        if (!day) {
-            const bool exists = window.Day(start + static_cast<int64_t>(cell)) != nullptr;
+    LocatedDays days(lookup);
+    int64_t closedColumns = 0;
+    for (int64_t i = 0; i < dayCount; ++i) {
+        const int64_t date = first + i;
+        const auto cell = static_cast<size_t>(i);
+        Columns[cell + 1] = FormatDayMonth(static_cast<double>(date), names);
+        const DatedDays::Range range = dated.Between(date, date + 1);
+        days.Locate(diary, range);
+        if (days.Count() == 0) {
             for (ReportRow& row : Rows)
-                row.Cells[cell] = exists ? "n/c" : "-";
+                row.Cells[cell] = range.Empty() ? "-" : "n/c";
             continue;
         }
+        ++closedColumns;
+        // The closed days of the date count together, as one day.
+        const int32_t dayMinutes = days.Minutes();
         for (int32_t r = 0; r < categoryRows; ++r) {
-            const IndexedItem* entry =
-                week.Entry(cell, lookup.CategorySlots[static_cast<size_t>(r)]);
-            if (!entry) continue; // the cell stays empty
-            if (auto* total = RowTotals.At<TCategoryData>(r))
-                total->Duration = WrapAdd(total->Duration, entry->Duration);
-            RowTotals.Duration = WrapAdd(RowTotals.Duration, entry->Duration);
-            RowTotals.Value = AddProduct(RowTotals.Value, entry->Duration, entry->Weight);
-            SetCell(r, cell, MinutesOrShare(mode, entry->Duration, day->Duration));
+            const int32_t slot = lookup.CategorySlots[static_cast<size_t>(r)];
+            auto* total = RowTotals.At<TCategoryData>(r);
+            int32_t minutes = 0;
+            bool found = false;
+            for (size_t k = 0; k < days.Count(); ++k) {
+                const IndexedItem* entry = days.Entry(k, slot);
+                if (!entry) continue;
+                found = true;
+                minutes = WrapAdd(minutes, entry->Duration);
+                if (total) total->Duration = WrapAdd(total->Duration, entry->Duration);
+                RowTotals.Duration = WrapAdd(RowTotals.Duration, entry->Duration);
+                RowTotals.Value = AddProduct(RowTotals.Value, entry->Duration, entry->Weight);
+            }
+            // A name none of the days holds leaves its cell empty.
+            if (found) SetCell(r, cell, MinutesOrShare(mode, minutes, dayMinutes));
         }
-        // The day's own figures, its value as the calculation stored it.
-        SetResultCell(cell, mode, day->Duration, day->Value);
+        // The days' own figures, their values as the calculation stored them.
+        SetResultCell(cell, mode, dayMinutes, days.Value());
         for (size_t j = 0; j < lookup.MemberSlots.size(); ++j) {
-            const int32_t minutes = week.MemberMinutes(cell, lookup.MemberSlots[j]);
+            const int32_t minutes = days.MemberMinutes(lookup.MemberSlots[j]);
             const auto row = categoryRows + static_cast<int32_t>(j);
             if (auto* total = RowTotals.At<TCategoryData>(row))
                 total->Duration = WrapAdd(total->Duration, minutes);
-            SetCell(row + 1, cell, MinutesOrShare(mode, minutes, day->Duration));
+            SetCell(row + 1, cell, MinutesOrShare(mode, minutes, dayMinutes));
         }
     }
-    FillSumColumn(7, mode);
+    const auto sumCell = static_cast<size_t>(dayCount);
+    FillSumColumn(sumCell, mode);
+    if (averages) FillAverageColumn(sumCell + 1, mode, closedColumns);
 }
 
 namespace {
 
-// One week column of a week report: the category rows summed over its seven
-// days into the week accumulator (ReportCategories' items and its own
-// minutes and value) and into the period's row totals.
-struct WeekSums {
-    TReport& Week;                          // the accumulator of the week being computed
+// One column of a week, month or year report: the category rows summed over
+// its closed days into the column accumulator (ReportCategories' items and
+// its own minutes and value) and into the period's row totals.
+struct ColumnSums {
+    TReport& Column;                        // the accumulator of the column being computed
     TReport& Period;                        // the row totals of the whole period
-    std::vector<TCategoryData*> WeekRows;   // per category row
+    std::vector<TCategoryData*> ColumnRows; // per category row
     std::vector<TCategoryData*> PeriodRows; // per category and compound row
 
-    // Category by category, each over the seven days: the float sums are
-    // rounded at every step, so this order is part of the result.
-    void AddCategories(const LocatedWeek& days, const TotalsLookup& lookup) {
-        Week.Duration = 0;
-        Week.Value = 0.0f;
-        for (size_t r = 0; r < WeekRows.size(); ++r) {
-            TCategoryData* category = WeekRows[r];
+    // Category by category, each over the closed days by date: the float
+    // sums are rounded at every step, so this order is part of the result.
+    void AddCategories(const LocatedDays& days, const TotalsLookup& lookup) {
+        Column.Duration = 0;
+        Column.Value = 0.0f;
+        for (size_t r = 0; r < ColumnRows.size(); ++r) {
+            TCategoryData* category = ColumnRows[r];
             category->Duration = 0;
             TCategoryData* total = PeriodRows[r];
-            for (size_t d = 0; d < 7; ++d) {
-                const IndexedItem* entry = days.Entry(d, lookup.CategorySlots[r]);
+            for (size_t k = 0; k < days.Count(); ++k) {
+                const IndexedItem* entry = days.Entry(k, lookup.CategorySlots[r]);
                 if (!entry) continue;
                 if (total) total->Duration = WrapAdd(total->Duration, entry->Duration);
                 Period.Duration = WrapAdd(Period.Duration, entry->Duration);
                 category->Duration = WrapAdd(category->Duration, entry->Duration);
                 Period.Value = AddProduct(Period.Value, entry->Duration, entry->Weight);
-                Week.Value = AddProduct(Week.Value, entry->Duration, entry->Weight);
+                Column.Value = AddProduct(Column.Value, entry->Duration, entry->Weight);
             }
-            Week.Duration = WrapAdd(Week.Duration, category->Duration);
+            Column.Duration = WrapAdd(Column.Duration, category->Duration);
         }
-        Week.Value = Week.Duration >= 1 ? DivideValue(Week.Value, Week.Duration) : 0.0f;
+        Column.Value = Column.Duration >= 1 ? DivideValue(Column.Value, Column.Duration) : 0.0f;
     }
 
-    // The minutes of compound j over the seven days, added to its row total.
-    int32_t AddCompound(const LocatedWeek& days, const TotalsLookup& lookup, size_t j) {
-        int32_t minutes = 0;
-        for (size_t d = 0; d < 7; ++d)
-            minutes = WrapAdd(minutes, days.MemberMinutes(d, lookup.MemberSlots[j]));
-        if (TCategoryData* total = PeriodRows[WeekRows.size() + j])
+    // The minutes of compound j over the closed days, added to its row total.
+    int32_t AddCompound(const LocatedDays& days, const TotalsLookup& lookup, size_t j) {
+        const int32_t minutes = days.MemberMinutes(lookup.MemberSlots[j]);
+        if (TCategoryData* total = PeriodRows[ColumnRows.size() + j])
             total->Duration = WrapAdd(total->Duration, minutes);
         return minutes;
     }
@@ -354,31 +452,37 @@ struct WeekSums {
 
 } // namespace
 
-void ReportModel::ComputeWeekReport(const DiaryIndex& diary, const TArray& compounds, int64_t first,
-                                    int64_t last, ReportMode mode, const DayNames& names) {
-    const int64_t weekCount = (last - first) / 7 + 1;
-    const DateWindow window(diary, first, 7 * weekCount);
-    StartTable("Week report: " + FormatDateDay(static_cast<double>(first), names) + " .. " +
-                   FormatDateDay(static_cast<double>(last + 6), names) +
-                   DayCountText(window.ClosedCount()),
-               weekCount);
+void ReportModel::ComputeSpanReport(const DiaryIndex& diary, const TArray& compounds,
+                                    ReportPeriod columns, int64_t first, int64_t last,
+                                    ReportMode mode, const DayNames& names, bool averages) {
+    const std::vector<int64_t> starts = PeriodStarts({first, last}, columns);
+    const int64_t end = NextPeriodStart(columns, starts.back());
+    const DatedDays dated(diary, first, end);
+    StartTable(ColumnKindText(columns) + FormatDateDay(static_cast<double>(first), names) + " .. " +
+                   FormatDateDay(static_cast<double>(PeriodLastDay(columns, last)), names) +
+                   DayCountText(dated.ClosedDateCount()),
+               static_cast<int64_t>(starts.size()), averages);
     const int32_t categoryRows = CategoryRowCount;
 
     const TotalsLookup lookup(diary, ReportCategories, compounds);
-    LocatedWeek days(lookup);
-    WeekSums sums{
+    LocatedDays days(lookup);
+    ColumnSums sums{
         ReportCategories, RowTotals, ItemsOf(ReportCategories, static_cast<size_t>(categoryRows)),
         ItemsOf(RowTotals, static_cast<size_t>(categoryRows) + lookup.MemberSlots.size())};
-    for (int64_t i = 0; i < weekCount; ++i) {
-        const int64_t weekStart = first + 7 * i;
-        const auto cell = static_cast<size_t>(i);
-        Columns[cell + 1] = FormatDayMonth(static_cast<double>(weekStart), names);
-        days.Locate(diary, window, weekStart);
+    int64_t closedColumns = 0;
+    for (size_t cell = 0; cell < starts.size(); ++cell) {
+        const int64_t start = starts[cell];
+        const int64_t next = cell + 1 < starts.size() ? starts[cell + 1] : end;
+        Columns[cell + 1] = columns == ReportPeriod::Week
+                                ? FormatDayMonth(static_cast<double>(start), names)
+                                : PeriodRowCaption(columns, start);
+        days.Locate(diary, dated.Between(start, next));
+        if (days.Count() > 0) ++closedColumns;
 
         sums.AddCategories(days, lookup);
         for (int32_t r = 0; r < categoryRows; ++r)
             SetCell(r, cell,
-                    MinutesOrShare(mode, sums.WeekRows[static_cast<size_t>(r)]->Duration,
+                    MinutesOrShare(mode, sums.ColumnRows[static_cast<size_t>(r)]->Duration,
                                    ReportCategories.Duration));
         SetResultCell(cell, mode, ReportCategories.Duration, ReportCategories.Value);
         for (size_t j = 0; j < lookup.MemberSlots.size(); ++j) {
@@ -387,7 +491,8 @@ void ReportModel::ComputeWeekReport(const DiaryIndex& diary, const TArray& compo
                     MinutesOrShare(mode, minutes, ReportCategories.Duration));
         }
     }
-    FillSumColumn(static_cast<size_t>(weekCount), mode);
+    FillSumColumn(starts.size(), mode);
+    if (averages) FillAverageColumn(starts.size() + 1, mode, closedColumns);
 }
 
 void ReportModel::FillSumColumn(size_t cell, ReportMode mode) {
@@ -400,6 +505,26 @@ void ReportModel::FillSumColumn(size_t cell, ReportMode mode) {
         SetCell(i < categoryRows ? i : i + 1, cell,
                 MinutesOrShare(mode, minutes, RowTotals.Duration));
     }
+}
+
+void ReportModel::FillAverageColumn(size_t cell, ReportMode mode, int64_t closedColumns) {
+    if (mode == ReportMode::Percentage) {
+        // A share of the whole is the same whatever it is divided by.
+        for (ReportRow& row : Rows)
+            if (cell < row.Cells.size()) row.Cells[cell] = row.Cells[cell - 1];
+        return;
+    }
+    // Without a column that holds a closed day every sum is nought, and so
+    // is its average.
+    const auto divisor = static_cast<long double>(std::max<int64_t>(closedColumns, 1));
+    const auto average = [divisor](int32_t minutes) {
+        return MinutesToText(static_cast<int32_t>(std::llround(minutes / divisor)));
+    };
+    const int32_t categoryRows = CategoryRowCount;
+    SetCell(categoryRows, cell, average(RowTotals.Duration));
+    for (int32_t i = 0; i < RowTotals.Count(); ++i)
+        SetCell(i < categoryRows ? i : i + 1, cell,
+                average(RowTotals.At<TCategoryData>(i)->Duration));
 }
 
 void ReportModel::SetCell(int32_t row, size_t cell, std::string text) {

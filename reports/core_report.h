@@ -9,10 +9,18 @@
 #include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/util.h"
+#include "reports/core_periods.h"
 
 namespace zorvan {
 
 enum class ReportMode { Time, Percentage };
+
+// What the table is made of beyond the selection and the mode: the period
+// the selected starts are of, and whether an Average column follows Sum.
+struct ReportOptions {
+    ReportPeriod Period = ReportPeriod::Week;
+    bool Averages = false;
+};
 
 struct ReportRow {
     std::string Caption;
@@ -35,8 +43,11 @@ class ReportModel {
     std::vector<std::string> Columns;
     // Category rows, "Result", compound rows.
     std::vector<ReportRow> Rows;
+    // The last column is "Average", after "Sum": the chart leaves it out.
+    bool AverageColumn = false;
 
-    // Rebuilds ReportCategories from the closed days, by date.
+    // Rebuilds ReportCategories from the closed days, by date; of one date
+    // every closed day counts, in table order.
     void CollectReportCategories(const DiaryIndex& diary);
     void CollectReportCategories(const TDays& days);
     // Rebuilds the rows and RowTotals' items from ReportCategories and the
@@ -45,28 +56,37 @@ class ReportModel {
     // Every row gets exactly columnCount empty cells, the table one more
     // column for the names.
     void SetColumnCount(int32_t columnCount);
-    // The table for the selected week starts (serials from the week list):
-    // none clears the columns, one gives a day report, more a week report
-    // over every week from the earliest to the latest. A start that no
-    // calendar can show is ignored.
+    // The table for the selected period starts (serials from the period
+    // list): none clears the columns; one week or one month gives a day
+    // report, one column per day; one year gives one column per month, and
+    // several periods one column per period from the earliest to the latest.
+    // Of each date every closed day counts. A start that no calendar can
+    // show is ignored.
     void ComputeTable(const DiaryIndex& diary, const TArray& compounds,
-                      const std::vector<double>& selectedWeekStarts, ReportMode mode,
-                      const DayNames& names);
+                      const std::vector<double>& selectedStarts, ReportMode mode,
+                      const DayNames& names, const ReportOptions& options = {});
     void ComputeTable(const TDays& days, const TArray& compounds,
-                      const std::vector<double>& selectedWeekStarts, ReportMode mode,
-                      const DayNames& names);
+                      const std::vector<double>& selectedStarts, ReportMode mode,
+                      const DayNames& names, const ReportOptions& options = {});
 
   private:
-    void ComputeDayReport(const DiaryIndex& diary, const TArray& compounds, int64_t start,
-                          ReportMode mode, const DayNames& names);
-    void ComputeWeekReport(const DiaryIndex& diary, const TArray& compounds, int64_t first,
-                           int64_t last, ReportMode mode, const DayNames& names);
-    // The caption, the columns "Name", one per data column and "Sum", and
-    // the row count of the categories.
-    void StartTable(std::string caption, int64_t dataColumns);
+    // One column per day from first to last.
+    void ComputeDayReport(const DiaryIndex& diary, const TArray& compounds, int64_t first,
+                          int64_t last, ReportMode mode, const DayNames& names, bool averages);
+    // One column per period of the given kind from the one starting at first
+    // to the one starting at last.
+    void ComputeSpanReport(const DiaryIndex& diary, const TArray& compounds, ReportPeriod columns,
+                           int64_t first, int64_t last, ReportMode mode, const DayNames& names,
+                           bool averages);
+    // The caption, the columns "Name", one per data column, "Sum" and with
+    // averages "Average", and the row count of the categories.
+    void StartTable(std::string caption, int64_t dataColumns, bool averages);
     // Writes the Result cell of a column: the minutes, or the value.
     void SetResultCell(size_t cell, ReportMode mode, int32_t minutes, float value);
     void FillSumColumn(size_t cell, ReportMode mode);
+    // The Sum column's minutes divided by the columns that hold a closed day;
+    // in Percentage mode the Sum column's shares.
+    void FillAverageColumn(size_t cell, ReportMode mode, int64_t closedColumns);
     // Writes a cell; nothing for a row or cell that the table does not have.
     void SetCell(int32_t row, size_t cell, std::string text);
 };

@@ -89,6 +89,11 @@ std::string AlignedText(const TextTable& table) {
 ChartInput TableChartInput(const ReportModel& model, const std::vector<bool>& selected,
                            bool percentage) {
     TextTable table = VisibleTable(model);
+    // The chart draws the data columns and leaves out the sums; an average
+    // is no data column either.
+    if (model.AverageColumn)
+        for (std::vector<std::string>& line : table)
+            if (!line.empty()) line.pop_back();
     ChartInput input;
     input.ColumnCaptions = std::move(table.front());
     input.ColumnCount = static_cast<int>(input.ColumnCaptions.size());

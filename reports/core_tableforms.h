@@ -40,7 +40,7 @@ std::string AlignedText(const TextTable& table);
 
 // What the chart reads: the table's column captions and cell texts, and
 // which rows are selected (by row position; rows past the end of selected
-// are not).
+// are not). An Average column is left out.
 ChartInput TableChartInput(const ReportModel& model, const std::vector<bool>& selected,
                            bool percentage);
 

@@ -32,8 +32,8 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "reports/core_chart.h"
+#include "reports/core_periods.h"
 #include "reports/core_tableforms.h"
-#include "reports/core_weeks.h"
 #include "reports/paint_chart.h"
 
 namespace zorvan {
@@ -168,6 +168,7 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     CreateTableAndChart();
     SetTabOrder();
     ConnectHandlers();
+    CreatePeriodMenu();
 }
 
 void TfrmReport::CreateWeekControls() {
@@ -399,7 +400,8 @@ void TfrmReport::DayOfWeekChange() {
     Ready = false;
     DayList_->ClearRows();
     if (DayTable) {
-        const std::vector<WeekRow> weeks = BuildWeekList(*DayTable, DayOfWeek_->currentIndex());
+        const std::vector<WeekRow> weeks =
+            BuildPeriodList(*DayTable, period_, DayOfWeek_->currentIndex());
         for (const WeekRow& week : weeks) {
             const int row = DayList_->AddRow({platform::Decode(week.Caption)});
             DayList_->SetRowData(row, week.Start);
@@ -494,6 +496,7 @@ void TfrmReport::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfrmReport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DayList_ && PeriodMenuEvent(event)) return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) pressedKeys_.insert(key->key());
@@ -545,7 +548,7 @@ void TfrmReport::ComputeTable() {
     Model.ComputeTable(DayTable ? *DayTable : noDays, CompoundTable ? *CompoundTable : noCompounds,
                        SelectedWeekStarts(),
                        Percentage_->isChecked() ? ReportMode::Percentage : ReportMode::Time,
-                       LocaleDayNames());
+                       LocaleDayNames(), {period_, averages_});
     ShowTable();
 
     if (count == 0) RowSelection.fill(false);

@@ -18,10 +18,13 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
+class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace platform {
@@ -76,6 +79,18 @@ class TfrmReport : public QWidget {
     // the main window, which owns the diary's history.
     std::function<void()> OnUndo;
     std::function<void()> OnRedo;
+
+    // Called after the user changed the period, the Averages option, the
+    // first weekday or the mode, so that they can be remembered.
+    std::function<void()> OnOptionsChanged;
+
+    // The period the list shows (weeks, months or years). A new period
+    // rebuilds the list without a selection, and so the table.
+    void SetPeriod(ReportPeriod period);
+    ReportPeriod Period() const { return period_; }
+    // Whether the table has an Average column after Sum.
+    void SetAverages(bool on);
+    bool Averages() const { return averages_; }
 
     // Sets the three references, restores the window when it is minimised,
     // shows it (rebuilding its lists when it was hidden) and brings it to the
@@ -163,6 +178,19 @@ class TfrmReport : public QWidget {
     void ShowTableMenu(const QPoint& pos);
     void ShowChartMenu(const QPoint& pos);
 
+    // The period menu of the week list (reports/periods.cpp): Weeks, Months,
+    // Years and Averages, as actions of the window for their shortcuts too.
+    void CreatePeriodMenu();
+    void ShowPeriodMenu(const QPoint& globalPos);
+    // The menu at the list's current row, for the keys that open it.
+    void ShowPeriodMenuFromKeyboard();
+    // Whether the key or context-menu event on the week list is the period
+    // menu's: the Menu key and Shift+F10 open it.
+    bool PeriodMenuEvent(QEvent* event);
+    void ApplyPeriod(ReportPeriod period);
+    void ApplyAverages(bool on);
+    void NotifyOptionsChanged();
+
     TfrmComb* compoundDialog_;
     platform::ListView* DayList_;
     QLabel* Label1_;
@@ -179,6 +207,14 @@ class TfrmReport : public QWidget {
     QLabel* Label2_;
     QImage chartImage_;
     bool centred_ = false;
+    ReportPeriod period_ = ReportPeriod::Week;
+    bool averages_ = false;
+    QMenu* periodMenu_ = nullptr;
+    QActionGroup* periodGroup_ = nullptr;
+    QAction* byWeek_ = nullptr;
+    QAction* byMonth_ = nullptr;
+    QAction* byYear_ = nullptr;
+    QAction* averagesAction_ = nullptr;
     // Keys whose press this window saw: a release without its press (such as
     // the Escape that closed a dialog over this window) does nothing.
     QSet<int> pressedKeys_;

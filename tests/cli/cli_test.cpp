@@ -336,3 +336,174 @@ TEST_F(CliTest, ReportsOfAnUnchangedDiaryGoThroughItsSummary) {
 
 } // namespace
 } // namespace zorvan
+
+// ---- periods: --by, --averages and YYYY-MM-DD ----
+
+namespace zorvan {
+namespace {
+
+// Over a year change and a leap February, 29.02.24 with two closed days.
+class CliPeriodsTest : public CliTest {
+  protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        if (HasFatalFailure()) return;
+        ClosedDay(DateToSerial(2023, 12, 31), {{"A", 60}}, 10.0f);
+        ClosedDay(DateToSerial(2024, 1, 1), {{"A", 30}, {"B", 90}}, 20.0f);
+        ClosedDay(DateToSerial(2024, 2, 29), {{"B", 45}}, 30.0f);
+        ClosedDay(DateToSerial(2024, 2, 29), {{"A", 15}}, 40.0f);
+        ClosedDay(DateToSerial(2025, 1, 15), {{"A", 120}}, 50.0f);
+        Save();
+    }
+    CliRun Run(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--data", path});
+        return Cli(args);
+    }
+};
+
+TEST_F(CliPeriodsTest, WeeksListsThePeriodsOfBy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"weeks", "--by", "month"},
+         "12.23\n01.24\n02.24\n03.24\n04.24\n05.24\n06.24\n07.24\n08.24\n09.24\n10.24\n"
+         "11.24\n12.24\n01.25\n"},
+        {{"weeks", "--by=year"}, "2023\n2024\n2025\n"},
+        {{"weeks", "--by", "year", "--first-day", "sun"}, "2023\n2024\n2025\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << ::testing::PrintToString(c.args);
+    }
+    // By week it is the week list as before.
+    const CliRun weeks = Run({"weeks"});
+    EXPECT_EQ(Run({"weeks", "--by", "week"}).out, weeks.out);
+    EXPECT_EQ(weeks.out.substr(0, weeks.out.find('\n')), "25.12.23 .. 31.12.23");
+}
+
+TEST_F(CliPeriodsTest, ReportByYearAndMonthWithAverages) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"report", "--by", "year", "--all", "--format", "csv"},
+         "Year report: 01.01.23 Sun .. 31.12.25 Wed (4 days)\n"
+         "Name,2023,2024,2025,Sum\n"
+         "A,01:00,00:45,02:00,03:45\n"
+         "B,00:00,02:15,00:00,02:15\n"
+         "Result,01:00,03:00,02:00,06:00\n"},
+        // Three columns hold closed days: 225 / 3, 135 / 3, 360 / 3.
+        {{"report", "--by", "year", "--averages", "--format", "csv", "2023-06-01", "2025-01-01"},
+         "Year report: 01.01.23 Sun .. 31.12.25 Wed (4 days)\n"
+         "Name,2023,2024,2025,Sum,Average\n"
+         "A,01:00,00:45,02:00,03:45,01:15\n"
+         "B,00:00,02:15,00:00,02:15,00:45\n"
+         "Result,01:00,03:00,02:00,06:00,02:00\n"},
+        // One year: a column per month; February's two days count together.
+        {{"report", "--by", "year", "--format", "tsv", "2024-12-31"},
+         "Month report: 01.01.24 Mon .. 31.12.24 Tue (2 days)\n"
+         "Name\t01.24\t02.24\t03.24\t04.24\t05.24\t06.24\t07.24\t08.24\t09.24\t10.24\t11.24\t"
+         "12.24\tSum\n"
+         "A\t00:30\t00:15\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t"
+         "00:45\n"
+         "B\t01:30\t00:45\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t"
+         "02:15\n"
+         "Result\t02:00\t01:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t"
+         "00:00\t03:00\n"},
+        {{"report", "--by", "month", "--format", "csv", "2023-12-01", "1.1.24"},
+         "Month report: 01.12.23 Fri .. 31.01.24 Wed (2 days)\n"
+         "Name,12.23,01.24,Sum\n"
+         "A,01:00,00:30,01:30\n"
+         "B,00:00,01:30,01:30\n"
+         "Result,01:00,02:00,03:00\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(CliPeriodsTest, OneMonthIsADayReport) {
+    const CliRun r = Run({"report", "--by", "month", "--format", "tsv", "10.2.24"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string dashes;
+    for (int i = 0; i < 28; ++i)
+        dashes += "\t-";
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "Day report: 01.02.24 Thu .. 29.02.24 Thu (1 day)");
+    EXPECT_NE(r.out.find("\nA" + dashes + "\t00:15\t00:15\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nB" + dashes + "\t00:45\t00:45\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nResult" + dashes + "\t01:00\t01:00\n"), std::string::npos) << r.out;
+    // The date's value: 30 over 45 minutes and 40 over 15.
+    const CliRun percent =
+        Run({"report", "--by", "month", "--format", "tsv", "--mode", "percent", "2024-02-10"});
+    EXPECT_NE(percent.out.find("\nResult" + dashes + "\t32.50%\t"), std::string::npos)
+        << percent.out;
+    EXPECT_EQ(Run({"report", "--by", "month", "--format", "tsv", "2024-02-01"}).out, r.out);
+}
+
+TEST_F(CliPeriodsTest, DatesAreReadBothWays) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--all"}, {"1.1.24"}, {"2024-02-29", "31.12.23"}}) {
+        std::vector<std::string> dotted = {"report", "--format", "tsv"};
+        dotted.insert(dotted.end(), args.begin(), args.end());
+        std::vector<std::string> byWeek = dotted;
+        byWeek.insert(byWeek.begin() + 1, "--by=week");
+        const CliRun plain = Run(dotted);
+        EXPECT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(Run(byWeek).out, plain.out);
+    }
+    EXPECT_EQ(Run({"report", "2024-01-01"}).out, Run({"report", "1.1.24"}).out);
+    EXPECT_EQ(Run({"report", "--by", "year", "2024-01-01"}).out,
+              Run({"report", "--by", "year", "31.12.2024"}).out);
+}
+
+TEST_F(CliPeriodsTest, RefusedPeriods) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err; // the start of the message
+    };
+    const Case cases[] = {
+        {{"report", "--by", "day"}, "zorvan-cli: bad period 'day' for --by (week, month or year)"},
+        {{"weeks", "--by"}, "zorvan-cli: option --by needs a value"},
+        {{"report", "--averages=yes"}, "zorvan-cli: --averages takes no value"},
+        {{"weeks", "--averages"}, "zorvan-cli: unknown option '--averages' for weeks"},
+        {{"report", "--by", "month", "2025-02-01"},
+         "zorvan-cli: no month of the month list holds '2025-02-01'\n"},
+        {{"report", "--by", "year", "2022-12-31"},
+         "zorvan-cli: no year of the year list holds '2022-12-31'\n"},
+        {{"report", "--by", "month", "2024-02-30"},
+         "zorvan-cli: '2024-02-30' is not a date (dd.mm.yy or YYYY-MM-DD)\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CliPeriodsTest, TheChartLeavesTheAverageOut) {
+    const std::string plain = (dir / "plain.png").string();
+    const std::string averaged = (dir / "averaged.png").string();
+    const std::string weekly = (dir / "weekly.png").string();
+    ASSERT_EQ(Run({"chart", "--by", "month", "--all", "--rows", "A,B", "--png", plain}).status, 0);
+    ASSERT_EQ(
+        Run({"chart", "--by", "month", "--all", "--averages", "--rows", "A,B", "--png", averaged})
+            .status,
+        0);
+    ASSERT_EQ(Run({"chart", "--all", "--rows", "A,B", "--png", weekly}).status, 0);
+    const QImage image(QString::fromStdString(plain));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image == QImage(QString::fromStdString(averaged)));
+    // Fourteen month columns are not the weeks' columns.
+    EXPECT_FALSE(image == QImage(QString::fromStdString(weekly)));
+}
+
+} // namespace
+} // namespace zorvan

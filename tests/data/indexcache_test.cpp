@@ -415,11 +415,11 @@ TEST_F(IndexCache, TheSummaryOfAFixedDiaryChangesOnlyWithTheVersion) {
     for (const IndexSummary::Day& d : summary->Days)
         text << ' ' << d.Date << '@' << d.TailAt;
     text << "; compounds @" << summary->CompoundsAt;
-    EXPECT_EQ(kIndexCacheVersion, 1u);
+    EXPECT_EQ(kIndexCacheVersion, 2u);
     EXPECT_EQ(text.str(),
-              "J 4 4; D 70 70; A 60 60; B 5 5; C 10 10; closed 39990..40010; days 40000@237 "
-              "40002@511 39990@796 40002@1059 40001@1322 40003.5@2111 -700000@2374 40010@2637; "
-              "compounds @2673")
+              "J 4 4; D 70 70; A 60 60; B 5 5; C 10 10; E 99 99; closed 39990..40010; days "
+              "40000@237 40002@511 39990@796 40002@1059 40001@1322 40003.5@2111 -700000@2374 "
+              "40010@2637; compounds @2673")
         << "The summary of this diary changed. Raise kIndexCacheVersion, then record the new "
            "summary and version here.";
 }

@@ -90,16 +90,17 @@ TEST(ReportRows, CategoriesInDateOrderThenResultThenCompounds) {
     EXPECT_EQ(totals.Get(4)->Name, "None");
 }
 
-TEST(ReportRows, FirstDayOfADateHidesTheOthers) {
+TEST(ReportRows, EveryClosedDayOfADateGetsItsRows) {
     Diary diary;
-    diary.Day(P, false, {{"Hidden", 10, 0}});
-    diary.Day(P, true, {{"AlsoHidden", 10, 0}});
-    diary.Day(P + 1, true, {{"Shown", 10, 0}});
-    diary.Day(P + 1, true, {{"NotShown", 10, 0}});
+    diary.Day(P, false, {{"OnlyOpen", 10, 0}});
+    diary.Day(P, true, {{"SecondOfItsDate", 10, 0}});
+    diary.Day(P + 1, true, {{"First", 10, 0}});
+    diary.Day(P + 1, true, {{"Second", 10, 0}, {"First", 5, 0}});
     Report report(diary, {P});
-    EXPECT_EQ(report.Captions(), (Strings{"Shown", "Result"}));
-    EXPECT_EQ(report.Cells("Result")[0], "n/c");
-    EXPECT_EQ(report.model.PeriodCaption, "Day report: 02.01.06 Mon .. 08.01.06 Sun (1 day)");
+    EXPECT_EQ(report.Captions(), (Strings{"SecondOfItsDate", "First", "Second", "Result"}));
+    EXPECT_EQ(report.Cells("Result")[0], "00:10");
+    EXPECT_EQ(report.Cells("First")[1], "00:15");
+    EXPECT_EQ(report.model.PeriodCaption, "Day report: 02.01.06 Mon .. 08.01.06 Sun (2 days)");
 }
 
 TEST(ReportRows, DamagedDatesNeitherHangNorCount) {
@@ -372,7 +373,8 @@ TEST(WeekReport, ValueSumIsRoundedCategoryByCategory) {
 // ---- the indexed computation against the text, followed literally ----
 
 // The report computed the straightforward way: every lookup a linear
-// IndexOf or IndexOfDate, every date visited one by one.
+// IndexOf or a scan of the day table, every date visited one by one, of
+// each date every closed day in table order.
 struct Reference {
     TReport categories{&TCategoryData::Class};
     TReport totals{&TCategoryData::Class};
@@ -387,12 +389,12 @@ struct Reference {
         const auto a = static_cast<int64_t>(std::nearbyint(days.FirstDate()));
         const auto b = static_cast<int64_t>(std::nearbyint(days.LastDate()));
         for (int64_t d = a; d <= b; ++d) {
-            const auto* day = days.At<TTimeArray>(days.IndexOfDate(static_cast<int32_t>(d)));
-            if (!day || !day->Closed) continue;
-            for (int32_t k = 0; k < day->Totals->Count(); ++k) {
-                int32_t r = categories.IndexOf(day->Totals->Get(k)->Name);
-                if (r < 0) r = categories.Add();
-                categories.Get(r)->Assign(day->Totals->Get(k));
+            for (const TReport* t : Closed(days, d)) {
+                for (int32_t k = 0; k < t->Count(); ++k) {
+                    int32_t r = categories.IndexOf(t->Get(k)->Name);
+                    if (r < 0) r = categories.Add();
+                    categories.Get(r)->Assign(t->Get(k));
+                }
             }
         }
     }
@@ -438,9 +440,15 @@ struct Reference {
     static std::string Days(int32_t count) {
         return " (" + std::to_string(count) + (count % 10 == 1 ? " day)" : " days)");
     }
-    static const TReport* Closed(const TDays& days, int64_t d) {
-        const auto* day = days.At<TTimeArray>(days.IndexOfDate(static_cast<int32_t>(d)));
-        return day && day->Closed ? day->Totals.get() : nullptr;
+    // The totals of the closed days dated d, in table order.
+    static std::vector<const TReport*> Closed(const TDays& days, int64_t d) {
+        std::vector<const TReport*> closed;
+        for (int32_t i = 0; i < days.Count(); ++i) {
+            const auto* day = days.At<TTimeArray>(i);
+            if (day->Date == static_cast<double>(d) && day->Closed)
+                closed.push_back(day->Totals.get());
+        }
+        return closed;
     }
     TCategoryData* Total(int32_t i) { return totals.At<TCategoryData>(i); }
 
@@ -458,7 +466,7 @@ struct Reference {
             const auto p = static_cast<int64_t>(starts[0]);
             int32_t closed = 0;
             for (int64_t d = p; d <= p + 6; ++d)
-                closed += Closed(days, d) != nullptr;
+                closed += !Closed(days, d).empty();
             caption = "Day report: " + FormatDateDay(p, names) + " .. " +
                       FormatDateDay(p + 6, names) + Days(closed);
             SetColumnCount(8);
@@ -469,27 +477,44 @@ struct Reference {
                 const int64_t d = p + static_cast<int64_t>(i);
                 columns[i + 1] = FormatDayMonth(d, names);
                 const int32_t index = days.IndexOfDate(static_cast<int32_t>(d));
-                if (index < 0 || !days.At<TTimeArray>(index)->Closed) {
+                const std::vector<const TReport*> ts = Closed(days, d);
+                if (ts.empty()) {
                     for (ReportRow& row : rows)
                         row.Cells[i] = index < 0 ? "-" : "n/c";
                     continue;
                 }
-                const TReport& t = *days.At<TTimeArray>(index)->Totals;
-                for (int32_t r = 0; r < n; ++r) {
-                    const auto* e = t.At<TCategoryData>(t.IndexOf(categories.Get(r)->Name));
-                    if (!e) continue;
-                    Total(r)->Duration += e->Duration;
-                    totals.Duration += e->Duration;
-                    totals.Value = Add(totals.Value, e->Duration, e->Weight);
-                    rows[r].Cells[i] = Text(time, e->Duration, t.Duration);
+                int32_t dayMinutes = 0;
+                long double weighted = 0;
+                for (const TReport* t : ts) {
+                    dayMinutes += t->Duration;
+                    weighted += static_cast<long double>(t->Value) * t->Duration;
                 }
-                rows[n].Cells[i] = time ? MinutesToText(t.Duration) : PercentText(t.Value);
+                const float dayValue = ts.size() == 1    ? ts[0]->Value
+                                       : dayMinutes >= 1 ? static_cast<float>(weighted / dayMinutes)
+                                                         : 0.0f;
+                for (int32_t r = 0; r < n; ++r) {
+                    bool found = false;
+                    int32_t m = 0;
+                    for (const TReport* t : ts) {
+                        const auto* e = t->At<TCategoryData>(t->IndexOf(categories.Get(r)->Name));
+                        if (!e) continue;
+                        found = true;
+                        m += e->Duration;
+                        Total(r)->Duration += e->Duration;
+                        totals.Duration += e->Duration;
+                        totals.Value = Add(totals.Value, e->Duration, e->Weight);
+                    }
+                    if (found) rows[r].Cells[i] = Text(time, m, dayMinutes);
+                }
+                rows[n].Cells[i] = time ? MinutesToText(dayMinutes) : PercentText(dayValue);
                 for (int32_t j = 0; j < compounds.Count(); ++j) {
                     int32_t g = 0;
-                    for (const std::string& m : compounds.At<TCombined>(j)->Members)
-                        if (const auto* e = t.At<TCategoryData>(t.IndexOf(m))) g += e->Duration;
+                    for (const TReport* t : ts)
+                        for (const std::string& m : compounds.At<TCombined>(j)->Members)
+                            if (const auto* e = t->At<TCategoryData>(t->IndexOf(m)))
+                                g += e->Duration;
                     Total(n + j)->Duration += g;
-                    rows[n + 1 + j].Cells[i] = Text(time, g, t.Duration);
+                    rows[n + 1 + j].Cells[i] = Text(time, g, dayMinutes);
                 }
             }
             k = 7;
@@ -500,7 +525,7 @@ struct Reference {
             const int64_t w = (last - first) / 7 + 1;
             int32_t closed = 0;
             for (int64_t d = first; d <= first + 7 * w - 1; ++d)
-                closed += Closed(days, d) != nullptr;
+                closed += !Closed(days, d).empty();
             caption = "Week report: " + FormatDateDay(first, names) + " .. " +
                       FormatDateDay(last + 6, names) + Days(closed);
             SetColumnCount(w + 1);
@@ -516,15 +541,15 @@ struct Reference {
                     auto* f = categories.At<TCategoryData>(r);
                     f->Duration = 0;
                     for (int64_t d = s; d <= s + 6; ++d) {
-                        const TReport* t = Closed(days, d);
-                        if (!t) continue;
-                        const auto* e = t->At<TCategoryData>(t->IndexOf(f->Name));
-                        if (!e) continue;
-                        Total(r)->Duration += e->Duration;
-                        totals.Duration += e->Duration;
-                        f->Duration += e->Duration;
-                        totals.Value = Add(totals.Value, e->Duration, e->Weight);
-                        categories.Value = Add(categories.Value, e->Duration, e->Weight);
+                        for (const TReport* t : Closed(days, d)) {
+                            const auto* e = t->At<TCategoryData>(t->IndexOf(f->Name));
+                            if (!e) continue;
+                            Total(r)->Duration += e->Duration;
+                            totals.Duration += e->Duration;
+                            f->Duration += e->Duration;
+                            totals.Value = Add(totals.Value, e->Duration, e->Weight);
+                            categories.Value = Add(categories.Value, e->Duration, e->Weight);
+                        }
                     }
                     categories.Duration += f->Duration;
                 }
@@ -540,13 +565,11 @@ struct Reference {
                     time ? MinutesToText(categories.Duration) : PercentText(categories.Value);
                 for (int32_t j = 0; j < compounds.Count(); ++j) {
                     int32_t g = 0;
-                    for (int64_t d = s; d <= s + 6; ++d) {
-                        const TReport* t = Closed(days, d);
-                        if (!t) continue;
-                        for (const std::string& m : compounds.At<TCombined>(j)->Members)
-                            if (const auto* e = t->At<TCategoryData>(t->IndexOf(m)))
-                                g += e->Duration;
-                    }
+                    for (int64_t d = s; d <= s + 6; ++d)
+                        for (const TReport* t : Closed(days, d))
+                            for (const std::string& m : compounds.At<TCombined>(j)->Members)
+                                if (const auto* e = t->At<TCategoryData>(t->IndexOf(m)))
+                                    g += e->Duration;
                     Total(n + j)->Duration += g;
                     rows[n + 1 + j].Cells[i] = Text(time, g, categories.Duration);
                 }
@@ -669,7 +692,7 @@ TEST(ReportReading, TheFileReadInOnePassGivesTheTablesOfTheLoadedDiary) {
     Diary diary;
     diary.Day(P, true, {{"A", 120, 50}, {"B", 60, -20}});
     diary.Day(P + 1, true, {{"A", 60, 50}, {"C", 30, 100}});
-    diary.Day(P + 1, true, {{"D", 10, 0}}); // a second day of one date counts not
+    diary.Day(P + 1, true, {{"D", 10, 0}}); // a second day of one date counts as well
     diary.Day(P + 2, false, {{"E", 15, 0}});
     diary.Day(P + 15, true, {{"B", 240, -20}, {"A", 30, 50}, {"A", 5, 1}});
     diary.Compound("AB", {"A", "B"});

@@ -837,3 +837,234 @@ TEST_F(ReportWindow, UndoAndRedoKeysTakeBackACompoundChangeAndTheRowsFollow) {
 
 } // namespace
 } // namespace zorvan
+
+// ---- periods and averages: the week list's context menu and shortcuts ----
+
+namespace zorvan {
+namespace {
+
+class ReportPeriods : public ReportWindow {
+  protected:
+    // The usual diary and a closed day of December 2005.
+    void PeriodDiary() {
+        StandardDiary();
+        diary.Day(DateToSerial(2005, 12, 30), true, {{"A", 30, 50}});
+        window->OnOptionsChanged = [this] { ++optionChanges; };
+        Open();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    // What the week list's menu offers when it opens, the choice of text
+    // taken in it.
+    struct MenuSeen {
+        bool opened = false;
+        QStringList texts;
+        QStringList keys;
+        QStringList checked;
+    };
+    MenuSeen TakeFromMenu(const QString& choice, const std::function<void()>& open) {
+        MenuSeen seen;
+        QTimer::singleShot(0, [&seen, choice] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            seen.opened = true;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                seen.texts << action->text();
+                seen.keys << action->shortcut().toString();
+                if (action->isChecked()) seen.checked << action->text();
+                if (action->text() == choice) chosen = action;
+            }
+            menu->close();
+            if (chosen) chosen->trigger();
+        });
+        open();
+        Flush();
+        // A window manager gives the window back its activation when the
+        // popup closes; the offscreen platform leaves that to the test.
+        QApplication::setActiveWindow(window.get());
+        return seen;
+    }
+
+    QString ListCaption() { return Weeks()->horizontalHeaderItem(0)->text(); }
+
+    int optionChanges = 0;
+};
+
+TEST_F(ReportPeriods, ShortcutsSwitchTheListAnywhereInTheWindow) {
+    PeriodDiary();
+    const QStringList weeks = Column0(Weeks());
+    ASSERT_EQ(weeks.front(), QStringLiteral("26.12.05 .. 01.01.06"));
+    ClickRow(Weeks(), 1);
+    ASSERT_GT(Table()->columnCount(), 0);
+
+    struct Press {
+        QWidget* control;
+        Qt::Key key;
+        ReportPeriod period;
+        QStringList rows;
+        QString caption, name;
+        int changes;
+    } presses[] = {
+        {Weeks(), Qt::Key_2, ReportPeriod::Month, {"12.05", "01.06"}, "Month", "Months", 1},
+        {Table(), Qt::Key_3, ReportPeriod::Year, {"2005", "2006"}, "Year", "Years", 2},
+        {Control<QWidget>("Time"),
+         Qt::Key_3,
+         ReportPeriod::Year,
+         {"2005", "2006"},
+         "Year",
+         "Years",
+         2}, // the period it has already: nothing changes
+        {Control<QWidget>("DayOfWeek"), Qt::Key_1, ReportPeriod::Week, weeks, "Week", "Weeks", 3},
+    };
+    for (const Press& press : presses) {
+        const std::string what = press.name.toStdString();
+        QTest::keyClick(press.control, press.key, Qt::ControlModifier);
+        Flush();
+        EXPECT_EQ(window->Period(), press.period) << what;
+        EXPECT_EQ(Column0(Weeks()), press.rows) << what;
+        EXPECT_EQ(ListCaption(), press.caption) << what;
+        EXPECT_EQ(Weeks()->accessibleName(), press.name) << what;
+        EXPECT_EQ(optionChanges, press.changes) << what;
+        EXPECT_EQ(Weeks()->SelectedCount(), 0) << what;
+        EXPECT_EQ(Table()->columnCount(), 0) << what;
+        EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+                  QStringLiteral("Period: [not selected]"));
+        auto* action =
+            window->findChild<QAction*>(press.period == ReportPeriod::Week    ? "ByWeek"
+                                        : press.period == ReportPeriod::Month ? "ByMonth"
+                                                                              : "ByYear");
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isChecked()) << what;
+    }
+}
+
+TEST_F(ReportPeriods, OneMonthOrYearSelectedShowsItsTable) {
+    PeriodDiary();
+    QTest::keyClick(Weeks(), Qt::Key_2, Qt::ControlModifier);
+    Flush();
+    ClickRow(Weeks(), 1);
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Day report: 01.01.06 Sun .. 31.01.06 Tue (3 days)"));
+    EXPECT_EQ(Table()->columnCount(), 33); // Name, 31 days, Sum
+    EXPECT_EQ(Shown(), VisibleTable(window->Model));
+
+    QTest::keyClick(Weeks(), Qt::Key_3, Qt::ControlModifier);
+    Flush();
+    ClickRow(Weeks(), 0);
+    ClickRow(Weeks(), 1, Qt::ShiftModifier);
+    EXPECT_EQ(Control<QGroupBox>("Selected")->title(),
+              QStringLiteral("Year report: 01.01.05 Sat .. 31.12.06 Sun (4 days)"));
+    EXPECT_EQ(Table()->RowTexts(0), QStringList({"A", "00:30", "03:30", "04:00"}));
+    EXPECT_EQ(Shown(), VisibleTable(window->Model));
+}
+
+TEST_F(ReportPeriods, TheWeekListsMenuOpensByMouseAndKeys) {
+    PeriodDiary();
+    ClickRow(Weeks(), 0);
+    struct Way {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"right click",
+         [this] {
+             const QPoint at = RowPoint(Weeks(), 0);
+             QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                     Weeks()->viewport()->mapToGlobal(at));
+             QApplication::sendEvent(Weeks()->viewport(), &event);
+         }},
+        {"Menu key", [this] { KeyClick(Weeks(), Qt::Key_Menu); }},
+        {"Shift+F10", [this] { KeyClick(Weeks(), Qt::Key_F10, Qt::ShiftModifier); }},
+    };
+    int changes = 0;
+    for (const Way& way : ways) {
+        window->SetPeriod(ReportPeriod::Week);
+        Flush();
+        const MenuSeen seen = TakeFromMenu(QStringLiteral("Months"), way.open);
+        ASSERT_TRUE(seen.opened) << way.what;
+        EXPECT_EQ(seen.texts, QStringList({"Weeks", "Months", "Years", "", "Averages"}))
+            << way.what;
+        EXPECT_EQ(seen.keys, QStringList({"Ctrl+1", "Ctrl+2", "Ctrl+3", "", "Ctrl+Shift+A"}))
+            << way.what;
+        EXPECT_EQ(seen.checked, QStringList({"Weeks"})) << way.what;
+        EXPECT_EQ(window->Period(), ReportPeriod::Month) << way.what;
+        EXPECT_EQ(ListCaption(), QStringLiteral("Month")) << way.what;
+        EXPECT_EQ(optionChanges, ++changes) << way.what;
+    }
+
+    // A context-menu event the platform makes of the Menu key opens nothing
+    // more: the key itself opens the menu.
+    const MenuSeen none = TakeFromMenu(QStringLiteral("Years"), [this] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                Weeks()->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(Weeks(), &event);
+    });
+    EXPECT_FALSE(none.opened);
+    EXPECT_EQ(window->Period(), ReportPeriod::Month);
+}
+
+TEST_F(ReportPeriods, AveragesAddAColumnThatTheChartLeavesOut) {
+    PeriodDiary();
+    ClickRow(Weeks(), 2);
+    ClickRow(Weeks(), 4, Qt::ShiftModifier);
+    ClickRow(Table(), 0);
+    const QImage chart = window->ChartImage();
+    const int columns = Table()->columnCount();
+    // Weeks of 01:30, nothing and 04:30: two of three columns hold closed days.
+    EXPECT_EQ(Table()->RowTexts(3), QStringList({"Result", "01:30", "00:00", "04:30", "06:00"}));
+
+    const MenuSeen seen =
+        TakeFromMenu(QStringLiteral("Averages"), [this] { KeyClick(Weeks(), Qt::Key_Menu); });
+    ASSERT_TRUE(seen.opened);
+    EXPECT_TRUE(window->Averages());
+    EXPECT_EQ(optionChanges, 1);
+    ASSERT_EQ(Table()->columnCount(), columns + 1);
+    EXPECT_EQ(Table()->model()->headerData(columns, Qt::Horizontal).toString(),
+              QStringLiteral("Average"));
+    EXPECT_EQ(Table()->RowTexts(3),
+              QStringList({"Result", "01:30", "00:00", "04:30", "06:00", "03:00"}));
+    EXPECT_EQ(Shown(), VisibleTable(window->Model));
+    EXPECT_TRUE(window->ChartImage() == chart);
+
+    // In Percentage mode the average is the sum.
+    MouseClick(Control<QPushButton>("Percentage"), QPoint(5, 5));
+    Flush();
+    EXPECT_EQ(optionChanges, 2);
+    const QStringList percent = Table()->RowTexts(0);
+    EXPECT_EQ(percent.back(), percent[percent.size() - 2]);
+    MouseClick(Control<QPushButton>("Time"), QPoint(5, 5));
+    Flush();
+
+    // The shortcut takes it away again, wherever the focus is.
+    QTest::keyClick(Control<QWidget>("Report"), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    Flush();
+    EXPECT_FALSE(window->Averages());
+    EXPECT_EQ(optionChanges, 4);
+    EXPECT_EQ(Table()->columnCount(), columns);
+    EXPECT_EQ(Shown(), VisibleTable(window->Model));
+}
+
+TEST_F(ReportPeriods, SettingTheOptionsFromCodeIsNoUsersChange) {
+    PeriodDiary();
+    window->SetPeriod(ReportPeriod::Year);
+    window->SetAverages(true);
+    Flush();
+    EXPECT_EQ(window->Period(), ReportPeriod::Year);
+    EXPECT_TRUE(window->Averages());
+    EXPECT_TRUE(window->findChild<QAction*>("ByYear")->isChecked());
+    EXPECT_FALSE(window->findChild<QAction*>("ByWeek")->isChecked());
+    EXPECT_TRUE(window->findChild<QAction*>("Averages")->isChecked());
+    EXPECT_EQ(Column0(Weeks()), QStringList({"2005", "2006"}));
+    ClickRow(Weeks(), 1);
+    EXPECT_EQ(window->Model.Columns.back(), "Average");
+    EXPECT_EQ(optionChanges, 0);
+
+    // The first weekday from its list is the user's.
+    KeyClick(Control<QWidget>("DayOfWeek"), Qt::Key_Up);
+    Flush();
+    EXPECT_EQ(optionChanges, 1);
+}
+
+} // namespace
+} // namespace zorvan
