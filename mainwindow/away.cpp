@@ -127,9 +127,10 @@ void AwayWatch::Ask(const AwaySpan& span) {
     m.caption = kProgramTitle;
     m.icon = platform::Icon::Question;
     m.buttons = platform::Buttons::RetryDiscardCancel;
-    m.retryText = QString::fromStdString(StopAtText(span));
-    m.discardText = QStringLiteral("Book as...");
-    m.cancelText = QStringLiteral("Keep");
+    // Each answer has its letter, so that the keyboard reaches all three.
+    m.retryText = "&" + QString::fromStdString(StopAtText(span));
+    m.discardText = QStringLiteral("&Book as...");
+    m.cancelText = QStringLiteral("&Keep");
     m.defaultAnswer = platform::Answer::Cancel;
     const platform::Answer answer = platform::ShowMessage(m);
     if (answer == platform::Answer::Cancel) return;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -112,7 +113,13 @@ Answer ShowMessage(const Message& m) {
     QList<QPair<QAbstractButton*, Answer>> buttons;
     auto add = [&](QMessageBox::StandardButton b, Answer a, const QString& text = QString()) {
         QPushButton* button = box.addButton(b);
-        if (!text.isEmpty()) button->setText(text);
+        // A caption of its own says what the button does; the standard
+        // button's picture (a bin for Discard, a cross for Cancel) would
+        // say otherwise.
+        if (!text.isEmpty()) {
+            button->setText(text);
+            button->setIcon(QIcon());
+        }
         buttons.append({button, a});
         if (a == m.defaultAnswer) box.setDefaultButton(button);
     };

@@ -230,9 +230,9 @@ TEST_P(AwayWindowTest, TheQuestionAndEachAnswer) {
         const platform::Message& m = user.Shown[0];
         EXPECT_EQ(m.text.toStdString(), "You were away from " + ClockText(c.awayFrom) + " to " +
                                             ClockText(c.awayTo) + ".");
-        EXPECT_EQ(m.retryText.toStdString(), "Stop at " + ClockText(c.awayFrom));
-        EXPECT_EQ(m.discardText, "Book as...");
-        EXPECT_EQ(m.cancelText, "Keep");
+        EXPECT_EQ(m.retryText.toStdString(), "&Stop at " + ClockText(c.awayFrom));
+        EXPECT_EQ(m.discardText, "&Book as...");
+        EXPECT_EQ(m.cancelText, "&Keep");
         EXPECT_EQ(m.defaultAnswer, Answer::Cancel);
     } else {
         EXPECT_TRUE(user.Shown.empty());
