@@ -11,8 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "data/util.h"
+#include "platform/settings.h"
 #include "reports/core_report.h"
 
 #include <QAbstractTableModel>
@@ -25,6 +27,7 @@ class QLabel;
 class QPushButton;
 
 namespace platform {
+class Anchors;
 class ListView;
 class TableView;
 } // namespace platform
@@ -76,6 +79,15 @@ class TfrmReport : public QWidget {
     // the main window, which owns the diary's history.
     std::function<void()> OnUndo;
     std::function<void()> OnRedo;
+
+    // The remembered options, taken at once, and place, taken when the window
+    // first opens; before it first opens.
+    void ApplySettings(const platform::WindowSettings& settings);
+    // The options now, and the window's place once it has been open.
+    void StoreSettings(platform::WindowSettings& settings) const;
+    // Told when the user changed an option and when the window was closed,
+    // so that they are kept.
+    std::function<void()> OnSettingsChanged;
 
     // Sets the three references, restores the window when it is minimised,
     // shows it (rebuilding its lists when it was hidden) and brings it to the
@@ -144,6 +156,8 @@ class TfrmReport : public QWidget {
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -154,6 +168,15 @@ class TfrmReport : public QWidget {
     void CreateTableAndChart();
     void SetTabOrder();
     void ConnectHandlers();
+    // How the controls follow the window as it grows, from where they were
+    // placed; and placing them so.
+    void AnchorControls();
+    void LayOut();
+    void WatchOptions();
+    // The first opening: the remembered place when a screen shows it, else
+    // beside the main window when the screen has room, else the screen's
+    // middle.
+    void PlaceFirstTime();
 
     void ShowTable();
     // Widens the name column where a row caption would be cut off.
@@ -178,7 +201,9 @@ class TfrmReport : public QWidget {
     QLabel* Image1_;
     QLabel* Label2_;
     QImage chartImage_;
-    bool centred_ = false;
+    std::unique_ptr<platform::Anchors> anchors_;
+    platform::WindowPlace rememberedPlace_;
+    bool placed_ = false;
     // Keys whose press this window saw: a release without its press (such as
     // the Escape that closed a dialog over this window) does nothing.
     QSet<int> pressedKeys_;
