@@ -196,7 +196,7 @@ void TfrmReport::LayOut() {
     // A chart of another size than the picture is drawn again, once the
     // resizing is over.
     if (!chartImage_.isNull() && chartImage_.size() != Image1_->size()) {
-        LastRowIndex = -1;
+        chartResized_ = true;
         platform::PostRequest(this, kChartRequest);
     }
 }
@@ -662,7 +662,10 @@ void TfrmReport::DrawChart() {
     if (!Ready) return;
     const int32_t index = Report_->SelectedRow();
     const int32_t count = Report_->SelectedCount();
-    if (index == LastRowIndex && count == LastRowCount) return;
+    // The same selection is drawn again only for a new size; no row selected
+    // is a selection too.
+    if (index == LastRowIndex && count == LastRowCount && !chartResized_) return;
+    chartResized_ = false;
     LastRowIndex = index;
     LastRowCount = count;
     emit ChartDrawn();

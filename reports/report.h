@@ -204,6 +204,8 @@ class TfrmReport : public QWidget {
     std::unique_ptr<platform::Anchors> anchors_;
     platform::WindowPlace rememberedPlace_;
     bool placed_ = false;
+    // The chart's place changed size since it was drawn.
+    bool chartResized_ = false;
     // Keys whose press this window saw: a release without its press (such as
     // the Escape that closed a dialog over this window) does nothing.
     QSet<int> pressedKeys_;

@@ -216,6 +216,16 @@ TEST_F(GrowingReports, TheChartIsDrawnAnewAtTheSizeOfItsPlace) {
     window->resize(773, 573);
     Flush();
     EXPECT_EQ(charts.count(), 2);
+
+    // Without a selected row, the empty chart grows all the same.
+    Table()->clearSelection();
+    Flush();
+    EXPECT_EQ(charts.count(), 3);
+    window->resize(900, 700);
+    Flush();
+    EXPECT_EQ(charts.count(), 4);
+    EXPECT_EQ(image->size(), QSize(732, 366));
+    EXPECT_EQ(window->ChartImage(), ExpectedChart(QSize(732, 366)));
 }
 
 TEST_F(GrowingReports, MaximisedTheChartTakesTheRoom) {
