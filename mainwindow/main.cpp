@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "mainwindow/progr.h"
 #include "mainwindow/tracking.h"
 #include "mainwindow/tray.h"
+#include "platform/anchors.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
@@ -85,10 +87,10 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
     : QMainWindow(parent), DataPath(dataPath), Store(std::make_unique<DiaryStore>(dataPath)) {
     setObjectName("Form1");
     setWindowTitle(kMainWindowTitle);
-    // A fixed frame: minimise and close, but no maximise and no resizing.
+    // The window may grow from the size its controls were placed for.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     dayNames_ = LocaleDayNames();
     saveTimer_ = new QTimer(this);
     saveTimer_->setSingleShot(true);
@@ -128,14 +130,18 @@ void TForm1::CreateControls() {
     CreateMenu();
     auto* client = new QWidget(this);
     client->setObjectName("Client");
-    client->setFixedSize(kClientWidth, kClientHeight);
+    client->resize(kClientWidth, kClientHeight);
+    client->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
     CreateDaySide(client);
     CreateRecordSide(client);
     ConnectControls();
+    AnchorControls(client);
 
     adjustSize();
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    const QSize first(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    resize(first);
+    setMinimumSize(first);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -225,6 +231,38 @@ void TForm1::CreateRecordSide(QWidget* client) {
     Edit = MakeButton(Selected, "Edit", "Edit", 168, 462);
     Up = MakeButton(Selected, "Up", "Up", 246, 462);
     Down = MakeButton(Selected, "Down", "Down", 324, 462);
+}
+
+void TForm1::AnchorControls(QWidget* client) {
+    anchors_ = std::make_unique<platform::Anchors>(client);
+    // The day list takes the extra height; its buttons stay below it.
+    anchors_->Add(DayList, platform::kGrowsDown);
+    for (QPushButton* b : {NewDay, DelDay, EditDay, DayUp, DayDown, Categories, Calculate, Reports})
+        anchors_->Add(b, platform::kMovesDown);
+    // The record side takes the rest, its buttons below its list.
+    anchors_->Add(Selected, platform::kGrowsBothWays);
+    anchors_->Add(List, platform::kGrowsBothWays);
+    for (QPushButton* b : {Add, Delete, Edit, Up, Down})
+        anchors_->Add(b, platform::kMovesDown);
+    listWidth_ = List->width();
+}
+
+void TForm1::LayOut() {
+    anchors_->Apply();
+    // The comment column takes what the record list grew or shrank by, so that
+    // the other columns keep their widths and no column is pushed out of
+    // sight; it never gets narrower than a comment's first letters.
+    constexpr int kCommentColumn = 2;
+    const int grown = List->width() - listWidth_;
+    listWidth_ = List->width();
+    if (grown != 0)
+        List->setColumnWidth(kCommentColumn,
+                             std::max(40, List->columnWidth(kCommentColumn) + grown));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayOut();
 }
 
 void TForm1::ConnectControls() {

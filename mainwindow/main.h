@@ -22,6 +22,7 @@ class QTimer;
 class QWidget;
 
 namespace platform {
+class Anchors;
 class KeyUpWatcher;
 class ListView;
 } // namespace platform
@@ -181,9 +182,14 @@ class TForm1 : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void CreateControls();
+    // How the controls follow the window as it grows, from where they were
+    // placed; and placing them so.
+    void AnchorControls(QWidget* client);
+    void LayOut();
     void CreateMenu();
     void CreateDaySide(QWidget* client);
     void CreateRecordSide(QWidget* client);
@@ -215,6 +221,10 @@ class TForm1 : public QMainWindow {
     TfrmDay* dayDialog_ = nullptr;
     TfrmEditDay* recordDialog_ = nullptr;
     platform::KeyUpWatcher* keys_ = nullptr;
+    std::unique_ptr<platform::Anchors> anchors_;
+    // The record list's width at the last layout: its comment column takes
+    // what the list grows by.
+    int listWidth_ = 0;
     DayNames dayNames_;
     QTimer* saveTimer_ = nullptr;
     // Declared after Store, so it is gone before the store it writes through.

@@ -21,6 +21,7 @@
 #include "mainwindow/main.h"
 #include "platform/helpviewer.h"
 #include "platform/messagebox.h"
+#include "platform/settings.h"
 #include "reports/report.h"
 
 namespace {
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // What the windows remember of the last run; the defaults when there is
+    // nothing usable.
+    platform::WindowSettings settings = platform::WindowSettings::Load();
+
     // The main window comes first: creating it loads the diary. The other
     // windows are created hidden and live until the end.
     zorvan::TForm1 form(dataPath);
@@ -163,6 +168,19 @@ int main(int argc, char** argv) {
         if (report->isVisible()) report->FormShow();
     };
     form.OnReloaded = [report] { report->TablesReloaded(); };
+
+    // The settings are written when the user changes an option, when the
+    // reports window closes and when the program ends; a failure to write
+    // them is not worth a message.
+    report->ApplySettings(settings);
+    const auto keepSettings = [&settings, &form, report] {
+        settings.MainWindow = platform::PlaceOf(&form);
+        report->StoreSettings(settings);
+        settings.Save();
+    };
+    report->OnSettingsChanged = keepSettings;
+    QObject::connect(&form, &zorvan::TForm1::Closed, &app, keepSettings);
+    platform::RestorePlace(&form, settings.MainWindow);
 
     // Closing the main window ends the program, also while the reports
     // window is still open.

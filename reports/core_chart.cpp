@@ -1,5 +1,6 @@
 #include "reports/core_chart.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -168,8 +169,9 @@ void DrawFrame(Chart& chart) {
                                 ChartBackground, ChartBackground));
     chart.Ops.push_back(MakeBox(ChartOpKind::SunkenEdge, 0, 0, chart.Width, chart.Height,
                                 ChartColor{}, ChartColor{}));
-    chart.Ops.push_back(MakeBox(ChartOpKind::Rectangle, ChartPlotLeft, ChartPlotTop, ChartPlotRight,
-                                ChartPlotBottom, ChartSilver, ChartPlotArea));
+    const ChartPlotBox plot = PlotBoxOf(chart);
+    chart.Ops.push_back(MakeBox(ChartOpKind::Rectangle, plot.Left, plot.Top, plot.Right,
+                                plot.Bottom, ChartSilver, ChartPlotArea));
 }
 
 // Notes every row's selected state in the chart and reads the values of the
@@ -240,15 +242,16 @@ bool ChooseGridStep(Scale& scale) {
 
 // The scale for a value range over the data columns; none when float cannot
 // tell the ends of the range apart or no scale can be drawn for it.
-std::optional<Scale> ComputeScale(const ValueRange& range, int dataColumns) {
+std::optional<Scale> ComputeScale(const ValueRange& range, int dataColumns,
+                                  const ChartPlotBox& plot) {
     Scale scale;
     scale.Low = range.Low;
     scale.Range = static_cast<long double>(range.High) - range.Low;
     if (!std::isfinite(scale.Range) || !(scale.Range > 0) || !(range.High - range.Low > 0))
         return std::nullopt;
-    scale.PixelsPerValue = static_cast<float>((ChartPlotBottom - ChartPlotTop - 1) / scale.Range);
+    scale.PixelsPerValue = static_cast<float>((plot.Bottom - plot.Top - 1) / scale.Range);
     scale.ColumnWidth =
-        static_cast<float>(static_cast<long double>(ChartPlotRight - ChartPlotLeft) / dataColumns);
+        static_cast<float>(static_cast<long double>(plot.Right - plot.Left) / dataColumns);
     if (!std::isfinite(scale.PixelsPerValue)) return std::nullopt;
     if (!ChooseGridStep(scale)) return std::nullopt;
     return scale;
@@ -258,23 +261,24 @@ std::optional<Scale> ComputeScale(const ValueRange& range, int dataColumns) {
 // twice the magnitude (rounded, halves away from zero) at or above the
 // bottom; one below the plot area is skipped.
 void DrawGrid(Chart& chart, const Scale& scale, bool percentage, const FontMetrics& metrics) {
+    const ChartPlotBox plot = PlotBoxOf(chart);
     long double halfSteps = scale.Low / (2.0L * scale.Magnitude);
     halfSteps = halfSteps > 0 ? halfSteps + 0.5L : halfSteps - 0.5L;
     float value = static_cast<float>(2.0L * std::trunc(halfSteps) * scale.Magnitude);
 
     for (int line = 0; line < kMaxGridLines; ++line) {
         const int y =
-            ChartPlotBottom -
+            plot.Bottom -
             TruncToInt((static_cast<long double>(value) - scale.Low) * scale.PixelsPerValue +
                        0.5L) -
             1;
-        if (y < ChartPlotTop - 1) break;
-        if (y <= ChartPlotBottom - 1) {
-            chart.Ops.push_back(MakeLine(ChartPlotLeft, y, ChartPlotRight, y, ChartSilver));
+        if (y < plot.Top - 1) break;
+        if (y <= plot.Bottom - 1) {
+            chart.Ops.push_back(MakeLine(plot.Left, y, plot.Right, y, ChartSilver));
             std::string label = ChartGridLabel(value, percentage, scale.Decimals);
             const int width = metrics.TextWidth(label);
             const int height = metrics.TextHeight(label);
-            chart.Ops.push_back(MakeText(ChartPlotLeft - width - 4, y - height / 2, label));
+            chart.Ops.push_back(MakeText(plot.Left - width - 4, y - height / 2, label));
         }
         value = static_cast<float>(static_cast<long double>(value) + scale.Step);
     }
@@ -284,14 +288,15 @@ void DrawGrid(Chart& chart, const Scale& scale, bool percentage, const FontMetri
 // under the column.
 void DrawColumns(Chart& chart, const Scale& scale, int dataColumns,
                  const std::vector<std::string>& captions, const FontMetrics& metrics) {
+    const ChartPlotBox plot = PlotBoxOf(chart);
     for (int i = 0; i < dataColumns; ++i) {
-        const int x = ChartPlotLeft + TruncToInt(static_cast<long double>(i) * scale.ColumnWidth);
-        chart.Ops.push_back(MakeLine(x, ChartPlotTop, x, ChartPlotBottom, ChartSilver));
+        const int x = plot.Left + TruncToInt(static_cast<long double>(i) * scale.ColumnWidth);
+        chart.Ops.push_back(MakeLine(x, plot.Top, x, plot.Bottom, ChartSilver));
         std::string caption = static_cast<size_t>(i) + 1 < captions.size() ? captions[i + 1] : "";
         const int width = metrics.TextWidth(caption);
         chart.Ops.push_back(
             MakeText(x + TruncToInt(static_cast<long double>(scale.ColumnWidth) * 0.5L) - width / 2,
-                     ChartPlotBottom + 4, caption));
+                     plot.Bottom + 4, caption));
     }
 }
 
@@ -299,8 +304,9 @@ void DrawColumns(Chart& chart, const Scale& scale, int dataColumns,
 // area, and its values as points joined by a line.
 void DrawSeries(Chart& chart, const ChartInput& in, const RowValueList& values, const Scale& scale,
                 const FontMetrics& metrics) {
-    const int right = ChartPlotRight;
-    int legendY = ChartPlotTop + 1;
+    const ChartPlotBox plot = PlotBoxOf(chart);
+    const int right = plot.Right;
+    int legendY = plot.Top + 1;
     int colorIndex = 0;
     for (size_t r = 0; r < in.Rows.size(); ++r) {
         if (!chart.RowSelection[r]) continue;
@@ -319,9 +325,8 @@ void DrawSeries(Chart& chart, const ChartInput& in, const RowValueList& values, 
             if (!values[r][c]) continue;
             const long double value = *values[r][c];
             ChartPoint p;
-            p.X = NearestInt((static_cast<long double>(c) + 0.5L) * scale.ColumnWidth +
-                             ChartPlotLeft);
-            p.Y = NearestInt(ChartPlotBottom - (value - scale.Low) * scale.PixelsPerValue);
+            p.X = NearestInt((static_cast<long double>(c) + 0.5L) * scale.ColumnWidth + plot.Left);
+            p.Y = NearestInt(plot.Bottom - (value - scale.Low) * scale.PixelsPerValue);
             points.push_back(p);
         }
         // Gaps are bridged: the line runs from each point to the next one.
@@ -340,8 +345,21 @@ void DrawSeries(Chart& chart, const ChartInput& in, const RowValueList& values, 
 
 } // namespace
 
+ChartPlotBox PlotBoxOf(const Chart& chart) {
+    ChartPlotBox plot;
+    plot.Right = ChartPlotRight + std::max(0, chart.Width - ChartFirstWidth);
+    plot.Bottom = ChartPlotBottom + std::max(0, chart.Height - ChartFirstHeight);
+    return plot;
+}
+
 Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics) {
+    return ComputeChart(in, metrics, ChartFirstWidth, ChartFirstHeight);
+}
+
+Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics, int width, int height) {
     Chart chart;
+    chart.Width = std::max(width, ChartFirstWidth);
+    chart.Height = std::max(height, ChartFirstHeight);
     DrawFrame(chart);
 
     // "Name" and "Sum" are no data columns.
@@ -354,7 +372,7 @@ Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics) {
     if (!(range.High > range.Low)) range.High = range.Low + 1;
     if (!in.Percentage) WidenToWholeHours(range);
 
-    const std::optional<Scale> scale = ComputeScale(range, dataColumns);
+    const std::optional<Scale> scale = ComputeScale(range, dataColumns, PlotBoxOf(chart));
     if (!scale) return chart;
     DrawGrid(chart, *scale, in.Percentage, metrics);
     DrawColumns(chart, *scale, dataColumns, in.ColumnCaptions, metrics);

@@ -65,8 +65,11 @@ struct ChartOp {
     std::string Text;
 };
 
+// The chart's first size, that of the reports window as it opens.
+inline constexpr int ChartFirstWidth = 605, ChartFirstHeight = 303;
+
 struct Chart {
-    int Width = 605, Height = 303;
+    int Width = ChartFirstWidth, Height = ChartFirstHeight;
     std::vector<ChartOp> Ops;
     // The selected state of every table row, in row order, as the drawing saw it.
     std::vector<bool> RowSelection;
@@ -81,9 +84,17 @@ inline constexpr int ChartSeriesColorCount = 14;
 // Series colour i (0 to 13); the fifteenth series starts again from the first.
 ChartColor ChartSeriesColor(int i);
 
-// The plot area, right and bottom excluded.
+// The plot area at the first size, right and bottom excluded.
 inline constexpr int ChartPlotLeft = 50, ChartPlotTop = 15, ChartPlotRight = 505,
                      ChartPlotBottom = 278;
+
+// The plot area of a chart of any size: the scale keeps its room at the left,
+// the legend its room at the right and the column captions theirs below; the
+// plot area takes what the chart grew by.
+struct ChartPlotBox {
+    int Left = ChartPlotLeft, Top = ChartPlotTop, Right = ChartPlotRight, Bottom = ChartPlotBottom;
+};
+ChartPlotBox PlotBoxOf(const Chart& chart);
 
 // The value of a data cell in the given mode; false for a gap ("-", "n/c",
 // or a text that cannot be read in this mode). The empty text is 0.
@@ -93,6 +104,10 @@ bool ChartCellValue(const std::string& cell, bool percentage, float& value);
 // with the given decimals in Percentage mode.
 std::string ChartGridLabel(float v, bool percentage, int decimals);
 
+// The chart at its first size.
 Chart ComputeChart(const ChartInput& input, const FontMetrics& metrics);
+// The chart at the given size; a size below the first size is taken as the
+// first size, so that the scale, the plot area and the legend always fit.
+Chart ComputeChart(const ChartInput& input, const FontMetrics& metrics, int width, int height);
 
 } // namespace zorvan

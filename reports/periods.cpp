@@ -149,7 +149,7 @@ void TfrmReport::ApplyAverages(bool on) {
 }
 
 void TfrmReport::NotifyOptionsChanged() {
-    if (OnOptionsChanged) OnOptionsChanged();
+    if (OnSettingsChanged) OnSettingsChanged();
 }
 
 } // namespace zorvan

@@ -17,15 +17,18 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 
 #include "categories/combine.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "platform/accessible.h"
+#include "platform/anchors.h"
 #include "platform/deferred.h"
 #include "platform/keys.h"
 #include "platform/listview.h"
@@ -151,13 +154,16 @@ void ReportTableModel::Refresh() {
 TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       compoundDialog_(compoundDialog) {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("Reports"));
     platform::AnnounceAsWindow(this, platform::WindowRole::Frame);
     setFont(WindowFont());
-    setFixedSize(kClientWidth, kClientHeight);
+    // The window opens at the size its controls were placed for, and never
+    // gets smaller than that.
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
     // Closing only hides this window; it must not keep the program running
     // once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -169,6 +175,78 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     SetTabOrder();
     ConnectHandlers();
     CreatePeriodMenu();
+    AnchorControls();
+}
+
+void TfrmReport::AnchorControls() {
+    anchors_ = std::make_unique<platform::Anchors>(this);
+    // The week list takes the extra height; what is below it stays below it.
+    anchors_->Add(DayList_, platform::kGrowsDown);
+    for (QWidget* below :
+         std::initializer_list<QWidget*>{Label1_, DayOfWeek_, Time_, Percentage_, comb_, btnClose_})
+        anchors_->Add(below, platform::kMovesDown);
+    // The table and the chart share the extra height; both take the width.
+    anchors_->Add(Selected_, platform::kGrowsBothWays);
+    anchors_->Add(Report_, platform::Edges{0, 0, 1, 0.5});
+    anchors_->Add(Image1_, platform::Edges{0, 0.5, 1, 1});
+}
+
+void TfrmReport::LayOut() {
+    anchors_->Apply();
+    // A chart of another size than the picture is drawn again, once the
+    // resizing is over.
+    if (!chartImage_.isNull() && chartImage_.size() != Image1_->size()) {
+        chartResized_ = true;
+        platform::PostRequest(this, kChartRequest);
+    }
+}
+
+void TfrmReport::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void TfrmReport::ApplySettings(const platform::WindowSettings& settings) {
+    // Nothing is computed here: the window computes everything when it opens.
+    const QSignalBlocker days(DayOfWeek_);
+    const QSignalBlocker group(modeGroup_);
+    const QSignalBlocker time(Time_);
+    const QSignalBlocker percentage(Percentage_);
+    if (settings.FirstDay >= 0 && settings.FirstDay < DayOfWeek_->count())
+        DayOfWeek_->setCurrentIndex(settings.FirstDay);
+    (settings.Percentage ? Percentage_ : Time_)->setChecked(true);
+    SetPeriod(settings.Period == 1   ? ReportPeriod::Month
+              : settings.Period == 2 ? ReportPeriod::Year
+                                     : ReportPeriod::Week);
+    SetAverages(settings.Averages);
+    rememberedPlace_ = settings.ReportsWindow;
+}
+
+void TfrmReport::StoreSettings(platform::WindowSettings& settings) const {
+    settings.FirstDay = DayOfWeek_->currentIndex();
+    settings.Percentage = Percentage_->isChecked();
+    settings.Period = period_ == ReportPeriod::Month ? 1 : period_ == ReportPeriod::Year ? 2 : 0;
+    settings.Averages = averages_;
+    settings.ReportsWindow = placed_ ? platform::PlaceOf(this) : rememberedPlace_;
+}
+
+void TfrmReport::PlaceFirstTime() {
+    placed_ = true;
+    if (platform::RestorePlace(this, rememberedPlace_)) return;
+    QScreen* screen = MainForm ? MainForm->screen() : this->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (MainForm && MainForm->isVisible()) {
+        // Beside the main window both stay in sight. This window has no frame
+        // before it is shown; it will get one like the main window's.
+        const QRect beside = MainForm->frameGeometry();
+        const QSize frame = size() + (beside.size() - MainForm->geometry().size());
+        if (const std::optional<QPoint> at = platform::BesidePlace(beside, frame, area)) {
+            move(*at);
+            return;
+        }
+    }
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TfrmReport::CreateWeekControls() {
@@ -316,11 +394,17 @@ void TfrmReport::ConnectHandlers() {
 
 TfrmReport::~TfrmReport() {
     Ready = false;
+    // Going away is no closing by the user.
+    OnSettingsChanged = nullptr;
     // The controls go after this object's members; what they signal while
     // they are torn down must not reach the handlers.
     for (QObject* control : std::initializer_list<QObject*>{
              DayList_, DayOfWeek_, Time_, Percentage_, comb_, btnClose_, Report_, Image1_})
         disconnect(control, nullptr, this, nullptr);
+    // The table list reads the table, a member of this object, until it is
+    // hidden; a list that was resized asks for its header texts once more as
+    // it goes.
+    Report_->setModel(nullptr);
 }
 
 void TfrmReport::OpenFrom(QWidget* mainForm, TDays* days, TArray* compounds) {
@@ -328,6 +412,8 @@ void TfrmReport::OpenFrom(QWidget* mainForm, TDays* days, TArray* compounds) {
     CompoundTable = compounds;
     MainForm = mainForm;
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Placed before it shows, so that a maximised window opens maximised.
+    if (!placed_) PlaceFirstTime();
     show(); // FormShow runs only if the window was hidden
     raise();
     activateWindow();
@@ -337,14 +423,14 @@ void TfrmReport::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Restoring from the minimised state is not a new showing.
     if (event->spontaneous()) return;
-    if (!centred_) {
-        centred_ = true;
-        if (QScreen* screen = this->screen()) {
-            QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
-    }
+    if (!placed_) PlaceFirstTime();
     FormShow();
+}
+
+void TfrmReport::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Minimising is no closing.
+    if (!event->spontaneous() && OnSettingsChanged) OnSettingsChanged();
 }
 
 void TfrmReport::FormShow() {
@@ -576,7 +662,10 @@ void TfrmReport::DrawChart() {
     if (!Ready) return;
     const int32_t index = Report_->SelectedRow();
     const int32_t count = Report_->SelectedCount();
-    if (index == LastRowIndex && count == LastRowCount) return;
+    // The same selection is drawn again only for a new size; no row selected
+    // is a selection too.
+    if (index == LastRowIndex && count == LastRowCount && !chartResized_) return;
+    chartResized_ = false;
     LastRowIndex = index;
     LastRowCount = count;
     emit ChartDrawn();
@@ -587,7 +676,9 @@ void TfrmReport::DrawChart() {
     const ChartInput input = TableChartInput(Model, selected, Percentage_->isChecked());
 
     const QFont font = ChartFont();
-    const Chart chart = ComputeChart(input, QtFontMetrics(font));
+    // The chart fills its label, however large the window has grown.
+    const Chart chart =
+        ComputeChart(input, QtFontMetrics(font), Image1_->width(), Image1_->height());
     const size_t saved = std::min<size_t>(chart.RowSelection.size(), kSavedRows);
     for (size_t i = 0; i < saved; ++i)
         RowSelection[i] = chart.RowSelection[i];

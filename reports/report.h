@@ -11,8 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "data/util.h"
+#include "platform/settings.h"
 #include "reports/core_report.h"
 
 #include <QAbstractTableModel>
@@ -28,6 +30,7 @@ class QMenu;
 class QPushButton;
 
 namespace platform {
+class Anchors;
 class ListView;
 class TableView;
 } // namespace platform
@@ -80,10 +83,6 @@ class TfrmReport : public QWidget {
     std::function<void()> OnUndo;
     std::function<void()> OnRedo;
 
-    // Called after the user changed the period, the Averages option, the
-    // first weekday or the mode, so that they can be remembered.
-    std::function<void()> OnOptionsChanged;
-
     // The period the list shows (weeks, months or years). A new period
     // rebuilds the list without a selection, and so the table.
     void SetPeriod(ReportPeriod period);
@@ -91,6 +90,16 @@ class TfrmReport : public QWidget {
     // Whether the table has an Average column after Sum.
     void SetAverages(bool on);
     bool Averages() const { return averages_; }
+
+    // The remembered options, taken at once, and place, taken when the window
+    // first opens; before it first opens.
+    void ApplySettings(const platform::WindowSettings& settings);
+    // The options now, and the window's place once it has been open.
+    void StoreSettings(platform::WindowSettings& settings) const;
+    // Told when the user changed an option (the period, Averages, the first
+    // weekday or the mode) and when the window was closed, so that they are
+    // kept.
+    std::function<void()> OnSettingsChanged;
 
     // Sets the three references, restores the window when it is minimised,
     // shows it (rebuilding its lists when it was hidden) and brings it to the
@@ -159,6 +168,8 @@ class TfrmReport : public QWidget {
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -169,6 +180,14 @@ class TfrmReport : public QWidget {
     void CreateTableAndChart();
     void SetTabOrder();
     void ConnectHandlers();
+    // How the controls follow the window as it grows, from where they were
+    // placed; and placing them so.
+    void AnchorControls();
+    void LayOut();
+    // The first opening: the remembered place when a screen shows it, else
+    // beside the main window when the screen has room, else the screen's
+    // middle.
+    void PlaceFirstTime();
 
     void ShowTable();
     // Widens the name column where a row caption would be cut off.
@@ -206,7 +225,6 @@ class TfrmReport : public QWidget {
     QLabel* Image1_;
     QLabel* Label2_;
     QImage chartImage_;
-    bool centred_ = false;
     ReportPeriod period_ = ReportPeriod::Week;
     bool averages_ = false;
     QMenu* periodMenu_ = nullptr;
@@ -215,6 +233,11 @@ class TfrmReport : public QWidget {
     QAction* byMonth_ = nullptr;
     QAction* byYear_ = nullptr;
     QAction* averagesAction_ = nullptr;
+    std::unique_ptr<platform::Anchors> anchors_;
+    platform::WindowPlace rememberedPlace_;
+    bool placed_ = false;
+    // The chart's place changed size since it was drawn.
+    bool chartResized_ = false;
     // Keys whose press this window saw: a release without its press (such as
     // the Escape that closed a dialog over this window) does nothing.
     QSet<int> pressedKeys_;

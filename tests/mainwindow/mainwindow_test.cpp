@@ -224,8 +224,8 @@ TEST_F(MainWindowTest, FirstStartWithoutDataFile) {
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(w.windowTitle(), "Quen's Zorvan Calculator v1.1 beta");
     EXPECT_EQ(w.centralWidget()->size(), QSize(738, 507));
-    EXPECT_EQ(w.minimumSize(), w.maximumSize());
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w.minimumSize(), w.size());
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.DayList->rowCount(), 0);
     EXPECT_EQ(w.Selected->title(), "Day: [not selected]");
     EXPECT_EQ(Enabled(), "0000000000");

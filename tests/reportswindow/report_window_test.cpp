@@ -192,8 +192,8 @@ class ReportWindow : public ::testing::Test {
 TEST_F(ReportWindow, LaysOutItsControlsAsDesigned) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reports"));
     EXPECT_EQ(window->size(), QSize(773, 573));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->minimumSize(), QSize(773, 573));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
     struct Place {
@@ -849,7 +849,7 @@ class ReportPeriods : public ReportWindow {
     void PeriodDiary() {
         StandardDiary();
         diary.Day(DateToSerial(2005, 12, 30), true, {{"A", 30, 50}});
-        window->OnOptionsChanged = [this] { ++optionChanges; };
+        window->OnSettingsChanged = [this] { ++optionChanges; };
         Open();
         QApplication::setActiveWindow(window.get());
     }
