@@ -245,8 +245,6 @@ TEST_F(GrowingReports, TheOptionsComeFromTheSettingsAndGoBackToThem) {
     platform::WindowSettings remembered;
     remembered.FirstDay = 0;
     remembered.Percentage = true;
-    remembered.Period = 2;
-    remembered.Averages = true;
     window->ApplySettings(remembered);
     Open();
     EXPECT_EQ(Control<QComboBox>("DayOfWeek")->currentIndex(), 0);
@@ -270,9 +268,8 @@ TEST_F(GrowingReports, TheOptionsComeFromTheSettingsAndGoBackToThem) {
     window->StoreSettings(now);
     EXPECT_EQ(now.FirstDay, 2);
     EXPECT_FALSE(now.Percentage);
-    // Values that are not the window's stay as they were.
-    EXPECT_EQ(now.Period, 2);
-    EXPECT_TRUE(now.Averages);
+    EXPECT_EQ(now.Period, 0);
+    EXPECT_FALSE(now.Averages);
     EXPECT_EQ(now.ReportsWindow.Geometry, window->geometry());
 
     // Closing tells too; being destroyed does not.
@@ -281,6 +278,30 @@ TEST_F(GrowingReports, TheOptionsComeFromTheSettingsAndGoBackToThem) {
     EXPECT_EQ(told, 4);
     window.reset();
     EXPECT_EQ(told, 4);
+}
+
+TEST_F(GrowingReports, ThePeriodAndAveragesComeFromTheSettingsAndGoBackToThem) {
+    platform::WindowSettings remembered;
+    remembered.Period = 2;
+    remembered.Averages = true;
+    window->ApplySettings(remembered);
+    Open();
+    EXPECT_EQ(window->Period(), zorvan::ReportPeriod::Year);
+    EXPECT_TRUE(window->Averages());
+    EXPECT_EQ(Weeks()->Text(0, 0), QStringLiteral("2006"));
+    ClickRow(Weeks(), 0);
+    const int columns = Table()->model()->columnCount();
+    ASSERT_GT(columns, 2);
+    EXPECT_EQ(Table()->model()->headerData(columns - 1, Qt::Horizontal).toString(),
+              QStringLiteral("Average"));
+
+    // Months, without averages, go back to the settings.
+    window->SetPeriod(zorvan::ReportPeriod::Month);
+    window->SetAverages(false);
+    platform::WindowSettings now = remembered;
+    window->StoreSettings(now);
+    EXPECT_EQ(now.Period, 1);
+    EXPECT_FALSE(now.Averages);
 }
 
 TEST_F(GrowingReports, ItOpensWhereItWasLeftWhenAScreenShowsIt) {
