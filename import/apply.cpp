@@ -128,9 +128,17 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
                                   DecodeToUtf8(r.comment));
             }
             std::sort(keys.begin(), keys.end());
-            const bool same =
-                std::any_of(there->second.begin(), there->second.end(),
-                            [&](const TTimeArray* day) { return DayKeys(*day) == keys; });
+            // records writes the days of one date as one run of rows: the
+            // source may hold one of them, or all of them together.
+            bool same = false;
+            std::vector<RecordKey> all;
+            for (const TTimeArray* day : there->second) {
+                std::vector<RecordKey> dayKeys = DayKeys(*day);
+                if (dayKeys == keys) same = true;
+                all.insert(all.end(), dayKeys.begin(), dayKeys.end());
+            }
+            std::sort(all.begin(), all.end());
+            same = same || all == keys;
             if (!same) {
                 return {false, "the diary already has a day on " + IsoDate(date) + " (" +
                                    FormatDate(date) + ") with other records; nothing was imported"};

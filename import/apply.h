@@ -60,7 +60,8 @@ struct ImportOptions {
 //
 // A source day whose date has a day in the diary with the same records (the
 // same times, categories as matched and comments, in any order; texts
-// compared as the windows show them) is passed over and counted in
+// compared as the windows show them), or whose records are those of all
+// the diary's days of its date together, is passed over and counted in
 // alreadyInDiary: the same history may be imported again, and only what is
 // new comes in. Refused, with the tables untouched, when such a date has no
 // day with the same records, or with new categories and calculateBefore set;
