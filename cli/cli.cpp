@@ -40,6 +40,8 @@ struct Options {
     std::string from;
     bool calculate = false;
     bool dryRun = false;
+    bool anyDate = false;
+    std::vector<std::pair<std::string, std::string>> map; // --map TAG=CATEGORY
     std::optional<std::string> before;
     std::optional<std::string> at;
     std::optional<std::string> date;
@@ -121,6 +123,8 @@ int RunImportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     request.from = opts.from;
     request.calculate = opts.calculate;
     request.dryRun = opts.dryRun;
+    request.anyDate = opts.anyDate;
+    request.map = opts.map;
     request.source = opts.sources[0];
     return RunImport(request, out, err);
 }
@@ -288,14 +292,21 @@ const Command kCommands[] = {
      NothingMissing,
      RunRecordsCommand},
     {"import",
-     "[--data FILE] --from timew|csv [--calculate] [--dry-run] SOURCE",
+     "[--data FILE] --from timew|csv [--calculate] [--dry-run]\n"
+     "                          [--any-date] [--map TAG=CATEGORY ...] SOURCE",
      "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
      "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
-     "A tag takes the category that differs from it in letter case only.\n"
+     "A tag takes the diary's category that differs in letter case only.\n"
+     "A day the diary has with the same records is passed over, so the same\n"
+     "history may be imported again; one with other records is refused.\n"
+     "--map TAG=CATEGORY sends a tag (or a CSV category) to a category the\n"
+     "diary has; it may be given again for other tags.\n"
+     "Dates before 1900 or more than a year ahead are refused as mistyped;\n"
+     "--any-date takes them.\n"
      "--calculate closes the imported days before today; refused when the\n"
      "import would add categories, which have no weight yet.\n"
      "--dry-run lists the days, new categories and skipped intervals.\n",
-     {"--data", "--from", "--calculate", "--dry-run"},
+     {"--data", "--from", "--calculate", "--dry-run", "--any-date", "--map"},
      Operands::Source,
      ImportMissing,
      RunImportCommand},
@@ -465,11 +476,13 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
         }
         if (!command->options.count(arg))
             return Usage(err, "unknown option '" + arg + "' for " + opts.command);
-        if (arg == "--all" || arg == "--calculate" || arg == "--dry-run" || arg == "--averages") {
+        if (arg == "--all" || arg == "--calculate" || arg == "--dry-run" || arg == "--averages" ||
+            arg == "--any-date") {
             if (hasValue) return Usage(err, arg + " takes no value");
             (arg == "--all"         ? opts.all
              : arg == "--calculate" ? opts.calculate
              : arg == "--averages"  ? opts.averages
+             : arg == "--any-date"  ? opts.anyDate
                                     : opts.dryRun) = true;
             continue;
         }
@@ -502,6 +515,18 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
             if (value != "timew" && value != "csv")
                 return Usage(err, "bad source kind '" + value + "' for --from (timew or csv)");
             opts.from = value;
+        } else if (arg == "--map") {
+            // The first '=' parts the two: a category may hold one, a tag
+            // rarely does.
+            const size_t is = value.find('=');
+            if (is == std::string::npos || is == 0 || is + 1 == value.size())
+                return Usage(err, "bad --map '" + value + "' (TAG=CATEGORY)");
+            const std::string tag = value.substr(0, is), category = value.substr(is + 1);
+            for (const auto& [known, to] : opts.map) {
+                if (known == tag && to != category)
+                    return Usage(err, "--map sends '" + tag + "' to two categories");
+            }
+            opts.map.emplace_back(tag, category);
         } else if (arg == "--rows") {
             size_t start = 0;
             for (;;) {

@@ -1,5 +1,6 @@
 #include "cli/import.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -13,6 +14,7 @@
 #include "import/source.h"
 #include "import/timewarrior.h"
 #include "mainwindow/core_calculate.h"
+#include "track/track.h"
 
 namespace zorvan {
 
@@ -32,6 +34,13 @@ std::string DayLine(double date, size_t records, int64_t minutes) {
     return IsoDate(date) + ", " + std::to_string(records) +
            (records == 1 ? " record, " : " records, ") + std::to_string(minutes) +
            (minutes == 1 ? " minute" : " minutes");
+}
+
+// "2026-01-01, 2 records, 1:30": an imported day, its time as the status and
+// the windows give durations.
+std::string ImportedDayLine(const ImportDay& day) {
+    return IsoDate(day.date) + ", " + std::to_string(day.records) +
+           (day.records == 1 ? " record, " : " records, ") + HoursText(day.minutes);
 }
 
 } // namespace
@@ -96,6 +105,22 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     const std::string& path = request.dataPath;
     const std::string sourceName = request.source == "-" ? "standard input" : request.source;
 
+    // Timewarrior's times are put on the local clock, and today decides
+    // which dates look mistyped and which days --calculate closes: a zone
+    // the C library does not know would silently be UTC.
+    const char* zone = std::getenv("TZ");
+    if (!KnownTimeZone(zone, ZoneFolder())) {
+        err << "zorvan-cli: TZ=" << zone
+            << " names no time zone (neither a zone such as Europe/Berlin nor a rule such as "
+               "CET-1CEST,M3.5.0,M10.5.0/3); nothing was imported\n";
+        return 2;
+    }
+    const double today = LocalDateSerial(std::time(nullptr));
+    ReadOptions reading;
+    if (!request.anyDate) reading.dates = LikelyDates(today);
+    for (const auto& [name, category] : request.map)
+        reading.map[name] = category;
+
     // The whole source is checked before the diary is even opened.
     ImportBatch batch;
     try {
@@ -106,10 +131,11 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
             err << "zorvan-cli: " << taken.message << "; nothing was imported\n";
             return 3;
         }
-        ImportResult read = request.from == "timew" ? ReadTimewarriorExport(text, batch)
-                                                    : ReadRecordsCsv(text, batch);
+        ImportResult read = request.from == "timew" ? ReadTimewarriorExport(text, batch, reading)
+                                                    : ReadRecordsCsv(text, batch, reading);
         if (!read.ok) {
             err << "zorvan-cli: " << sourceName << ": " << read.message
+                << (read.unlikelyDate ? " (--any-date takes it)" : "")
                 << "; nothing was imported\n";
             return 3;
         }
@@ -124,8 +150,18 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     DiaryForChange diary(path, "import into", "nothing was imported");
     if (int status = diary.Open(request.dryRun, err)) return status;
 
+    // A tag is sent only where the user already keeps such time: a typing
+    // error in the category would otherwise become a category of its own.
+    for (const auto& [name, category] : request.map) {
+        if (!ExistingCategory(diary.Tables().categories, category)) {
+            err << "zorvan-cli: --map " << name << "=" << category << ": the diary has no category "
+                << Quoted(category) << "; nothing was imported\n";
+            return 2;
+        }
+    }
+
     ImportOptions options;
-    if (request.calculate) options.calculateBefore = LocalDateSerial(std::time(nullptr));
+    if (request.calculate) options.calculateBefore = today;
     ImportSummary summary;
     ImportResult applied = ApplyImport(batch, diary.Tables(), options, summary);
     if (!applied.ok) {
@@ -140,29 +176,35 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         return 3;
     }
 
-    if (!request.dryRun) {
+    const bool changed = !summary.addedDays.empty();
+    if (!request.dryRun && changed) {
         if (int status = diary.Save(err)) return status;
     }
 
     if (request.dryRun) {
         for (const ImportDay& day : summary.addedDays)
-            out << "day: " << DayLine(day.date, day.records, day.minutes) << "\n";
+            out << "day: " << ImportedDayLine(day) << "\n";
     }
     for (const std::string& name : summary.newCategoryNames)
         out << "new category: " << Quoted(name) << "\n";
     for (const CaseMatch& match : summary.matchedByCase)
         out << "matched by letter case: " << Quoted(match.name) << " as " << Quoted(match.category)
             << "\n";
+    const bool timewarrior = request.from == "timew";
     if (request.dryRun) {
         for (const std::string& interval : batch.skipped)
             out << "skipped: " << interval << "\n";
     }
     out << "records: " << summary.records << "\n"
-        << "days: " << summary.addedDays.size() << "\n"
-        << "new categories: " << summary.newCategoryNames.size() << "\n"
-        << "skipped intervals (still running): " << summary.skipped << "\n";
+        << "days: " << summary.addedDays.size() << "\n";
+    // Said only when it happens: a first import has nothing to say here.
+    if (summary.alreadyInDiary != 0)
+        out << "already in the diary: " << summary.alreadyInDiary << " days\n";
+    out << "new categories: " << summary.newCategoryNames.size() << "\n";
+    // Only Timewarrior has intervals that still run.
+    if (timewarrior) out << "skipped intervals (still running): " << summary.skipped << "\n";
     if (request.calculate) out << "calculated days: " << summary.calculated << "\n";
-    PrintWhatWasWritten(out, path, request.dryRun, true);
+    PrintWhatWasWritten(out, path, request.dryRun, changed);
     if (!request.dryRun && !request.calculate && !summary.newCategoryNames.empty()) {
         out << "next: give the new categories their weights in Categories..., then close the "
                "days with zorvan-cli calculate\n";

@@ -5,6 +5,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/store.h"
 #include "data/util.h"
@@ -17,15 +19,21 @@ struct ImportRequest {
     std::string from;       // "timew" or "csv"
     bool calculate = false; // close the imported days before today
     bool dryRun = false;    // check and summarize, write nothing
-    std::string source;     // a file, or "-" for standard input
+    bool anyDate = false;   // take dates that look like a year typed wrong
+    // --map TAG=CATEGORY, in the order given: a tag or a CSV category sent
+    // to a category the diary has.
+    std::vector<std::pair<std::string, std::string>> map;
+    std::string source; // a file, or "-" for standard input
     // Reads the source into text; ReadImportSource when empty. Tests make
     // the reading fail here.
     std::function<ImportResult(std::string& text)> read;
 };
 
-// Returns the exit status: 0 imported, 1 the diary cannot be read, locked or
-// written, 3 the source was refused (or --calculate would weigh new
-// categories). Nothing is written unless it returns 0.
+// Returns the exit status: 0 imported (or every day of the source was in the
+// diary already), 1 the diary cannot be read, locked or written, 2 TZ names
+// no time zone or a --map category is not in the diary, 3 the source was
+// refused (or --calculate would weigh new categories). Nothing is written
+// unless it returns 0.
 int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 struct CalculateRequest {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,45 +22,67 @@ std::optional<int64_t> DateKey(double serial) {
     return static_cast<int64_t>(DateToSerial(date->year, date->month, date->day));
 }
 
-// The category a record's name stands for, as ApplyImport says.
+// The category a record's name stands for, as ApplyImport says: matched
+// against the table as it was before the import, never against what the
+// import adds to it.
 class CategoryNames {
   public:
     explicit CategoryNames(const TArray& categories) {
-        for (const auto& item : categories.Items)
-            Add(item->Name);
+        for (const auto& item : categories.Items) {
+            if (exact_.insert(item->Name).second)
+                byCase_[FoldCase(item->Name)].push_back(item->Name);
+        }
     }
 
-    // The category name for an imported name; a new category or a match by
-    // letter case is noted in summary the first time the name is met.
-    const std::string& Resolve(const std::string& name, ImportSummary& summary) {
+    // The category name for an imported name.
+    const std::string& Resolve(const std::string& name) {
         auto known = resolved_.find(name);
         if (known != resolved_.end()) return known->second;
         std::string category = name;
-        // A record without a category keeps its empty name; the category
-        // table gets no nameless entry from it.
-        if (!name.empty() && !exact_.count(name)) {
-            const std::vector<std::string>& alike = byCase_[FoldCase(name)];
-            if (alike.size() == 1) {
-                category = alike.front();
-                summary.matchedByCase.push_back({name, category});
-            } else {
-                summary.newCategoryNames.push_back(name);
-                Add(name);
-            }
+        if (!exact_.count(name)) {
+            auto alike = byCase_.find(FoldCase(name));
+            if (alike != byCase_.end() && alike->second.size() == 1)
+                category = alike->second.front();
         }
         return resolved_.emplace(name, std::move(category)).first->second;
     }
 
-  private:
-    void Add(const std::string& name) {
-        if (exact_.insert(name).second) byCase_[FoldCase(name)].push_back(name);
+    // Notes in summary, the first time a name comes in, that it is a new
+    // category or was matched by letter case. A record without a category
+    // keeps its empty name; the category table gets no nameless entry from
+    // it.
+    void Note(const std::string& name, ImportSummary& summary) {
+        if (name.empty() || exact_.count(name) || !noted_.insert(name).second) return;
+        const std::string& category = Resolve(name);
+        if (category != name)
+            summary.matchedByCase.push_back({name, category});
+        else
+            summary.newCategoryNames.push_back(name);
     }
 
+  private:
     std::unordered_set<std::string> exact_;
     // The distinct names of the table that fold to the same text.
     std::unordered_map<std::string, std::vector<std::string>> byCase_;
     std::unordered_map<std::string, std::string> resolved_;
+    std::unordered_set<std::string> noted_;
 };
+
+// A day's records in a form that compares regardless of their order, with
+// texts as the windows show them: `records` writes a diary's texts decoded,
+// and importing that output again must find the same days.
+using RecordKey = std::tuple<int32_t, int32_t, std::string, std::string>;
+
+std::vector<RecordKey> DayKeys(const TTimeArray& day) {
+    std::vector<RecordKey> keys;
+    keys.reserve(day.Items.size());
+    for (const auto& item : day.Items) {
+        const auto* r = static_cast<const TRecord*>(item.get());
+        keys.emplace_back(r->Start, r->Stop, DecodeToUtf8(r->Name), DecodeToUtf8(r->Comment));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
 
 } // namespace
 
@@ -78,30 +101,61 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         return x.date != y.date ? x.date < y.date : x.start < y.start;
     });
 
-    std::unordered_set<int64_t> existing;
+    std::unordered_map<int64_t, std::vector<const TTimeArray*>> existing;
     for (const auto& item : diary.days.Items) {
-        if (std::optional<int64_t> key = DateKey(static_cast<const TTimeArray*>(item.get())->Date))
-            existing.insert(*key);
+        const auto* day = static_cast<const TTimeArray*>(item.get());
+        if (std::optional<int64_t> key = DateKey(day->Date)) existing[*key].push_back(day);
     }
     CategoryNames names(diary.categories);
 
-    // Each record's category name, in the order of `order`.
+    // Each record's category name, in the order of `order`; and the source's
+    // days, as [begin, end) of `order`, that the import adds.
     std::vector<const std::string*> categoryOf(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        const ImportRecord& r = batch.records[order[i]];
-        if (i == 0 || r.date != batch.records[order[i - 1]].date) {
-            if (existing.count(static_cast<int64_t>(r.date))) {
-                return {false, "the diary already has a day on " + IsoDate(r.date) + " (" +
-                                   FormatDate(r.date) + "); nothing was imported"};
-            }
-            summary.addedDays.push_back({r.date, 0, 0});
+    std::vector<std::pair<size_t, size_t>> added;
+    for (size_t begin = 0, end = 0; begin < order.size(); begin = end) {
+        const double date = batch.records[order[begin]].date;
+        while (end < order.size() && batch.records[order[end]].date == date) {
+            categoryOf[end] = &names.Resolve(batch.records[order[end]].category);
+            ++end;
         }
-        ImportDay& day = summary.addedDays.back();
-        ++day.records;
-        day.minutes += RecordDuration(r.start, r.stop);
-        categoryOf[i] = &names.Resolve(r.category, summary);
+        auto there = existing.find(static_cast<int64_t>(date));
+        if (there != existing.end()) {
+            std::vector<RecordKey> keys;
+            keys.reserve(end - begin);
+            for (size_t i = begin; i < end; ++i) {
+                const ImportRecord& r = batch.records[order[i]];
+                keys.emplace_back(r.start, r.stop, DecodeToUtf8(*categoryOf[i]),
+                                  DecodeToUtf8(r.comment));
+            }
+            std::sort(keys.begin(), keys.end());
+            // records writes the days of one date as one run of rows: the
+            // source may hold one of them, or all of them together.
+            bool same = false;
+            std::vector<RecordKey> all;
+            for (const TTimeArray* day : there->second) {
+                std::vector<RecordKey> dayKeys = DayKeys(*day);
+                if (dayKeys == keys) same = true;
+                all.insert(all.end(), dayKeys.begin(), dayKeys.end());
+            }
+            std::sort(all.begin(), all.end());
+            same = same || all == keys;
+            if (!same) {
+                return {false, "the diary already has a day on " + IsoDate(date) + " (" +
+                                   FormatDate(date) + ") with other records; nothing was imported"};
+            }
+            ++summary.alreadyInDiary;
+            continue;
+        }
+        ImportDay day{date, end - begin, 0};
+        for (size_t i = begin; i < end; ++i) {
+            const ImportRecord& r = batch.records[order[i]];
+            day.minutes += RecordDuration(r.start, r.stop);
+            names.Note(r.category, summary);
+        }
+        summary.records += day.records;
+        summary.addedDays.push_back(day);
+        added.emplace_back(begin, end);
     }
-    summary.records = order.size();
     if (options.calculateBefore != 0 && !summary.newCategoryNames.empty()) {
         std::string list;
         for (const std::string& name : summary.newCategoryNames)
@@ -118,18 +172,17 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
     }
     const int32_t firstNew = diary.days.Count();
     diary.days.Items.reserve(diary.days.Items.size() + summary.addedDays.size());
-    TTimeArray* day = nullptr;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const ImportRecord& r = batch.records[order[i]];
-        if (!day || r.date != day->Date) {
-            day = diary.days.At<TTimeArray>(diary.days.Add());
-            day->Date = r.date;
+    for (const auto& [begin, end] : added) {
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = batch.records[order[begin]].date;
+        for (size_t i = begin; i < end; ++i) {
+            const ImportRecord& r = batch.records[order[i]];
+            auto* record = day->At<TRecord>(day->Add());
+            record->Name = *categoryOf[i];
+            record->Start = r.start;
+            record->Stop = r.stop;
+            record->Comment = r.comment;
         }
-        auto* record = day->At<TRecord>(day->Add());
-        record->Name = *categoryOf[i];
-        record->Start = r.start;
-        record->Stop = r.stop;
-        record->Comment = r.comment;
     }
     if (options.calculateBefore != 0) {
         summary.calculated =
@@ -137,6 +190,14 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
                 .size();
     }
     return {};
+}
+
+std::optional<std::string> ExistingCategory(const TArray& categories, const std::string& name) {
+    CategoryNames names(categories);
+    const std::string& category = names.Resolve(name);
+    for (const auto& item : categories.Items)
+        if (item->Name == category) return category;
+    return std::nullopt;
 }
 
 } // namespace zorvan

@@ -3,6 +3,7 @@
 // open days, with the categories they name.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ struct CaseMatch {
 };
 
 struct ImportSummary {
-    size_t records = 0;
+    size_t records = 0; // of the days added
     size_t skipped = 0;
     size_t calculated = 0;
+    // The source's days that the diary has already with the same records.
+    size_t alreadyInDiary = 0;
     std::vector<ImportDay> addedDays;          // in date order
     std::vector<std::string> newCategoryNames; // in order of first use
     std::vector<CaseMatch> matchedByCase;      // in order of first use
@@ -49,14 +52,27 @@ struct ImportOptions {
 //
 // A record's category name is the table's category of exactly that name;
 // otherwise, when exactly one category's name differs from it in letter case
-// only (FoldCase), that category's name; otherwise a new category. Categories
-// added by this import count for the records after them, so one tag written
-// two ways becomes one category.
+// only (FoldCase), that category's name; otherwise a new category. Only the
+// categories the table had before the import are matched so: names that the
+// source itself writes in other letters are the source's own distinct
+// categories, so that a diary's records imported into an empty diary keep
+// every category.
 //
-// Refused, with the tables untouched, when a date already has a day in the
-// diary, or with new categories and calculateBefore set; summary then still
-// describes the import (newCategoryNames names the categories).
+// A source day whose date has a day in the diary with the same records (the
+// same times, categories as matched and comments, in any order; texts
+// compared as the windows show them), or whose records are those of all
+// the diary's days of its date together, is passed over and counted in
+// alreadyInDiary: the same history may be imported again, and only what is
+// new comes in. Refused, with the tables untouched, when such a date has no
+// day with the same records, or with new categories and calculateBefore set;
+// summary then still describes the import (newCategoryNames names the
+// categories).
 ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
                          ImportSummary& summary);
+
+// The category of the table that a name goes to as ApplyImport matches it:
+// exactly that name, else the only one that differs from it in letter case;
+// empty when there is none.
+std::optional<std::string> ExistingCategory(const TArray& categories, const std::string& name);
 
 } // namespace zorvan

@@ -1,6 +1,32 @@
 #include "import/batch.h"
 
+#include <optional>
+
+#include "data/textforms.h"
+
 namespace zorvan {
+
+std::string DateRange::Refusal(double serial) const {
+    if (any || (serial >= first && serial <= last)) return "";
+    const std::string bound = serial < first
+                                  ? "before " + IsoDate(first)
+                                  : "more than a year after today (" + IsoDate(last) + ")";
+    return "the date " + IsoDate(serial) + " lies " + bound + "; is its year mistyped?";
+}
+
+DateRange LikelyDates(double today) {
+    DateRange range;
+    range.any = false;
+    range.first = DateToSerial(1900, 1, 1);
+    const std::optional<CivilDate> date = SerialToDate(today);
+    if (!date) {
+        range.last = today + 366;
+        return range;
+    }
+    const int day = date->month == 2 && date->day == 29 ? 28 : date->day;
+    range.last = DateToSerial(date->year + 1, date->month, day);
+    return range;
+}
 namespace import_detail {
 
 std::string SizeText(uint64_t bytes) {

@@ -11,6 +11,7 @@
 // readers hand on, and the bound on the memory their records take.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ struct ImportRecord {
 
 struct ImportBatch {
     std::vector<ImportRecord> records; // in the order read
-    // The intervals still running, left out: where each is ("interval 3,
-    // started 20260102T080000Z").
+    // The intervals still running, left out: where each is, with the local
+    // date and time it started ("interval 3, started 2026-01-02 08:00").
     std::vector<std::string> skipped;
 };
 
@@ -38,6 +39,33 @@ struct ImportResult {
     std::string message;
     // Refused because closing the days would weigh new categories.
     bool unweighedCategories = false;
+    // Refused because a date lies outside the DateRange the reader was given.
+    bool unlikelyDate = false;
+};
+
+// The dates a source's records may fall on. A date far from today is most
+// likely a year typed wrong ("0026-12-15"): taken, it would put a record
+// where no week of the reports ever shows it.
+struct DateRange {
+    bool any = true;  // every date is taken
+    double first = 0; // else the day serials from first to last
+    double last = 0;
+    // Why a date is refused: empty when it lies in the range.
+    std::string Refusal(double serial) const;
+};
+
+// From 1900-01-01 to the date a year after today (the 28th of February for
+// the 29th): far enough back for any diary kept on paper, and forward for
+// days planned ahead.
+DateRange LikelyDates(double today);
+
+// How a reader reads its source.
+struct ReadOptions {
+    DateRange dates;
+    // Category names (a Timewarrior tag, or its tags joined as the category
+    // would read, or a CSV category) that the user sends to another category:
+    // the name as the source has it, and the category it goes to.
+    std::map<std::string, std::string> map;
 };
 
 // The records read from a source may take at most this many bytes of memory

@@ -1,6 +1,12 @@
 #include "import/clock.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "data/textforms.h"
 
@@ -97,6 +103,109 @@ double LocalDateSerial(std::time_t moment) {
     std::tm local{};
     localtime_r(&moment, &local);
     return DateToSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+namespace {
+
+// Whether path is a regular file that starts as every compiled zone file
+// does.
+bool IsZoneFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    char magic[4] = {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::read(fd, magic, sizeof magic) == 4 && std::string_view(magic, 4) == "TZif";
+    ::close(fd);
+    return ok;
+}
+
+// A reader of the POSIX form of TZ: std offset [dst [offset] [,rule]].
+class PosixZone {
+  public:
+    explicit PosixZone(std::string_view text) : text_(text) {}
+
+    bool Valid() {
+        if (!Name() || !Offset(24)) return false;
+        if (AtEnd()) return true;
+        if (!Name()) return false;
+        if (!AtEnd() && Peek() != ',' && !Offset(24)) return false;
+        if (AtEnd()) return true; // the C library's default rule
+        return Take(',') && Change() && Take(',') && Change() && AtEnd();
+    }
+
+  private:
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+    bool Take(char c) {
+        if (Peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    static bool Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    // Three letters or more, or anything of letters, digits and signs in
+    // angle brackets ("<+0330>").
+    bool Name() {
+        const size_t from = pos_;
+        if (Take('<')) {
+            while (!AtEnd() && (Letter(Peek()) || Digit(Peek()) || Peek() == '+' || Peek() == '-'))
+                ++pos_;
+            return pos_ - from - 1 >= 3 && Take('>');
+        }
+        while (Letter(Peek()))
+            ++pos_;
+        return pos_ - from >= 3;
+    }
+    // A number of one to three digits, at most max.
+    bool Number(int max) {
+        int value = 0;
+        const size_t from = pos_;
+        while (Digit(Peek()) && pos_ - from < 3)
+            value = value * 10 + (text_[pos_++] - '0');
+        return pos_ > from && value <= max && !Digit(Peek());
+    }
+    // [+-]hh[:mm[:ss]]
+    bool Offset(int maxHours) {
+        if (!Take('+')) Take('-');
+        if (!Number(maxHours)) return false;
+        for (int part = 0; part < 2 && Take(':'); ++part)
+            if (!Number(59)) return false;
+        return true;
+    }
+    // Jn, n or Mm.w.d, and an optional /time.
+    bool Change() {
+        bool ok;
+        if (Take('J'))
+            ok = Number(365);
+        else if (Take('M'))
+            ok = Number(12) && Take('.') && Number(5) && Take('.') && Number(6);
+        else
+            ok = Number(365);
+        if (ok && Take('/')) ok = Offset(167);
+        return ok;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+} // namespace
+
+bool KnownTimeZone(const char* tz, const std::string& zoneDir) {
+    if (!tz) return true;
+    std::string_view text(tz);
+    if (!text.empty() && text.front() == ':') text.remove_prefix(1);
+    if (text.empty()) return true;
+    const std::string name(text);
+    if (name.front() == '/' ? IsZoneFile(name) : IsZoneFile(zoneDir + "/" + name)) return true;
+    return PosixZone(text).Valid();
+}
+
+std::string ZoneFolder() {
+    const char* dir = std::getenv("TZDIR");
+    return dir && *dir ? dir : "/usr/share/zoneinfo";
 }
 
 } // namespace zorvan

@@ -15,6 +15,18 @@ namespace zorvan {
 // The local date of a moment as a day serial, in the process's time zone.
 double LocalDateSerial(std::time_t moment);
 
+// Whether a value of TZ names a time zone that the C library reads as meant:
+// none or an empty one (UTC); a zone file, by its name under zoneDir
+// ("Europe/Berlin") or by its path, with or without a leading ':'; or a POSIX
+// rule ("UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"). The C library takes any other
+// text for UTC without a word, which would put every interval on other
+// hours than the user's.
+bool KnownTimeZone(const char* tz, const std::string& zoneDir);
+
+// The folder of the zone files: TZDIR, as the C library reads it, else
+// /usr/share/zoneinfo.
+std::string ZoneFolder();
+
 namespace import_detail {
 
 constexpr int32_t kMinutesPerDay = 1440;

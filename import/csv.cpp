@@ -96,6 +96,10 @@ std::optional<int32_t> ReadClock(std::string_view text) {
 } // namespace
 
 ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
+    return ReadRecordsCsv(text, batch, ReadOptions{});
+}
+
+ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch, const ReadOptions& options) {
     Csv csv(text);
     Records records(batch, text.size());
     std::vector<std::string> fields;
@@ -131,6 +135,8 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
         }
         const std::optional<double> date = ReadIsoDate(fields[0]);
         if (!date) return {false, place + ": \"" + fields[0] + "\" is not a date YYYY-MM-DD"};
+        const std::string unlikely = options.dates.Refusal(*date);
+        if (!unlikely.empty()) return {false, place + ": " + unlikely, false, true};
         const std::optional<int32_t> start = ReadClock(fields[1]);
         if (!start) {
             return {false,
@@ -145,7 +151,14 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch) {
             if (fields[f].find('\0') != std::string::npos)
                 return {false, place + ": a NUL character in the " + kCsvColumns[f]};
         }
-        if (!records.Add(*date, *start, *stop, fields[3], fields[4]))
+        if (fields[3].empty()) {
+            // A record without a category counts in no total and would close
+            // its day without a word: the record dialog never lets one by.
+            return {false, place + ": the category is empty; every record needs one"};
+        }
+        const auto mapped = options.map.find(fields[3]);
+        const std::string& category = mapped == options.map.end() ? fields[3] : mapped->second;
+        if (!records.Add(*date, *start, *stop, category, fields[4]))
             return {false, place + ": " + records.Refusal()};
     }
     if (!error.empty()) return {false, error};

@@ -11,7 +11,11 @@ namespace zorvan {
 
 // Reads a CSV file (RFC 4180) whose header is date,start,end,category,comment,
 // with dates as YYYY-MM-DD and times as HH:MM; each row is one record as
-// written.
+// written, its category sent where options.map says. A row without a
+// category is refused, as the record dialog refuses a record without one,
+// and so is a date outside options.dates.
+ImportResult ReadRecordsCsv(std::string_view csv, ImportBatch& batch, const ReadOptions& options);
+// The same with any date and no map.
 ImportResult ReadRecordsCsv(std::string_view csv, ImportBatch& batch);
 
 // Every record of every day, in the diary's order, in the CSV form that

@@ -297,9 +297,13 @@ struct Interval {
     // that a long list of tags costs no more than its own text.
     std::string tags;
     std::string id; // the export's number of the interval, when it is short
+    // The first of its tags that the map sends elsewhere, and where; and a
+    // second such tag that goes somewhere else.
+    std::string mappedTag, mappedTo, otherTag;
 };
 
-bool ReadInterval(Json& json, Interval& interval, std::string& error) {
+bool ReadInterval(Json& json, Interval& interval, const std::map<std::string, std::string>& map,
+                  std::string& error) {
     if (!json.Take('{')) {
         error = "expected an interval object, found " + json.Found();
         return false;
@@ -345,6 +349,16 @@ bool ReadInterval(Json& json, Interval& interval, std::string& error) {
                     if (!tag.empty()) {
                         if (!interval.tags.empty()) interval.tags += ' ';
                         interval.tags += tag;
+                        const auto mapped = map.find(tag);
+                        if (mapped != map.end()) {
+                            if (interval.mappedTag.empty()) {
+                                interval.mappedTag = tag;
+                                interval.mappedTo = mapped->second;
+                            } else if (mapped->second != interval.mappedTo &&
+                                       interval.otherTag.empty()) {
+                                interval.otherTag = tag;
+                            }
+                        }
                     }
                     if (json.Take(']')) break;
                     if (!json.Take(',')) {
@@ -370,9 +384,26 @@ bool ReadInterval(Json& json, Interval& interval, std::string& error) {
     }
 }
 
+// "2026-01-02 08:00": the local date and clock time of a moment, rounded to
+// the minute as records are; the stamp itself where the clock cannot tell.
+std::string LocalTimeText(int64_t moment, const std::string& stamp) {
+    const std::optional<int64_t> offset = UtcOffset(moment);
+    if (!offset) return stamp;
+    const int64_t minute = FloorDiv(moment + *offset + 30, 60);
+    const int64_t date = FloorDiv(minute, kMinutesPerDay);
+    const double serial = static_cast<double>(date + kUnixEpochSerial);
+    if (!SerialHasDate(serial)) return stamp;
+    return IsoDate(serial) + " " + ClockText(static_cast<int32_t>(minute - date * kMinutesPerDay));
+}
+
 } // namespace
 
 ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
+    return ReadTimewarriorExport(text, batch, ReadOptions{});
+}
+
+ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch,
+                                   const ReadOptions& options) {
     Json json(text);
     std::string error;
     if (!json.Take('[')) {
@@ -389,7 +420,7 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
         interval = Interval{};
         json.SkipBlanks();
         const size_t begin = json.Position();
-        if (!ReadInterval(json, interval, error))
+        if (!ReadInterval(json, interval, options.map, error))
             return {false, place + " (line " + std::to_string(json.Line()) + "): " + error};
         if (json.Take(']')) {
             more = false;
@@ -405,8 +436,9 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
                                "\" is not a time of the form YYYYMMDDTHHMMSSZ"};
         }
         if (!interval.hasEnd) {
-            // Still running: its length is not known yet.
-            batch.skipped.push_back(place + ", started " + interval.start);
+            // Still running: its length is not known yet. It is named as the
+            // user knows it, by the clock where it started.
+            batch.skipped.push_back(place + ", started " + LocalTimeText(*start, interval.start));
             continue;
         }
         const std::optional<int64_t> end = ReadTimestamp(interval.end);
@@ -449,9 +481,24 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
                                "time spent"};
         };
         if (lastDate - firstDate + 1 > kMaxIntervalDays) return tooLong();
+        for (const int64_t date : {firstDate, lastDate}) {
+            const std::string unlikely =
+                options.dates.Refusal(static_cast<double>(date + kUnixEpochSerial));
+            if (!unlikely.empty()) return {false, where() + ": " + unlikely, false, true};
+        }
 
         if (interval.tags.empty()) interval.tags = kNoTagsCategory;
-        const std::string& category = interval.tags;
+        // The whole of its tags first: the user named exactly this interval.
+        const auto whole = options.map.find(interval.tags);
+        if (whole == options.map.end() && !interval.otherTag.empty()) {
+            return {false, where() + ": its tags \"" + interval.mappedTag + "\" and \"" +
+                               interval.otherTag +
+                               "\" are sent to different categories; send its tags \"" +
+                               interval.tags + "\" together to one"};
+        }
+        const std::string& category = whole != options.map.end()    ? whole->second
+                                      : !interval.mappedTag.empty() ? interval.mappedTo
+                                                                    : interval.tags;
         switch (AddInterval(from, minutes, *offset, *offset == *endOffset, kMaxIntervalDays,
                             category, interval.annotation, records)) {
         case Parts::Added:

@@ -25,6 +25,14 @@ constexpr int64_t kMaxIntervalDays = 366;
 // kMaxIntervalDays dates, or records beyond the memory bound of batch.h, are
 // refused with the interval's number and line. Records are appended to batch;
 // on a refusal batch is left in an unspecified state.
+//
+// options.map sends an interval to another category: by its tags joined as
+// its category would read ("bus commute"), else by any one of its tags. An
+// interval whose tags are sent to two different categories is refused, and
+// so is one that touches a date outside options.dates.
+ImportResult ReadTimewarriorExport(std::string_view json, ImportBatch& batch,
+                                   const ReadOptions& options);
+// The same with any date and no map.
 ImportResult ReadTimewarriorExport(std::string_view json, ImportBatch& batch);
 
 // The category of an interval without tags.

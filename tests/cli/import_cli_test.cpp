@@ -141,6 +141,14 @@ TEST_F(ImportCliTest, UsageErrorsExitWithTwo) {
         {"import", "--from", "csv", "a.csv", "b.csv"},
         {"import", "--from", "csv", "--calculate=yes", "a.csv"},
         {"import", "--from", "csv", "--format", "csv", "a.csv"},
+        {"import", "--from", "csv", "--any-date=yes", "a.csv"},
+        {"import", "--from", "csv", "--map", "a.csv"},
+        {"import", "--from", "csv", "--map", "bus", "a.csv"},
+        {"import", "--from", "csv", "--map", "=Travel", "a.csv"},
+        {"import", "--from", "csv", "--map", "bus=", "a.csv"},
+        {"import", "--from", "csv", "--map=bus=Travel", "--map", "bus=Work", "a.csv"},
+        {"records", "--map", "bus=Travel"},
+        {"calculate", "--any-date"},
         {"records", "--format", "text"},
         {"records", "extra"},
         {"records", "--from", "csv"},
@@ -223,7 +231,9 @@ TEST_F(ImportCliTest, RefusalsExitWithThreeAndWriteNothing) {
          std::string(kHeader) + "2026-12-14,08:00,09:00,Work,x\n2026-02-30,08:00,09:00,W,x\n",
          "line 3"},
         {"csv", std::string(kHeader) + "2001-01-01,10:00,11:00,Work,again\n",
-         "already has a day on 2001-01-01"},
+         "already has a day on 2001-01-01 (01.01.01) with other records; nothing was imported"},
+        {"csv", std::string(kHeader) + "2026-12-14,08:00,09:00,,x\n",
+         ": line 2: the category is empty; every record needs one; nothing was imported"},
         {"timew", R"([{"start":"20260101T080000Z"},{"end":"20260101T090000Z"}])", "interval 2"},
         {"timew", "not json", "not a Timewarrior export"},
     };
@@ -386,12 +396,13 @@ TEST_F(ImportCliTest, TwoImportsOnOneDayKeepTheDiaryAsTheDayBeganInTheDaysCopy) 
 TEST_F(ImportCliTest, SavingKeepsTheDiaryAsFoundAndCalculatesThePastDays) {
     SaveDiary();
     const std::string before = ReadFile(path);
-    // A day long past and one no today can reach.
-    // Every category known, one of them written in other letters.
+    // A day long past and one no today can reach, which only --any-date
+    // takes. Every category known, one of them written in other letters.
     WriteFile(source, std::string(kHeader) + "2002-03-04,22:00,01:30,Work,night\n"
                                              "2002-03-04,09:00,10:15,READ,\n"
                                              "9999-12-31,08:00,09:00,Work,\n");
-    CliRun r = Cli({"import", "--data", path, "--from", "csv", "--calculate", source});
+    CliRun r =
+        Cli({"import", "--data", path, "--from", "csv", "--calculate", "--any-date", source});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("calculated days: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("matched by letter case: \"READ\" as \"Read\"\n"), std::string::npos)
@@ -478,12 +489,12 @@ TEST_F(ImportCliTest, DryRunOfImportListsWhatWouldComeIn) {
               R"({"start":"20260103T080000Z","tags":["work"]}])");
     CliRun r = Cli({"import", "--data", path, "--from", "timew", "--dry-run", source});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "day: 2026-01-01, 1 record, 60 minutes\n"
-                     "day: 2026-01-02, 3 records, 121 minutes\n"
+    EXPECT_EQ(r.out, "day: 2026-01-01, 1 record, 1:00\n"
+                     "day: 2026-01-02, 3 records, 2:01\n"
                      "new category: \"Sleep\"\n"
                      "new category: \"Caf\xC3\xA9\"\n"
                      "matched by letter case: \"work\" as \"Work\"\n"
-                     "skipped: interval 4, started 20260103T080000Z\n"
+                     "skipped: interval 4, started 2026-01-03 08:00\n"
                      "records: 4\n"
                      "days: 2\n"
                      "new categories: 2\n"
@@ -493,6 +504,293 @@ TEST_F(ImportCliTest, DryRunOfImportListsWhatWouldComeIn) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(FilesIn(dir), 2u);
+}
+
+// What a new user and a careful tester met: each row one import of a diary
+// with the categories Work and Read and one day, 2001-01-01 08:00-09:00 Work.
+TEST_F(ImportCliTest, TheSummarySaysWhatFitsTheSource) {
+    const struct {
+        const char* what;
+        const char* from;
+        std::string text;
+        std::vector<std::string> options;
+        std::string out; // PATH stands for the diary's path
+    } cases[] = {
+        {"a CSV file: no intervals, time as hh:mm",
+         "csv",
+         std::string(kHeader) + "2026-12-14,08:00,00:40,Work,\n",
+         {"--dry-run"},
+         "day: 2026-12-14, 1 record, 16:40\n"
+         "records: 1\n"
+         "days: 1\n"
+         "new categories: 0\n"
+         "dry run: nothing was written to PATH\n"},
+        {"a CSV file saved",
+         "csv",
+         std::string(kHeader) + "2026-12-14,08:00,09:00,Sport,\n",
+         {},
+         "new category: \"Sport\"\n"
+         "records: 1\n"
+         "days: 1\n"
+         "new categories: 1\n"
+         "saved: PATH\n"
+         "next: give the new categories their weights in Categories..., then close the days "
+         "with zorvan-cli calculate\n"},
+        {"Timewarrior: a running interval by its local start",
+         "timew",
+         R"([{"start":"20261215T231358Z","tags":["Work"]}])",
+         {"--dry-run"},
+         "skipped: interval 1, started 2026-12-16 00:14\n"
+         "records: 0\n"
+         "days: 0\n"
+         "new categories: 0\n"
+         "skipped intervals (still running): 1\n"
+         "dry run: nothing was written to PATH\n"},
+        {"a day the diary has, alone: nothing to write",
+         "csv",
+         std::string(kHeader) + "2001-01-01,08:00,09:00,Work,\n",
+         {},
+         "records: 0\n"
+         "days: 0\n"
+         "already in the diary: 1 days\n"
+         "new categories: 0\n"
+         "unchanged: PATH\n"},
+    };
+    SaveDiary();
+    const std::string before = ReadFile(path);
+    for (const auto& c : cases) {
+        WriteFile(path, before);
+        WriteFile(source, c.text);
+        std::vector<std::string> args = {"import", "--data", path, "--from", c.from, source};
+        args.insert(args.end() - 1, c.options.begin(), c.options.end());
+        // Timewarrior's stamp is read in a zone one hour ahead of UTC.
+        testsupport::ScopedEnvironment zone("TZ", "CET-1");
+        ::tzset();
+        CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        std::string out = c.out;
+        out.replace(out.find("PATH"), 4, path);
+        EXPECT_EQ(r.out, out) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+    }
+}
+
+TEST_F(ImportCliTest, CategoriesOfOneDiaryInOtherLettersStayApartInTheCopy) {
+    Diary diary;
+    for (const char* name : {"Lunch", "lUNCH"})
+        diary.categories.Get(diary.categories.Add())->Name = name;
+    auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+    day->Date = DateToSerial(2026, 11, 2);
+    for (auto [name, start] : {std::pair{"Lunch", 720}, std::pair{"lUNCH", 780}}) {
+        auto* r = day->At<TRecord>(day->Add());
+        r->Name = name;
+        r->Start = start;
+        r->Stop = start + 30;
+    }
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
+    CliRun records = Cli({"records", "--data", path});
+    ASSERT_EQ(records.status, 0) << records.err;
+    WriteFile(source, records.out);
+    const std::string copy = (dir / "copy.dat").string();
+    CliRun imported = Cli({"import", "--data", copy, "--from", "csv", source});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("new category: \"Lunch\"\nnew category: \"lUNCH\"\n"),
+              std::string::npos)
+        << imported.out;
+    EXPECT_EQ(Cli({"records", "--data", copy}).out, records.out);
+    Diary back;
+    ASSERT_EQ(LoadTables(copy, back).Status, LoadStatus::Complete);
+    ASSERT_EQ(back.categories.Count(), 2);
+    EXPECT_EQ(back.categories.Get(0)->Name, "Lunch");
+    EXPECT_EQ(back.categories.Get(1)->Name, "lUNCH");
+}
+
+// A Timewarrior user who keeps tracking imports the whole export again.
+TEST_F(ImportCliTest, TheSameHistoryImportedAgainBringsInOnlyWhatIsNew) {
+    SaveDiary();
+    const std::string days12 =
+        R"({"start":"20260101T080000Z","end":"20260101T090000Z","tags":["work"]},)"
+        R"({"start":"20260101T230000Z","end":"20260102T010000Z","tags":["Sleep"]})";
+    WriteFile(source, "[" + days12 + "]");
+    CliRun first = Cli({"import", "--data", path, "--from", "timew", source});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("records: 3\ndays: 2\nnew categories: 1\n"), std::string::npos)
+        << first.out;
+
+    WriteFile(source,
+              "[" + days12 +
+                  R"(,{"start":"20260103T080000Z","end":"20260103T090000Z","tags":["work"]}])");
+    CliRun again = Cli({"import", "--data", path, "--from", "timew", source});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("records: 1\n"
+                             "days: 1\n"
+                             "already in the diary: 2 days\n"
+                             "new categories: 0\n"),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(Cli({"records", "--data", path}).out, std::string(kHeader) +
+                                                        "2001-01-01,08:00,09:00,Work,\n"
+                                                        "2026-01-01,08:00,09:00,Work,\n"
+                                                        "2026-01-01,23:00,00:00,Sleep,\n"
+                                                        "2026-01-02,00:00,01:00,Sleep,\n"
+                                                        "2026-01-03,08:00,09:00,Work,\n");
+
+    // Nothing new: the diary stays as it is.
+    const std::string kept = ReadFile(path);
+    CliRun third = Cli({"import", "--data", path, "--from", "timew", source});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.out.find("already in the diary: 3 days\n"), std::string::npos) << third.out;
+    EXPECT_NE(third.out.find("unchanged: " + path + "\n"), std::string::npos) << third.out;
+    EXPECT_EQ(ReadFile(path), kept);
+
+    // A day that went on after the last import differs: refused as before.
+    WriteFile(source,
+              "[" + days12 +
+                  R"(,{"start":"20260103T080000Z","end":"20260103T100000Z","tags":["work"]}])");
+    CliRun changed = Cli({"import", "--data", path, "--from", "timew", source});
+    EXPECT_EQ(changed.status, 3);
+    EXPECT_NE(changed.err.find("already has a day on 2026-01-03 (03.01.26) with other records"),
+              std::string::npos)
+        << changed.err;
+    EXPECT_EQ(ReadFile(path), kept);
+}
+
+TEST_F(ImportCliTest, AMistypedYearIsRefusedUnlessAnyDateIsGiven) {
+    SaveDiary();
+    const std::string before = ReadFile(path);
+    const struct {
+        const char* from;
+        std::string text;
+        bool anyDate;
+        const char* message; // empty when imported
+    } cases[] = {
+        {"csv",
+         std::string(kHeader) + "2026-01-02,08:00,09:00,Work,\n0026-12-15,08:00,09:00,Work,\n",
+         false,
+         ": line 3: the date 0026-12-15 lies before 1900-01-01; is its year mistyped? "
+         "(--any-date takes it); nothing was imported\n"},
+        {"csv", std::string(kHeader) + "2206-12-15,08:00,09:00,Work,\n", false,
+         ": line 2: the date 2206-12-15 lies more than a year after today"},
+        {"timew", R"([{"start":"00261215T080000Z","end":"00261215T090000Z","tags":["Work"]}])",
+         false, ": interval 1 (line 1): the date 0026-12-15 lies before 1900-01-01"},
+        {"csv", std::string(kHeader) + "0026-12-15,08:00,09:00,Work,\n", true, ""},
+        {"timew", R"([{"start":"00261215T080000Z","end":"00261215T090000Z","tags":["Work"]}])",
+         true, ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, before);
+        WriteFile(source, c.text);
+        std::vector<std::string> args = {"import", "--data", path, "--from", c.from, source};
+        if (c.anyDate) args.insert(args.begin() + 1, "--any-date");
+        CliRun r = Cli(args);
+        if (*c.message) {
+            EXPECT_EQ(r.status, 3) << c.text;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_EQ(ReadFile(path), before);
+        } else {
+            EXPECT_EQ(r.status, 0) << c.text << r.err;
+            EXPECT_NE(Cli({"records", "--data", path}).out.find("0026-12-15,08:00,09:00,Work,"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(ImportCliTest, ATimeZoneTheCLibraryWouldTakeForUtcIsRefused) {
+    SaveDiary();
+    const std::string before = ReadFile(path);
+    WriteFile(source, R"([{"start":"20260101T080000Z","end":"20260101T090000Z","tags":["Work"]}])");
+    const struct {
+        const char* env;
+        int status;
+        const char* start; // the record's start, when imported
+    } cases[] = {
+        {"TZ=Bogus/Zone", 2, ""},
+        {"TZ=:Bogus/Zone", 2, ""},
+        {"TZ=UTC0", 0, "08:00"},
+        {"TZ=Europe/Berlin", 0, "09:00"},
+        {"TZ=:/etc/localtime", 0, ""},
+        {"TZ=", 0, "08:00"},
+        {"TZ=CET-1CEST,M3.5.0,M10.5.0/3", 0, "09:00"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, before);
+        CliRun r =
+            Process(c.env, {"import", "--data", path, "--from", "timew", source}, "/dev/null", dir);
+        EXPECT_EQ(r.status, c.status) << c.env << ": " << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("zorvan-cli: " + std::string(c.env) + " names no time zone"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(ReadFile(path), before);
+        } else if (*c.start) {
+            EXPECT_NE(
+                Cli({"records", "--data", path}).out.find(std::string("2026-01-01,") + c.start),
+                std::string::npos)
+                << c.env;
+        }
+    }
+}
+
+TEST_F(ImportCliTest, MapSendsATagOrACsvCategoryToACategoryOfTheDiary) {
+    SaveDiary(); // Work and Read
+    const std::string before = ReadFile(path);
+    const struct {
+        const char* from;
+        std::string text;
+        std::vector<std::string> maps;
+        int status;
+        std::string result; // the records' categories, or the message
+    } cases[] = {
+        {"timew",
+         R"([{"start":"20260101T080000Z","end":"20260101T090000Z","tags":["bus","commute"]}])",
+         {"--map", "commute=Work"},
+         0,
+         "Work"},
+        {"timew",
+         R"([{"start":"20260101T080000Z","end":"20260101T090000Z","tags":["bus","commute"]}])",
+         {"--map=bus commute=read"},
+         0,
+         "Read"},
+        {"timew",
+         R"([{"start":"20260101T080000Z","end":"20260101T090000Z","tags":["bus","commute"]}])",
+         {},
+         0,
+         "bus commute"},
+        {"csv",
+         std::string(kHeader) + "2026-01-01,08:00,09:00,Reading,\n",
+         {"--map", "Reading=Read", "--map", "Job=Work"},
+         0,
+         "Read"},
+        {"timew",
+         R"([{"start":"20260101T080000Z","end":"20260101T090000Z","tags":["bus"]}])",
+         {"--map", "bus=Travel"},
+         2,
+         "zorvan-cli: --map bus=Travel: the diary has no category \"Travel\"; nothing was "
+         "imported\n"},
+        {"timew",
+         R"([{"start":"20260101T080000Z","end":"20260101T090000Z","tags":["bus","run"]}])",
+         {"--map", "bus=Work", "--map", "run=Read"},
+         3,
+         "its tags \"bus\" and \"run\" are sent to different categories"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, before);
+        WriteFile(source, c.text);
+        std::vector<std::string> args = {"import", "--data", path, "--from", c.from};
+        args.insert(args.end(), c.maps.begin(), c.maps.end());
+        args.push_back(source);
+        CliRun r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << c.text << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find(c.result), std::string::npos) << r.err;
+            EXPECT_EQ(ReadFile(path), before);
+            continue;
+        }
+        EXPECT_EQ(Cli({"records", "--data", path}).out,
+                  std::string(kHeader) + "2001-01-01,08:00,09:00,Work,\n2026-01-01,08:00,09:00," +
+                      c.result + ",\n");
+    }
 }
 
 // A diary of open and closed days, not in date order, whose categories'

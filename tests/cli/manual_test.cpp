@@ -102,8 +102,9 @@ TEST(ManualPage, TheSynopsisNamesEveryCommandWithItsOptions) {
     const Synopses usage = FromUsage(help.out);
     EXPECT_EQ(FromManual(page.str()), usage);
     // The check reads what it should.
-    EXPECT_EQ(usage.at("import"), (std::set<std::string>{"--data", "FILE", "--from", "--calculate",
-                                                         "--dry-run", "SOURCE"}));
+    EXPECT_EQ(usage.at("import"),
+              (std::set<std::string>{"--data", "FILE", "--from", "--calculate", "--dry-run",
+                                     "--any-date", "--map", "TAG", "CATEGORY", "SOURCE"}));
     EXPECT_EQ(usage.at("chart").count("--png"), 1u);
     EXPECT_EQ(usage.at("--help"), std::set<std::string>{"--version"});
 }

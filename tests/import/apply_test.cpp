@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -157,18 +158,28 @@ TEST(ApplyImport, ANameFindsTheOneCategoryThatDiffersInLetterCaseOnly) {
          {"Caf\xE9"},
          {},
          {"CAF\xC3\x89=Caf\xE9"}},
-        {"one tag written two ways becomes one new category",
+        {"names the source writes in other letters stay apart",
          {},
-         {"sleep", "Sleep", "sleep"},
-         {"sleep", "sleep", "sleep"},
-         {"sleep"},
-         {"Sleep=sleep"}},
-        {"no category stays without one", {""}, {""}, {""}, {}, {}},
+         {"Lunch", "lUNCH", "Lunch"},
+         {"Lunch", "lUNCH", "Lunch"},
+         {"Lunch", "lUNCH"},
+         {}},
+        {"a new name is not matched by one the source wrote before it",
+         {"Work"},
+         {"sleep", "Sleep", "WORK"},
+         {"sleep", "Sleep", "Work"},
+         {"sleep", "Sleep"},
+         {"WORK=Work"}},
+        {"the table's name and one in other letters go to it alike",
+         {"Lunch"},
+         {"lUNCH", "Lunch", "LUNCH"},
+         {"Lunch", "Lunch", "Lunch"},
+         {},
+         {"lUNCH=Lunch", "LUNCH=Lunch"}},
     };
     for (const bool timewarrior : {false, true}) {
         TimeZone zone("UTC0");
         for (const auto& c : cases) {
-            if (timewarrior && c.imported.front().empty()) continue; // a tag is never empty
             const std::string what = std::string(c.what) + (timewarrior ? " (timew)" : " (csv)");
             Diary diary;
             for (const std::string& name : c.table)
@@ -210,6 +221,107 @@ TEST(ApplyImport, ANameFindsTheOneCategoryThatDiffersInLetterCaseOnly) {
             EXPECT_EQ(table, expectedTable) << what;
         }
     }
+}
+
+// Importing the same history again brings in only what is new; a date the
+// diary keeps otherwise is refused, as it always was.
+TEST(ApplyImport, ASourceDayTheDiaryHasWithTheSameRecordsIsPassedOver) {
+    const std::string header = "date,start,end,category,comment\n";
+    const std::string first = "2026-12-01,08:00,09:00,Work,a\n";
+    // The diary keeps this one in an old file's code page; records writes it
+    // as UTF-8.
+    const std::string second = "2026-12-01,22:00,01:00,Caf\xC3\xA9,\xC3\xA9t\xC3\xA9\n";
+    const struct {
+        const char* what;
+        std::string rows;
+        bool ok;
+        size_t already;
+        size_t added;
+        const char* message;
+    } cases[] = {
+        {"the same records", first + second, true, 1, 0, ""},
+        {"in another order", second + first, true, 1, 0, ""},
+        {"a category in other letters", "2026-12-01,08:00,09:00,WORK,a\n" + second, true, 1, 0, ""},
+        {"the same day and a new one", first + "2026-12-03,08:00,09:00,Work,new\n" + second, true,
+         1, 1, ""},
+        {"one of two days of its date", "2026-12-02,10:00,11:00,Work,\n", true, 1, 0, ""},
+        {"both days of its date together",
+         "2026-12-02,10:00,11:00,Work,\n2026-12-02,08:00,09:00,Work,\n", true, 1, 0, ""},
+        {"a day of its date and a record more",
+         "2026-12-02,10:00,11:00,Work,\n2026-12-02,12:00,13:00,Work,\n", false, 0, 0,
+         "2026-12-02 (02.12.26) with other records"},
+        {"every day of the diary", first + second + "2026-12-02,08:00,09:00,Work,\n", true, 2, 0,
+         ""},
+        {"a record more", first + second + "2026-12-01,12:00,13:00,Work,\n", false, 0, 0,
+         "the diary already has a day on 2026-12-01 (01.12.26) with other records"},
+        {"a record less", first, false, 0, 0, "2026-12-01 (01.12.26) with other records"},
+        {"another end", "2026-12-01,08:00,09:01,Work,a\n" + second, false, 0, 0,
+         "with other records"},
+        {"another comment", "2026-12-01,08:00,09:00,Work,b\n" + second, false, 0, 0,
+         "with other records"},
+        {"another category", "2026-12-01,08:00,09:00,Play,a\n" + second, false, 0, 0,
+         "with other records"},
+    };
+    for (const auto& c : cases) {
+        Diary diary;
+        for (const char* name : {"Work", "Caf\xE9"})
+            diary.categories.Get(diary.categories.Add())->Name = name;
+        auto addDay = [&](double date,
+                          std::vector<std::tuple<const char*, int, int, const char*>> rs) {
+            auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+            day->Date = date;
+            for (auto [name, start, stop, comment] : rs) {
+                auto* r = day->At<TRecord>(day->Add());
+                r->Name = name;
+                r->Start = start;
+                r->Stop = stop;
+                r->Comment = comment;
+            }
+        };
+        addDay(DateToSerial(2026, 12, 1),
+               {{"Work", 480, 540, "a"}, {"Caf\xE9", 1320, 60, "\xE9t\xE9"}});
+        addDay(DateToSerial(2026, 12, 2), {{"Work", 480, 540, ""}});
+        addDay(DateToSerial(2026, 12, 2), {{"Work", 600, 660, ""}});
+        CalculateDay(*diary.days.At<TTimeArray>(0), diary.categories); // closed alike
+        const std::string before = DiaryStore::Snapshot(diary);
+
+        ImportBatch batch;
+        ASSERT_TRUE(ReadRecordsCsv(header + c.rows, batch).ok) << c.what;
+        ImportSummary summary;
+        ImportResult r = ApplyImport(batch, diary, {}, summary);
+        EXPECT_EQ(r.ok, c.ok) << c.what << ": " << r.message;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.what << ": " << r.message;
+        if (!c.ok) {
+            EXPECT_EQ(DiaryStore::Snapshot(diary), before) << c.what;
+            continue;
+        }
+        EXPECT_EQ(summary.alreadyInDiary, c.already) << c.what;
+        EXPECT_EQ(summary.addedDays.size(), c.added) << c.what;
+        EXPECT_EQ(summary.newCategoryNames, std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(diary.days.Count(), static_cast<int32_t>(3 + c.added)) << c.what;
+        EXPECT_EQ(diary.categories.Count(), 2) << c.what;
+        if (c.added == 0) {
+            EXPECT_EQ(DiaryStore::Snapshot(diary), before) << c.what;
+        }
+    }
+}
+
+// Where --map may send a tag: a category of the table, found as imported
+// names are.
+TEST(ExistingCategory, IsTheTablesCategoryOfThatNameOrTheOneInOtherLetters) {
+    Diary diary;
+    for (const char* name : {"Travel", "Sleep", "SLEEP", "Caf\xE9"})
+        diary.categories.Get(diary.categories.Add())->Name = name;
+    const struct {
+        const char* name;
+        std::optional<std::string> category;
+    } cases[] = {
+        {"Travel", "Travel"},    {"travel", "Travel"},       {"Sleep", "Sleep"},
+        {"sleep", std::nullopt}, {"CAF\xC3\x89", "Caf\xE9"}, {"Trave", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExistingCategory(diary.categories, c.name), c.category) << c.name;
 }
 
 TEST(FoldCase, CapitalsOfTheLatinGreekAndCyrillicAlphabetsAreMadeSmall) {

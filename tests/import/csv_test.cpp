@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ TEST(ReadRecordsCsv, RowsAreRecordsAsWritten) {
         "\r\n"
         "2026-12-14,08:00,08:00,\"Work, paid\",\"said \"\"hi\"\"\nthen left\"\r\n"
         "2024-02-29,00:00,23:59,Caf\xC3\xA9,\n"
-        "2026-12-15,09:30,10:00,,no category";
+        "2026-12-15,09:30,10:00, ,a blank is a name";
     ImportBatch batch;
     ImportResult r = ReadRecordsCsv(csv, batch);
     ASSERT_TRUE(r.ok) << r.message;
@@ -33,7 +34,7 @@ TEST(ReadRecordsCsv, RowsAreRecordsAsWritten) {
                                 "2026-12-14 22:00-02:00 Sleep|over midnight",
                                 "2026-12-14 08:00-08:00 Work, paid|said \"hi\"\nthen left",
                                 "2024-02-29 00:00-23:59 Caf\xC3\xA9|",
-                                "2026-12-15 09:30-10:00 |no category",
+                                "2026-12-15 09:30-10:00  |a blank is a name",
                             }));
 }
 
@@ -58,6 +59,9 @@ TEST(ReadRecordsCsv, RefusalsNameTheLine) {
         {header + "2026-12-14,24:00,09:00,Work,x\n",
          "line 2: the start \"24:00\" is not a time from 00:00 to 23:59"},
         {header + "2026-12-14,08:00,12:60,Work,x\n", "line 2: the end \"12:60\" is not a time"},
+        {header + "2026-12-14,08:00,09:00,Work,x\n2026-12-15,09:30,10:00,,no category\n",
+         "line 3: the category is empty; every record needs one"},
+        {header + "2026-12-15,09:30,10:00,\"\",x\n", "line 2: the category is empty"},
         {header + "2026-12-14,8:00,09:00,Work,x\n", "line 2: the start \"8:00\""},
         {header + "2026-12-14,08:00:00,09:00,Work,x\n", "line 2: the start \"08:00:00\""},
         {header + "2026-12-14,08:00,09:00,Work,\"x\n", "line 2: a quoted field is not closed"},
@@ -80,6 +84,83 @@ TEST(ReadRecordsCsv, ALineOfTenMillionFieldsIsRefusedByItsCount) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("line 2: 10000005 columns, 5 expected"), std::string::npos)
         << r.message;
+}
+
+TEST(ReadRecordsCsv, DatesOutsideTheRangeGivenAreRefusedAsMistypedYears) {
+    const std::string header = "date,start,end,category,comment\n";
+    const double today = DateToSerial(2026, 12, 15);
+    const struct {
+        const char* date;
+        bool anyDate;
+        const char* message; // empty when the row is taken
+    } cases[] = {
+        {"0026-12-15", false,
+         "line 2: the date 0026-12-15 lies before 1900-01-01; is its year mistyped?"},
+        {"1899-12-31", false, "line 2: the date 1899-12-31 lies before 1900-01-01"},
+        {"1900-01-01", false, ""},
+        {"2026-12-15", false, ""},
+        {"2027-12-15", false, ""},
+        {"2027-12-16", false,
+         "line 2: the date 2027-12-16 lies more than a year after today (2027-12-15)"},
+        {"2206-12-15", false, "line 2: the date 2206-12-15 lies more than a year after today"},
+        {"0026-12-15", true, ""},
+        {"9999-12-31", true, ""},
+    };
+    for (const auto& c : cases) {
+        ReadOptions options;
+        if (!c.anyDate) options.dates = LikelyDates(today);
+        ImportBatch batch;
+        ImportResult r = ReadRecordsCsv(header + c.date + ",08:00,09:00,Work,x\n", batch, options);
+        EXPECT_EQ(r.ok, !*c.message) << c.date;
+        EXPECT_EQ(r.unlikelyDate, !!*c.message) << c.date;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.date << ": " << r.message;
+    }
+}
+
+TEST(LikelyDates, RunFrom1900ToADateAYearAfterToday) {
+    const struct {
+        double today;
+        double last;
+    } cases[] = {
+        {DateToSerial(2026, 12, 15), DateToSerial(2027, 12, 15)},
+        {DateToSerial(2028, 2, 29), DateToSerial(2029, 2, 28)},
+        {DateToSerial(2027, 2, 28), DateToSerial(2028, 2, 28)},
+        {DateToSerial(2026, 12, 31), DateToSerial(2027, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        const DateRange range = LikelyDates(c.today);
+        EXPECT_FALSE(range.any);
+        EXPECT_EQ(range.first, DateToSerial(1900, 1, 1)) << IsoDate(c.today);
+        EXPECT_EQ(range.last, c.last) << IsoDate(c.today);
+        EXPECT_EQ(range.Refusal(c.last), "") << IsoDate(c.today);
+        EXPECT_NE(range.Refusal(c.last + 1), "") << IsoDate(c.today);
+    }
+}
+
+TEST(ReadRecordsCsv, TheMapSendsACategoryToAnother) {
+    const std::string header = "date,start,end,category,comment\n";
+    const struct {
+        std::map<std::string, std::string> map;
+        std::string category;
+        const char* read;
+    } cases[] = {
+        {{{"bus", "Travel"}}, "bus", "Travel"},
+        {{{"bus", "Travel"}}, "Bus", "Bus"}, // the source's name exactly
+        {{{"bus", "Travel"}}, "bus stop", "bus stop"},
+        {{{"bus", "Travel"}, {"train", "Travel"}}, "train", "Travel"},
+        {{{"a,b", "Caf\xC3\xA9"}}, "\"a,b\"", "Caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        ReadOptions options;
+        options.map = c.map;
+        ImportBatch batch;
+        ImportResult r = ReadRecordsCsv(header + "2026-12-14,08:00,09:00," + c.category + ",x\n",
+                                        batch, options);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(Shown(batch),
+                  std::vector<std::string>{std::string("2026-12-14 08:00-09:00 ") + c.read + "|x"})
+            << c.category;
+    }
 }
 
 // ---- records ----

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "data/textforms.h"
 #include "import/timewarrior.h"
 #include "mainwindow/core_calculate.h"
 #include "support/import_records.h"
@@ -106,17 +108,102 @@ TEST(ReadTimewarriorExport, IntervalsBecomeLocalRecords) {
     }
 }
 
-TEST(ReadTimewarriorExport, SkippedIntervalsAreNamedWithTheirStart) {
-    ImportBatch batch;
-    ImportResult r = ReadTimewarriorExport(
-        R"([{"start":"20200101T080000Z","end":"20200101T090000Z"},{"start":"20200101T090000Z"}])",
-        batch);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(batch.skipped, std::vector<std::string>{"interval 2, started 20200101T090000Z"});
+TEST(ReadTimewarriorExport, SkippedIntervalsAreNamedByTheLocalDateAndTimeTheyStarted) {
+    const struct {
+        const char* zone;
+        const char* start;
+        const char* skipped;
+    } cases[] = {
+        {"UTC0", "20200101T090000Z", "interval 2, started 2020-01-01 09:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "20200701T090000Z", "interval 2, started 2020-07-01 11:00"},
+        {"IST-5:30", "20200101T200000Z", "interval 2, started 2020-01-02 01:30"},
+        {"UTC0", "20200101T090031Z", "interval 2, started 2020-01-01 09:01"},
+    };
+    for (const auto& c : cases) {
+        TimeZone zone(c.zone);
+        ImportBatch batch;
+        ImportResult r = ReadTimewarriorExport(
+            std::string(R"([{"start":"20200101T080000Z","end":"20200101T081000Z"},{"start":")") +
+                c.start + "\"}]",
+            batch);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(batch.skipped, std::vector<std::string>{c.skipped}) << c.zone;
+    }
+}
+
+// --map: a tag sent to a category of the diary, alone or with the others.
+TEST(ReadTimewarriorExport, TheMapSendsATagOrAnIntervalsTagsToACategory) {
+    const std::map<std::string, std::string> map = {
+        {"commute", "Travel"}, {"bus", "Travel"}, {"run", "Sport"}, {"run commute", "Travel"}};
+    const struct {
+        const char* tags;
+        const char* record; // empty when refused
+        const char* message;
+    } cases[] = {
+        {R"(["commute"])", "Travel", ""},
+        {R"(["bus","commute"])", "Travel", ""},
+        {R"(["commute","late"])", "Travel", ""},
+        {R"(["Commute"])", "Commute", ""},
+        {R"(["walk"])", "walk", ""},
+        {R"([])", "(no tags)", ""},
+        {R"(["run","commute"])", "Travel", ""}, // the whole of its tags decides
+        {R"(["bus","run"])", "",
+         "interval 1 (line 1): its tags \"bus\" and \"run\" are sent to different categories"},
+    };
+    for (const auto& c : cases) {
+        TimeZone zone("UTC0");
+        ReadOptions options;
+        options.map = map;
+        ImportBatch batch;
+        ImportResult r = ReadTimewarriorExport(
+            std::string(R"([{"start":"20200101T080000Z","end":"20200101T090000Z","tags":)") +
+                c.tags + "}]",
+            batch, options);
+        EXPECT_EQ(r.ok, !!*c.record) << c.tags << ": " << r.message;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.tags << ": " << r.message;
+        if (r.ok) {
+            EXPECT_EQ(
+                Shown(batch),
+                std::vector<std::string>{std::string("2020-01-01 08:00-09:00 ") + c.record + "|"})
+                << c.tags;
+        }
+    }
+}
+
+TEST(ReadTimewarriorExport, AnIntervalOnADateOutsideTheRangeGivenIsRefused) {
+    const double today = DateToSerial(2026, 12, 15);
+    const struct {
+        const char* start;
+        const char* end;
+        bool anyDate;
+        const char* message; // empty when taken
+    } cases[] = {
+        {"00261215T080000Z", "00261215T090000Z", false,
+         "interval 1 (line 1): the date 0026-12-15 lies before 1900-01-01"},
+        {"18991231T230000Z", "19000101T010000Z", false, "the date 1899-12-31 lies before"},
+        {"20271215T230000Z", "20271216T010000Z", false,
+         "the date 2027-12-16 lies more than a year after today"},
+        {"20271215T080000Z", "20271215T090000Z", false, ""},
+        {"00261215T080000Z", "00261215T090000Z", true, ""},
+    };
+    for (const auto& c : cases) {
+        TimeZone zone("UTC0");
+        ReadOptions options;
+        if (!c.anyDate) options.dates = LikelyDates(today);
+        ImportBatch batch;
+        ImportResult r = ReadTimewarriorExport(std::string(R"([{"start":")") + c.start +
+                                                   R"(","end":")" + c.end + "\"}]",
+                                               batch, options);
+        EXPECT_EQ(r.ok, !*c.message) << c.start << ": " << r.message;
+        EXPECT_EQ(r.unlikelyDate, !!*c.message) << c.start;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.start << ": " << r.message;
+    }
 }
 
 // The minutes the day calculation gives a record.
-int32_t Minutes(const ImportRecord& r) { return RecordDuration(r.start, r.stop); }
+int32_t Minutes(const ImportRecord& r) {
+    return RecordDuration(r.start, r.stop);
+}
 
 TEST(ReadTimewarriorExport, EveryIntervalKeepsItsRealMinutesAcrossClockChanges) {
     const struct {
