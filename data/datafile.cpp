@@ -316,6 +316,8 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
     std::string tempPath;
     int err = 0;
     int fd = CreateTemporary(path, tempPath, &err);
+    struct stat written;
+    const bool known = fd >= 0 && ::fstat(fd, &written) == 0;
     if (fd >= 0 && !WriteAll(fd, bytes.data(), bytes.size(), &err)) {
         // If writing the temporary file failed, the real file must not be replaced.
         ::close(fd);
@@ -329,6 +331,12 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
         return result;
     }
     result.Ok = true;
+    // Putting it in place changed its times; it is still the file written
+    // while it has that inode.
+    struct stat now;
+    if (known && ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+        now.st_dev == written.st_dev && now.st_ino == written.st_ino)
+        result.Written = now;
     return result;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The data file: the three tables one after the other, in their exact byte
 // layout. data/store.h decides when and where it is read and written.
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "data/util.h"
@@ -60,6 +62,10 @@ std::string SaveTablesToBytes(const Diary& diary, ProgressSink* progress = nullp
 struct SaveResult {
     bool Ok = false;
     std::string Message; // why the save failed
+    // The file as it stood right after it was put in place, when it was
+    // still the one written: what a summary of the bytes written is stamped
+    // with.
+    std::optional<struct stat> Written;
 };
 
 // Puts bytes on disk as the file at path, whole or not at all: they go to a

@@ -314,6 +314,18 @@ bool ReadBySummary(int fd, const IndexSummary& summary, DiaryIndex& index) {
 
 } // namespace
 
+bool KeepSummaryOfWritten(const std::string& cachePath, const std::string& bytes,
+                          const FileStamp& written) {
+    if (cachePath.empty() || bytes.size() != written.Size) return false;
+    // The summary needs no day kept: it notes where each one is.
+    DiaryIndex index;
+    index.KeepNoDays();
+    Summarizer summarizer(index);
+    if (ScanDiaryBytes(bytes.data(), bytes.size(), summarizer).Status != LoadStatus::Complete)
+        return false;
+    return WriteIndexCache(cachePath, std::move(summarizer).Summary(written, index));
+}
+
 SummaryReading ReadWithSummary(DiaryIndex& index, const std::string& path,
                                const std::string& cachePath, int64_t now) {
     SummaryReading reading;

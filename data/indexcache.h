@@ -83,6 +83,15 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary);
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end);
 
+// Keeps a summary of bytes, which the caller has just written as the file
+// stamped written, in the cache file at cachePath, so that the first report
+// after a save reads only its weeks. Only the writer can do this safely: it
+// holds the diary's write lock, so no other writer of ours changes the file
+// between the write and the stamp. False when bytes are not a whole diary or
+// the cache cannot be written, which only costs the next reading its speed.
+bool KeepSummaryOfWritten(const std::string& cachePath, const std::string& bytes,
+                          const FileStamp& written);
+
 // How a reading by way of the summary went.
 struct SummaryReading {
     LoadResult Result;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/backups.h"
+#include "data/indexcache.h"
 #include "data/lock.h"
 #include "data/paths.h"
 
@@ -197,6 +198,10 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
     if (saved.Ok) {
         base_ = bytes;
         damagedFile_.clear();
+        // The reports' summary of what was just written, while the lock
+        // keeps the file as it is.
+        if (saved.Written)
+            KeepSummaryOfWritten(IndexCachePath(dataPath_), result, FileStamp::Of(*saved.Written));
     }
     return outcome;
 }

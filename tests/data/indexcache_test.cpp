@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "bench/generator.h"
 #include "data/diaryindex.h"
+#include "data/store.h"
 #include "support/tempdir.h"
 #include "support/test_environment.h"
 
@@ -218,6 +220,44 @@ TEST_F(IndexCache, AFileThatChangedInPlaceIsReadWhole) {
     EXPECT_TRUE(ExpectSameReadings(39995, 40001));
 }
 
+// Whatever saves the diary leaves the summary of what it wrote, so that the
+// first report after a change reads only its weeks, at once; a file written
+// by anything else is read whole first.
+TEST_F(IndexCache, TheFirstReadingAfterASaveGoesByTheWritersSummary) {
+    Diary diary;
+    FillMixed(diary);
+    ASSERT_TRUE(WriteFileAtomically(data, SaveTablesToBytes(diary)).Ok);
+    const std::string kept = IndexCachePath(data);
+    ASSERT_NE(kept, "");
+    std::filesystem::remove(kept);
+    const auto firstReading = [&] {
+        DiaryIndex index;
+        index.KeepOnly(39995, 40001);
+        const SummaryReading read = ReadWithSummary(index, data, kept, std::time(nullptr));
+        DiaryIndex whole;
+        whole.KeepOnly(39995, 40001);
+        whole.ReadFile(data);
+        EXPECT_EQ(Contents(index), Contents(whole));
+        return read.BySummary;
+    };
+    EXPECT_FALSE(firstReading()) << "written by another program";
+
+    for (int change = 0; change < 2; ++change) {
+        DiaryStore store(data);
+        Diary opened;
+        ASSERT_EQ(store.Open(opened).Status, LoadStatus::Complete);
+        static_cast<TCategoryData*>(static_cast<TTimeArray*>(opened.days.Get(0))->Totals->Get(0))
+            ->Duration = 100 + change;
+        ASSERT_TRUE(store.Save(opened).Written);
+        EXPECT_TRUE(firstReading()) << "change " << change;
+        DiaryIndex index;
+        index.KeepOnly(39995, 40001);
+        ReadWithSummary(index, data, kept, std::time(nullptr));
+        EXPECT_NE(Contents(index).find("A/30/" + std::to_string(100 + change)), std::string::npos);
+    }
+    std::filesystem::remove(kept);
+}
+
 TEST_F(IndexCache, NoSummaryIsKeptOfAFileThatJustChanged) {
     WriteFile(data, MixedBytes());
     DiaryIndex index;
@@ -282,8 +322,7 @@ TEST_F(IndexCache, AFileNotReadWholeIsNotSummarized) {
         WriteFile(data, damaged);
         DiaryIndex index;
         index.KeepOnly(39995, 40001);
-        EXPECT_NE(ReadWithSummary(index, data, cache, Later()).Result.Status,
-                  LoadStatus::Complete);
+        EXPECT_NE(ReadWithSummary(index, data, cache, Later()).Result.Status, LoadStatus::Complete);
         EXPECT_FALSE(std::filesystem::exists(cache));
     }
 }
