@@ -347,7 +347,9 @@ void DrawSeries(Chart& chart, const ChartInput& in, const RowValueList& values, 
 
 ChartPlotBox PlotBoxOf(const Chart& chart) {
     ChartPlotBox plot;
-    plot.Right = ChartPlotRight + std::max(0, chart.Width - ChartFirstWidth);
+    const int extra = std::max(0, chart.Width - ChartFirstWidth);
+    const int legendShort = std::max(0, ChartPlotRight + extra + chart.LegendWidth - chart.Width);
+    plot.Right = ChartPlotRight + extra - std::min(extra, legendShort);
     plot.Bottom = ChartPlotBottom + std::max(0, chart.Height - ChartFirstHeight);
     return plot;
 }
@@ -360,6 +362,12 @@ Chart ComputeChart(const ChartInput& in, const FontMetrics& metrics, int width, 
     Chart chart;
     chart.Width = std::max(width, ChartFirstWidth);
     chart.Height = std::max(height, ChartFirstHeight);
+    // The legend's entries: the line and point, then the name, as DrawSeries
+    // places them, and a little air after it.
+    for (const ChartRow& row : in.Rows)
+        if (row.Selected)
+            chart.LegendWidth =
+                std::max(chart.LegendWidth, 45 + metrics.TextWidth(row.Caption) + 4);
     DrawFrame(chart);
 
     // "Name" and "Sum" are no data columns.

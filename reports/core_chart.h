@@ -73,6 +73,8 @@ struct Chart {
     std::vector<ChartOp> Ops;
     // The selected state of every table row, in row order, as the drawing saw it.
     std::vector<bool> RowSelection;
+    // How far right of the plot area the widest legend entry reaches.
+    int LegendWidth = 0;
 };
 
 // Colours of the chart.
@@ -90,7 +92,9 @@ inline constexpr int ChartPlotLeft = 50, ChartPlotTop = 15, ChartPlotRight = 505
 
 // The plot area of a chart of any size: the scale keeps its room at the left,
 // the legend its room at the right and the column captions theirs below; the
-// plot area takes what the chart grew by.
+// plot area takes what the chart grew by, less what the legend's longest name
+// needs beyond its first room (so a wider chart shows names that the first
+// size cuts, and the first size stays as it always was).
 struct ChartPlotBox {
     int Left = ChartPlotLeft, Top = ChartPlotTop, Right = ChartPlotRight, Bottom = ChartPlotBottom;
 };

@@ -72,6 +72,34 @@ TEST(ChartSize, AtTheFirstSizeOrBelowItIsTheChartOfTheFirstSize) {
     }
 }
 
+// A name too long for the legend's first room is cut at the first size, as
+// it always was; a wider chart gives it the room it needs before the plot
+// area takes the rest.
+TEST(ChartSize, AWiderChartShowsTheLegendsLongNamesWhole) {
+    const SizeMetrics metrics;
+    ChartInput in = WeekInput(false);
+    in.Rows[0].Caption = "Quarterly planning"; // 18 characters: 108 pixels
+    struct Case {
+        int width;
+        int right; // of the plot area
+    };
+    // The entry needs 45 + 108 + 4 pixels right of the plot area.
+    for (const Case& c : {Case{605, 505}, Case{620, 505}, Case{700, 543}, Case{1500, 1343}}) {
+        SCOPED_TRACE(c.width);
+        const Chart chart = ComputeChart(in, metrics, c.width, 303);
+        EXPECT_EQ(PlotBoxOf(chart).Right, c.right);
+        for (const ChartOp& op : chart.Ops)
+            if (op.Text == "Quarterly planning" && c.width >= 700) {
+                EXPECT_EQ(op.Left, c.right + 45);
+                EXPECT_LE(op.Left + 108, c.width);
+            }
+    }
+    // At the first size nothing changes for it.
+    const Chart first = ComputeChart(in, metrics);
+    EXPECT_TRUE(SameOps(ComputeChart(in, metrics, 605, 303), first));
+    EXPECT_EQ(PlotBoxOf(first).Right, 505);
+}
+
 TEST(ChartSize, ThePlotAreaTakesWhatTheChartGrewBy) {
     const SizeMetrics metrics;
     struct Case {
