@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/dayorder.h"
 #include "data/textforms.h"
 
 namespace zorvan {
@@ -13,6 +14,21 @@ namespace {
 void Restore(TField& object, const std::string& bytes) {
     Reader reader(bytes.data(), bytes.size());
     object.Load(&reader);
+}
+
+// Puts the days in order (order[i] is the day that comes i-th), or back
+// from it. The day objects move and never change, so the windows'
+// references to them stay good.
+void Reorder(TArray& days, const std::vector<int32_t>& order, bool forward) {
+    auto& items = days.Items;
+    std::vector<std::unique_ptr<TField>> moved(items.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (forward)
+            moved[i] = std::move(items[order[i]]);
+        else
+            moved[order[i]] = std::move(items[i]);
+    }
+    items = std::move(moved);
 }
 
 std::string RecordTime(const TRecord& record) {
@@ -104,6 +120,17 @@ void DiaryEditor::ExchangeDays(int32_t day, int32_t other) {
     Keep(std::move(step));
 }
 
+bool DiaryEditor::SortDaysByDate() {
+    if (DaysInDateOrder(diary_.days)) return false;
+    Step step;
+    step.kind = Kind::DaysSorted;
+    step.what = "Sort Days by Date";
+    step.order = DateOrder(diary_.days);
+    Reorder(diary_.days, step.order, true);
+    Keep(std::move(step));
+    return true;
+}
+
 void DiaryEditor::CloseDay(int32_t day, const std::function<void(TTimeArray&)>& calculate) {
     ChangeDay(day, "Calculate " + FormatDate(Day(day)->Date), -1, -1, calculate);
 }
@@ -185,6 +212,10 @@ ChangePlace DiaryEditor::Apply(const Step& step, bool forward) {
         place.Day = forward ? step.other : step.day;
         place.OtherDay = forward ? step.day : step.other;
         break;
+    case Kind::DaysSorted:
+        Reorder(diary_.days, step.order, forward);
+        place.DaysReordered = true;
+        break;
     case Kind::TableChanged:
         Restore(Table(step.table), forward ? step.after : step.before);
         break;
@@ -214,7 +245,8 @@ size_t DiaryEditor::HistoryBytes() const {
     for (const auto* steps : {&done_, &undone_}) {
         bytes += steps->capacity() * sizeof(Step);
         for (const Step& step : *steps)
-            bytes += step.what.capacity() + step.before.capacity() + step.after.capacity();
+            bytes += step.what.capacity() + step.before.capacity() + step.after.capacity() +
+                     step.order.capacity() * sizeof(int32_t);
     }
     return bytes;
 }

@@ -31,6 +31,9 @@ struct ChangePlace {
     int32_t OtherDay = -1;
     // True when days were added or removed: the day list is built anew.
     bool DayCountChanged = false;
+    // True when the days were put in another order: every row may have
+    // changed, so the day list is built anew.
+    bool DaysReordered = false;
 };
 
 class DiaryEditor {
@@ -49,6 +52,9 @@ class DiaryEditor {
     void DeleteDay(int32_t day);
     // Exchanges two days of the day table ("Day Up" and "Day Down").
     void ExchangeDays(int32_t day, int32_t other);
+    // Puts the days in date order ("Sort Days by Date"); days of one date
+    // keep their order. False, and nothing kept, when they were in order.
+    bool SortDaysByDate();
     // Closes a day with calculate (the day calculation, handed in because it
     // lives above the stored objects).
     void CloseDay(int32_t day, const std::function<void(TTimeArray&)>& calculate);
@@ -84,7 +90,7 @@ class DiaryEditor {
     size_t HistoryBytes() const;
 
   private:
-    enum class Kind { DayChanged, DayAdded, DayDeleted, DaysExchanged, TableChanged };
+    enum class Kind { DayChanged, DayAdded, DayDeleted, DaysExchanged, DaysSorted, TableChanged };
     struct Step {
         Kind kind = Kind::DayChanged;
         std::string what;
@@ -94,6 +100,9 @@ class DiaryEditor {
         std::string before, after; // stream form of the day or the table
         int32_t recordBefore = -1; // the record to select after undo
         int32_t recordAfter = -1;  // the record to select after redo
+        // The days' order after sorting: the index each one had before. The
+        // days themselves stay as they are, so the step holds no bytes.
+        std::vector<int32_t> order;
     };
 
     TTimeArray* Day(int32_t day) const { return diary_.days.At<TTimeArray>(day); }

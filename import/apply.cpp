@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/dayorder.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
 #include "import/csv.h"
@@ -170,11 +171,16 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         auto* category = diary.categories.At<TCategory>(diary.categories.Add());
         category->Name = name;
     }
-    const int32_t firstNew = diary.days.Count();
-    diary.days.Items.reserve(diary.days.Items.size() + summary.addedDays.size());
+    // The new days are made apart from the diary, closed there when asked,
+    // and then each put in its date's place.
+    TDays newDays;
+    newDays.Items.reserve(summary.addedDays.size());
+    std::vector<double> dates;
+    dates.reserve(summary.addedDays.size());
     for (const auto& [begin, end] : added) {
-        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        auto* day = newDays.At<TTimeArray>(newDays.Add());
         day->Date = batch.records[order[begin]].date;
+        dates.push_back(day->Date);
         for (size_t i = begin; i < end; ++i) {
             const ImportRecord& r = batch.records[order[i]];
             auto* record = day->At<TRecord>(day->Add());
@@ -186,9 +192,20 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
     }
     if (options.calculateBefore != 0) {
         summary.calculated =
-            CalculateDaysBefore(diary.days, diary.categories, options.calculateBefore, firstNew)
-                .size();
+            CalculateDaysBefore(newDays, diary.categories, options.calculateBefore).size();
     }
+    // The places are found in the diary as it was; the new days come in date
+    // order, so those of one place keep it among themselves.
+    const std::vector<int32_t> places = DatePlaces(diary.days, dates);
+    std::vector<std::unique_ptr<TField>> days;
+    days.reserve(diary.days.Items.size() + newDays.Items.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= diary.days.Items.size(); ++i) {
+        while (next < places.size() && static_cast<size_t>(places[next]) == i)
+            days.push_back(std::move(newDays.Items[next++]));
+        if (i < diary.days.Items.size()) days.push_back(std::move(diary.days.Items[i]));
+    }
+    diary.days.Items = std::move(days);
     return {};
 }
 

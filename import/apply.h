@@ -46,9 +46,10 @@ struct ImportOptions {
 };
 
 // Adds the batch to the tables: the records grouped by date into new open
-// days after the existing ones (in date order, each day's records in order of
-// start), and the categories they use that the table lacks, with weight 0, in
-// order of first use.
+// days (each day's records in order of start), each put in its date's place
+// in the day list, after the last day whose date is not later than its own;
+// and the categories they use that the table lacks, with weight 0, in order
+// of first use.
 //
 // A record's category name is the table's category of exactly that name;
 // otherwise, when exactly one category's name differs from it in letter case

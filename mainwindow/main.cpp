@@ -18,6 +18,7 @@
 
 #include "data/background_save.h"
 #include "data/datafile.h"
+#include "data/dayorder.h"
 #include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
@@ -161,6 +162,10 @@ void TForm1::CreateMenu() {
     Redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Redo, &QAction::triggered, this, &TForm1::RedoClick);
+    edit->addSeparator();
+    SortDays = edit->addAction("Sort Days by Date");
+    SortDays->setObjectName("SortDays");
+    connect(SortDays, &QAction::triggered, this, &TForm1::SortDaysClick);
     EditMenuChange();
 
     Tracker = new Tracking(this);
@@ -325,6 +330,7 @@ void TForm1::FormCreate() {
     Away =
         new AwayWatch(Tracker, this, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     FillDayList();
+    EditMenuChange();
     UpdateTitle();
     outside_ = new OutsideChanges(this);
     // The first look (for conflict copies above all) comes once the window
@@ -516,6 +522,7 @@ void TForm1::EditMenuChange() {
     Undo->setEnabled(Editor && Editor->CanUndo());
     Redo->setText(Utf8(Editor ? Editor->RedoText() : "Redo"));
     Redo->setEnabled(Editor && Editor->CanRedo());
+    SortDays->setEnabled(DayTable && !DaysInDateOrder(*DayTable));
 }
 
 void TForm1::UndoClick() {
@@ -527,7 +534,9 @@ void TForm1::RedoClick() {
 }
 
 void TForm1::ShowChange(const ChangePlace& place) {
-    if (place.Part == ChangePlace::Table::Days) {
+    if (place.DaysReordered) {
+        ShowDayOrder();
+    } else if (place.Part == ChangePlace::Table::Days) {
         {
             // Only these rows changed, so only they are touched: a refill of
             // a long diary's list would keep the window busy for long. The
@@ -736,6 +745,10 @@ void TForm1::ListChange() {
 
 void TForm1::AddClick() {
     if (!recordDialog_ || !CurrentDayOpen() || !MayChange()) return;
+    if (CategoryTable->Count() == 0) {
+        OfferCategoriesFirst();
+        return;
+    }
     const TTimeArray* day = CurrentDay;
     // The dialog edits a new record of its own; the day gets it only on Ok.
     TRecord record;

@@ -138,6 +138,7 @@ class TForm1 : public QMainWindow {
     // The Edit menu's entries.
     QAction* Undo = nullptr;
     QAction* Redo = nullptr;
+    QAction* SortDays = nullptr;
 
     // The day list.
     void FillDayList();
@@ -165,6 +166,8 @@ class TForm1 : public QMainWindow {
     // reports window.
     void UndoClick();
     void RedoClick();
+    // "Sort Days by Date": the day list in date order, one step to undo.
+    void SortDaysClick();
 
     void CategoriesClick();
     void ReportsClick();
@@ -208,6 +211,12 @@ class TForm1 : public QMainWindow {
     void EditMenuChange();
     // Shows the day and record an undone or redone change was about.
     void ShowChange(const ChangePlace& place);
+    // After the days were put in another order: the list shows them so, and
+    // the day that was selected stays selected at its new place.
+    void ShowDayOrder();
+    // Add with no categories yet: says that they come first and offers to
+    // open Categories...
+    void OfferCategoriesFirst();
     void SaveInBackground();
     void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
     void SetSaveFailing(bool failing);

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 #include "categories/EditMember.h"
@@ -117,10 +118,17 @@ int main(int argc, char** argv) {
 
     platform::InstallHelpViewer();
 
+    // The diary named on the command line, else the one zorvan-cli opens
+    // too. Qt has taken its own options out of argv by now; the name keeps
+    // its bytes, and a relative one is read from where the program was
+    // started. Everything kept beside the diary (lock, copies, running
+    // record) follows its path.
     // One window per diary: zorvan-cli and sync tools may write beside it
     // (its saves merge what they wrote), but two windows would each keep
     // reloading what the other saved.
-    const std::string dataPath = zorvan::DefaultDataPath();
+    std::error_code error;
+    const std::string dataPath =
+        argc > 1 ? std::filesystem::absolute(argv[1], error).string() : zorvan::DefaultDataPath();
     zorvan::DiaryLock lock(zorvan::DiaryLock::Role::Window);
     if (!lock.TryLock(dataPath)) {
         platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),

@@ -151,7 +151,12 @@ TEST_P(CategoryCancel, DiscardsEveryChangeOfTheOpening) {
     EXPECT_EQ(dialog.WorkTable.Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ButtonEscapeCloseBox, CategoryCancel, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(ButtonEscapeCloseBox, CategoryCancel, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(info.param == 0   ? "CancelButton"
+                                                : info.param == 1 ? "Escape"
+                                                                  : "CloseBox");
+                         });
 
 TEST_F(CategoryTest, AddThenCancelLeavesNothingBehind) {
     WhenOpen(&dialog, [&] {
@@ -269,7 +274,11 @@ TEST_P(CategoryDelete, AsksAndSelectsTheRowInThePlaceOfTheDeletedOne) {
 
 INSTANTIATE_TEST_SUITE_P(LastMiddleOnly, CategoryDelete,
                          ::testing::Values(DeleteCase{3, 2, 1}, DeleteCase{3, 1, 1},
-                                           DeleteCase{3, 0, 0}, DeleteCase{1, 0, -1}));
+                                           DeleteCase{3, 0, 0}, DeleteCase{1, 0, -1}),
+                         [](const auto& info) {
+                             return "Row" + std::to_string(info.param.deleted) + "Of" +
+                                    std::to_string(info.param.rows);
+                         });
 
 TEST_F(CategoryTest, EveryAnswerButNoDeletes) {
     struct {

@@ -6,6 +6,7 @@
 #include "categories/EditMember.h"
 #include "categories/compcat.h"
 #include "support/dialogs.h"
+#include "support/param_name.h"
 
 #include <QGroupBox>
 
@@ -167,7 +168,12 @@ TEST_P(CombCancel, DiscardsEveryChangeMembersIncluded) {
     EXPECT_EQ(Contents(compounds), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(ButtonEscapeCloseBox, CombCancel, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(ButtonEscapeCloseBox, CombCancel, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(info.param == 0   ? "CancelButton"
+                                                : info.param == 1 ? "Escape"
+                                                                  : "CloseBox");
+                         });
 
 TEST_F(CombTest, NewAndAddItemFollowedByCancelLeaveNothingBehind) {
     WhenOpen(&dialog, [&] {
@@ -396,7 +402,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Beta", "Category name is already in use."}, NameCase{"beta", ""},
                       NameCase{"Alpha", ""}, NameCase{"  ", ""},
                       // A category of the table that no closed day uses is free.
-                      NameCase{"Chores", ""}));
+                      NameCase{"Chores", ""}),
+    [](const auto& info) {
+        return testsupport::Spelt(info.param.name) +
+               (*info.param.message ? "_Refused" : "_Accepted");
+    });
 
 TEST_F(CombTest, AnUnchangedNameIsRefusedOnceACategoryOfThatNameAppears) {
     categories.At<TCategoryData>(categories.Add())->Name = "Alpha";
@@ -476,7 +486,13 @@ INSTANTIATE_TEST_SUITE_P(Choices, EditMemberTest,
                                            MemberCase{2, 4, "Category name is already in use."},
                                            MemberCase{1, 0, "Category name is already in use."},
                                            MemberCase{2, 3, ""}, MemberCase{1, 1, ""},
-                                           MemberCase{0, 4, ""}, MemberCase{0, 2, ""}));
+                                           MemberCase{0, 4, ""}, MemberCase{0, 2, ""}),
+                         [](const auto& info) {
+                             const MemberCase& c = info.param;
+                             return "Member" + std::to_string(c.member) + "_Entry" +
+                                    (c.entry < 0 ? std::string("None") : std::to_string(c.entry)) +
+                                    (*c.message ? "_Refused" : "_Accepted");
+                         });
 
 TEST_F(CombTest, AMemberNoLongerFoundOpensWithNoEntryChosen) {
     auto* alpha = compounds.At<TCombined>(0);

@@ -3,6 +3,7 @@
 #include "categories/editcat.h"
 
 #include "support/dialogs.h"
+#include "support/param_name.h"
 
 using namespace dialogtest;
 using zorvan::TArray;
@@ -127,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Rest", "5 ", "'5 ' is not a valid integer value.", "Zorvan calculator", "Comment"},
         Refusal{"Rest", "101", "Weight range is -100 .. 100", "Error", "Weight"},
         Refusal{"Rest", "-101", "Weight range is -100 .. 100", "Error", "Weight"},
-        Refusal{"Rest", "1000", "Weight range is -100 .. 100", "Error", "Weight"}));
+        Refusal{"Rest", "1000", "Weight range is -100 .. 100", "Error", "Weight"}),
+    [](const auto& info) {
+        return testsupport::Spelt(info.param.name) + "_" + testsupport::Spelt(info.param.weight);
+    });
 
 struct Accepted {
     const char* name;
@@ -156,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(Values, EditCatAccepts,
                                            Accepted{"Work", " 5", 5}, Accepted{"Work", "+7", 7},
                                            // Letter case and a trailing blank make it another name.
                                            Accepted{"sleep", "1", 1}, Accepted{"Sleep ", "1", 1},
-                                           Accepted{"   ", "1", 1}));
+                                           Accepted{"   ", "1", 1}),
+                         [](const auto& info) {
+                             return testsupport::Spelt(info.param.name) + "_" +
+                                    testsupport::Spelt(info.param.weight);
+                         });
 
 TEST_F(EditCatTest, CancelAndEscapeAfterBadInputLeaveTheCategory) {
     for (int way = 0; way < 3; ++way) {

@@ -120,6 +120,46 @@ TEST_F(ApplyImportTest, CalculateIsRefusedWhenTheImportWouldAddCategories) {
     EXPECT_FALSE(again.unweighedCategories);
 }
 
+struct PlaceCase {
+    const char* name;
+    std::vector<int> diary;    // days of December 2026, in the diary's order
+    std::vector<int> source;   // days of December 2026 with a record each
+    std::vector<int> expected; // the day list after the import
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"after the newest day", {1, 5}, {7, 9}, {1, 5, 7, 9}},
+    {"before the oldest day", {10, 12}, {3, 4}, {3, 4, 10, 12}},
+    {"between the days, each at its date", {2, 6, 10}, {4, 8, 12}, {2, 4, 6, 8, 10, 12}},
+    {"after the days of a date not later than its own", {2, 2, 6}, {1, 3, 5}, {1, 2, 2, 3, 5, 6}},
+    {"in an unsorted diary, after the last day not later",
+     {2, 20, 10, 25},
+     {12, 22},
+     {2, 20, 10, 12, 22, 25}},
+    {"into an empty diary", {}, {9, 3}, {3, 9}},
+};
+
+TEST(ApplyImport, NewDaysGoToTheirDatesPlaceInTheDayList) {
+    for (const PlaceCase& c : kPlaceCases) {
+        SCOPED_TRACE(c.name);
+        Diary diary;
+        for (int d : c.diary)
+            diary.days.At<TTimeArray>(diary.days.Add())->Date = DateToSerial(2026, 12, d);
+        std::string csv = "date,start,end,category,comment\n";
+        for (int d : c.source)
+            csv += "2026-12-" + std::string(d < 10 ? "0" : "") + std::to_string(d) +
+                   ",09:00,10:00,Work,\n";
+        ImportBatch batch;
+        ASSERT_TRUE(ReadRecordsCsv(csv, batch).ok);
+        ImportSummary summary;
+        ASSERT_TRUE(ApplyImport(batch, diary, ImportOptions{}, summary).ok);
+        std::vector<int> days;
+        for (int32_t i = 0; i < diary.days.Count(); ++i)
+            days.push_back(SerialToDate(diary.days.At<TTimeArray>(i)->Date)->day);
+        EXPECT_EQ(days, c.expected);
+    }
+}
+
 // The category a record takes, whether it comes from a spreadsheet or from
 // Timewarrior.
 TEST(ApplyImport, ANameFindsTheOneCategoryThatDiffersInLetterCaseOnly) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/param_name.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,6 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"import/apply.cpp", "#include \"track/track.h\"\n", true},
         Planted{"cli/track.cpp", "#include \"track/track.h\"\n", false},
         Planted{"mainwindow/main.cpp", "#include \"track/running.h\"\n", false},
-        Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}));
+        Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}),
+    [](const auto& info) {
+        return testsupport::Words(info.param.path) + "_" + testsupport::Words(info.param.text);
+    });
 
 }  // namespace

@@ -1238,7 +1238,12 @@ TEST_F(MainWindowTest, EditMenuNamesTheChangeAndIsDisabledWithNothingToTakeBack)
     EXPECT_EQ(menus, QStringList({"&Edit", "&Track", "&Help"}));
     auto* edit = w.findChild<QMenu*>("EditMenu");
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->actions(), QList<QAction*>({w.Undo, w.Redo}));
+    ASSERT_EQ(edit->actions().size(), 4);
+    EXPECT_EQ(edit->actions()[0], w.Undo);
+    EXPECT_EQ(edit->actions()[1], w.Redo);
+    EXPECT_TRUE(edit->actions()[2]->isSeparator());
+    EXPECT_EQ(edit->actions()[3], w.SortDays);
+    EXPECT_EQ(w.SortDays->text(), "Sort Days by Date");
     EXPECT_EQ(w.Undo->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Z")}));
     EXPECT_EQ(w.Redo->shortcuts(),
               QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
@@ -1265,12 +1270,125 @@ TEST_F(MainWindowTest, EditMenuNamesTheChangeAndIsDisabledWithNothingToTakeBack)
     // A screen reader meets the entries as menu items with their texts and keys.
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->childCount(), 2);
+    ASSERT_EQ(menu->childCount(), 4);
     EXPECT_EQ(menu->child(0)->role(), QAccessible::MenuItem);
     EXPECT_EQ(menu->child(0)->text(QAccessible::Name), "Undo New Day 20.12.26");
     EXPECT_TRUE(menu->child(1)->state().disabled);
     EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), "Ctrl+Z");
     EXPECT_EQ(menu->child(1)->text(QAccessible::Accelerator), "Ctrl+Shift+Z");
+}
+
+struct SortCase {
+    const char* name;
+    std::vector<DayPlan> days;
+    int select;         // the row selected before sorting
+    bool enabled;       // "Sort Days by Date" can be chosen
+    QStringList sorted; // the comments of the day list after it
+    int selectedAfter;  // the row of the same day after it
+};
+
+const std::vector<SortCase>& SortCases() {
+    static const std::vector<SortCase> cases = {
+        {"days entered late come to their date",
+         {{2026, 12, 16, "c"}, {2026, 12, 14, "a"}, {2026, 12, 15, "b", true}},
+         0,
+         true,
+         {"a", "b", "c"},
+         2},
+        {"days of one date keep their order",
+         {{2026, 12, 15, "b1"}, {2026, 12, 14, "a"}, {2026, 12, 15, "b2"}},
+         0,
+         true,
+         {"a", "b1", "b2"},
+         1},
+        {"days in date order already",
+         {{2026, 12, 14, "a"}, {2026, 12, 15, "b"}, {2026, 12, 15, "b2"}},
+         1,
+         false,
+         {"a", "b", "b2"},
+         1},
+    };
+    return cases;
+}
+
+TEST_F(MainWindowTest, SortDaysByDateIsOneStepAndKeepsTheSelectedDay) {
+    for (const SortCase& c : SortCases()) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        WriteDiary(c.days);
+        TForm1& w = Open();
+        const auto comments = [&] {
+            QStringList texts;
+            for (int i = 0; i < w.DayList->rowCount(); ++i)
+                texts << w.DayList->Text(i, 1);
+            return texts;
+        };
+        const QStringList entered = comments();
+        SelectDay(c.select);
+        const zorvan::TTimeArray* day = w.CurrentDay;
+        EXPECT_EQ(w.SortDays->isEnabled(), c.enabled);
+        if (!c.enabled) continue;
+
+        w.SortDays->trigger();
+        EXPECT_EQ(comments(), c.sorted);
+        EXPECT_EQ(w.DayList->SelectedRow(), c.selectedAfter);
+        EXPECT_EQ(w.CurrentDay, day);
+        EXPECT_FALSE(w.SortDays->isEnabled());
+        EXPECT_EQ(w.Undo->text(), "Undo Sort Days by Date");
+
+        w.Undo->trigger();
+        EXPECT_EQ(comments(), entered);
+        EXPECT_EQ(w.DayList->SelectedRow(), c.select);
+        EXPECT_TRUE(w.SortDays->isEnabled());
+        w.Redo->trigger();
+        EXPECT_EQ(comments(), c.sorted);
+        EXPECT_EQ(w.DayList->SelectedRow(), c.selectedAfter);
+        // The table itself is in that order, not only the list.
+        for (int i = 0; i < w.DayList->rowCount(); ++i)
+            EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(i)->Name, c.sorted[i].toStdString());
+    }
+}
+
+struct NoCategoriesCase {
+    const char* name;
+    bool byKey; // Insert in the record list, else the Add button
+    Answer answer;
+    int categoriesOpened;
+};
+
+const NoCategoriesCase kNoCategoriesCases[] = {
+    {"Add, Yes opens Categories...", false, Answer::Yes, 1},
+    {"Add, No does nothing", false, Answer::No, 0},
+    {"Insert, Yes opens Categories...", true, Answer::Yes, 1},
+};
+
+TEST_F(MainWindowTest, AddWithoutCategoriesSaysTheyComeFirst) {
+    for (const NoCategoriesCase& c : kNoCategoriesCases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        QFile::remove(QString::fromStdString(dataPath_));
+        messages_.clear();
+        TForm1& w = Open();
+        int opened = 0;
+        w.OnCategories = [&] { ++opened; };
+        AnswerDay("14.12.26", "", true);
+        Click(w.NewDay);
+        ASSERT_EQ(w.DayList->rowCount(), 1);
+        AnswerRecord(-1, "08:00", "09:00", true);
+        answers_ = {c.answer};
+        if (c.byKey)
+            QTest::keyRelease(w.List, Qt::Key_Insert);
+        else
+            Click(w.Add);
+        EXPECT_FALSE(dialogSeen_) << "no record dialog with an empty category box";
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].buttons, platform::Buttons::YesNo);
+        EXPECT_TRUE(messages_[0].text.contains("categories come first"))
+            << messages_[0].text.toStdString();
+        EXPECT_TRUE(messages_[0].text.contains("Categories...")) << messages_[0].text.toStdString();
+        EXPECT_EQ(opened, c.categoriesOpened);
+        EXPECT_EQ(w.CurrentDay->Count(), 0);
+    }
 }
 
 TEST_F(MainWindowTest, AfterUndoTheDayAndRecordOfTheChangeAreSelected) {

@@ -79,4 +79,60 @@ TEST(ShippedHelp, SaysHowToCloseTheHelpWindow) {
     }
 }
 
+// A new user reads the beginning first: it says that the categories come
+// before the days, and the days before their records.
+QString ReadSource(const char* path) {
+    QFile f(QString(ZORVAN_SOURCE_DIR) + "/" + path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    return QString::fromUtf8(f.readAll()).simplified();
+}
+
+TEST(ShippedHelp, DocumentsOpenWithTheFirstSteps) {
+    const struct {
+        const char* name;
+        QString text;
+        const char* heading; // the first steps, before everything else
+        const char* before;  // a heading that must come after them
+    } cases[] = {
+        {"help", ShippedHelp().at(zorvan::kHelpContents).Body.simplified(), "## First steps",
+         "## Topics"},
+        {"README", ReadSource("README.md"), "## First steps", "## Set-up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype steps = c.text.indexOf(c.heading);
+        ASSERT_GE(steps, 0);
+        EXPECT_LT(steps, c.text.indexOf(c.before));
+        const QString section = c.text.mid(steps, c.text.indexOf("## ", steps + 3) - steps);
+        const qsizetype categories = section.indexOf("Categories...");
+        const qsizetype days = section.indexOf("New Day");
+        EXPECT_GE(categories, 0);
+        EXPECT_LT(categories, days);
+        EXPECT_GT(section.indexOf("Add", days), days) << "the records after the days";
+        EXPECT_TRUE(section.contains("Sort Days by Date")) << "how to put the days in order";
+    }
+}
+
+// Every key the help names, and every key bound in a menu, is in the manual
+// page's KEYS section.
+TEST(ShippedHelp, TheManualPageListsEveryKey) {
+    QString manual = ReadSource("resources/zorvan.1");
+    manual = manual.mid(manual.indexOf(".SH KEYS"));
+    manual = manual.left(manual.indexOf(".SH", 4));
+    QStringList keys = {"F1",     "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y",       "F6",
+                        "F7",     "F8",     "Ctrl+Tab",     "Escape",       "Ctrl+W",
+                        "Insert", "Delete", "Space",        "Enter",        "Ctrl+C",
+                        "Ctrl+1", "Ctrl+2", "Ctrl+3",       "Ctrl+Shift+A", "Shift+F10"};
+    static const QRegularExpression key(
+        R"(`((?:Ctrl\+|Shift\+|Alt\+)*(?:F\d+|Escape|Enter|Insert|Delete|Space|Tab|Menu|[A-Z0-9]))`)");
+    for (const auto& [context, topic] : ShippedHelp()) {
+        auto it = key.globalMatch(topic.Body);
+        while (it.hasNext())
+            keys << it.next().captured(1);
+    }
+    keys.removeDuplicates();
+    for (const QString& k : keys)
+        EXPECT_TRUE(manual.contains(k)) << k.toStdString();
+}
+
 } // namespace
