@@ -87,7 +87,7 @@ TEST(ManyWriters, AHundredRoundsOfTheWindowAndTwoCliProcessesLoseNothing) {
             f.close();
             cli[k] = std::make_unique<QProcess>();
             cli[k]->setProgram(QString(ZORVAN_BIN_DIR) + "/zorvan-cli");
-            cli[k]->setArguments({"import", "--data", data, "--from", "csv", csv});
+            cli[k]->setArguments({"import", "--data", data, "--any-date", "--from", "csv", csv});
             cli[k]->start();
         }
         // Now and then a process is killed at a random moment of its run
