@@ -1,6 +1,7 @@
 #include "data/textforms.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -274,6 +275,14 @@ std::optional<CivilDate> SerialToDate(double serial) {
 
 bool SerialHasDate(double serial) {
     return WholeSerial(serial).has_value();
+}
+
+std::string SerialNumberText(double serial) {
+    if (std::isnan(serial)) return "NaN";
+    if (std::isinf(serial)) return serial > 0 ? "infinity" : "-infinity";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, serial);
+    return std::string(text, written.ptr);
 }
 
 double DateToSerial(int year, int month, int day) {

@@ -49,6 +49,10 @@ const DayNames& DefaultDayNames();
 std::optional<CivilDate> SerialToDate(double serial);
 // Whether SerialToDate gives a date for serial, without working it out.
 bool SerialHasDate(double serial);
+// The number a serial holds, for one no calendar can show: "NaN",
+// "infinity", "-infinity", else the shortest text that reads back to it
+// ("1e+300").
+std::string SerialNumberText(double serial);
 // The serial of a valid calendar date.
 double DateToSerial(int year, int month, int day);
 // The calendar of every date the program reads, proleptic Gregorian.
