@@ -13,8 +13,9 @@ namespace zorvan {
 // ---- numbers ----
 
 // "hh:nn" of a time of day or a duration: hours (m div 60) mod 24, minutes
-// m mod 60, two digits each; 1440 reads 00:00.
-std::string ClockText(int32_t minutes);
+// m mod 60, two digits each; 1440 reads 00:00. A negative count (only a
+// damaged file gives one) has its sign before the whole: -65 -> "-01:05".
+std::string ClockText(int64_t minutes);
 // The weight followed by "%": "50%", "-20%", "0%".
 std::string WeightText(int32_t weight);
 // x rounded, halves away from zero on its exact value, to two decimals but to
