@@ -445,8 +445,9 @@ const char* const kNotes =
 
 const char* const kExitStatus =
     "Exit status: 0 success, 1 the diary cannot be read or written (or is in use)\n"
-    "or the output cannot be written, 2 a usage error or a bad date or time, 3 an\n"
-    "import or a change refused (nothing written), 4 the diary is damaged (what\n"
+    "or the output cannot be written (a diary saved before is named), 2 a usage\n"
+    "error or a bad date or time, 3 an import or a change refused (nothing\n"
+    "written), 4 the diary is damaged or has days without a calendar date (what\n"
     "could be read was printed).\n";
 
 std::string Usage() {
