@@ -14,11 +14,13 @@
 #include "cli/import.h"
 #include "cli/merge.h"
 #include "cli/output.h"
+#include "cli/stdout.h"
 #include "cli/track.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
 #include "data/indexcache.h"
+#include "data/lock.h"
 #include "data/paths.h"
 #include "data/textforms.h"
 #include "import/clock.h"
@@ -86,6 +88,20 @@ int OrDamaged(int status, int read) {
     return status != 0 ? status : read;
 }
 
+// Names the days whose dates no calendar can show (only a damaged diary has
+// them), with what becomes of them; returns kExitDamagedDiary when there are
+// any, so that a script learns that what was printed is not the whole diary.
+int WarnUndated(const std::vector<UndatedDay>& named, uint64_t count, const std::string& fate,
+                std::ostream& err) {
+    for (const UndatedDay& day : named)
+        err << "zorvan-cli: warning: day " << day.Number << " has no calendar date ("
+            << SerialNumberText(day.Date) << "); " << fate << "\n";
+    if (count > named.size())
+        err << "zorvan-cli: warning: " << count - named.size()
+            << " more days have no calendar date; " << fate << "\n";
+    return count > 0 ? kExitDamagedDiary : 0;
+}
+
 std::string DataPath(const Options& opts) {
     return opts.data.empty() ? DefaultDataPath() : opts.data;
 }
@@ -111,8 +127,20 @@ int RunRecordsCommand(const Options& opts, std::ostream& out, std::ostream& err,
     // over them.
     const std::string path = DataPath(opts);
     Diary whole;
-    const int read = ReadStatus(path, LoadTables(path, whole), err);
+    int read = ReadStatus(path, LoadTables(path, whole), err);
     if (read == 1) return read;
+    std::vector<UndatedDay> undated;
+    uint64_t count = 0;
+    for (int32_t i = 0; i < whole.days.Count(); ++i) {
+        const double date = whole.days.At<TTimeArray>(i)->Date;
+        if (SerialHasDate(date)) continue;
+        if (undated.size() < kMaxUndatedNamed)
+            undated.push_back({static_cast<uint64_t>(i) + 1, date});
+        ++count;
+    }
+    const int dated = WarnUndated(
+        undated, count, "its records are written with no date, and import refuses them", err);
+    if (read == 0) read = dated;
     return OrDamaged(PrintRecords(whole.days, opts.format, out), read);
 }
 
@@ -136,9 +164,11 @@ int RunCalculateCommand(const Options& opts, std::ostream& out, std::ostream& er
     request.before = LocalDateSerial(std::time(nullptr));
     request.dryRun = opts.dryRun;
     if (opts.before) {
-        const std::optional<double> before = ReadDate(*opts.before, CurrentYear());
+        std::optional<double> before = ReadIsoDate(*opts.before);
+        if (!before) before = ReadDate(*opts.before, CurrentYear());
         if (!before) {
-            err << "zorvan-cli: '" << *opts.before << "' is not a date (dd.mm.yy) for --before\n";
+            err << "zorvan-cli: '" << *opts.before
+                << "' is not a date (dd.mm.yy or YYYY-MM-DD) for --before\n";
             return 2;
         }
         request.before = *before;
@@ -180,14 +210,31 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     request.rows = opts.rows;
     request.format = opts.format;
     request.png = opts.png;
-    DiaryIndex diary;
-    KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
     // What the reports need of the whole file is kept in the user's cache
     // between runs, so that a report of a few weeks reads only those weeks.
     const std::string path = DataPath(opts);
-    const int read = ReadStatus(
-        path, ReadWithSummary(diary, path, IndexCachePath(path), std::time(nullptr)).Result, err);
+    const std::string cache = IndexCachePath(path);
+    if (opts.command != "weeks" && !request.all && request.weeks.empty()) {
+        // Without a period the latest one of the list is meant: the week
+        // (month, year) one is in, or the last one one worked in. The list
+        // is known once the file was read; with the summary that reading
+        // costs little.
+        DiaryIndex list;
+        list.KeepNoDays();
+        const LoadResult found = ReadWithSummary(list, path, cache, std::time(nullptr)).Result;
+        if (found.Status == LoadStatus::NoFile || found.Status == LoadStatus::CannotOpen)
+            return ReadStatus(path, found, err);
+        if (const std::optional<PeriodSpan> periods =
+                PeriodListSpan(list.Closed(), request.period, request.firstDay))
+            request.weeks.push_back(IsoDate(static_cast<double>(periods->Last)));
+    }
+    DiaryIndex diary;
+    KeepWhatTheRequestNeeds(opts.command == "weeks", request, diary);
+    int read =
+        ReadStatus(path, ReadWithSummary(diary, path, cache, std::time(nullptr)).Result, err);
     if (read == 1) return read;
+    const int dated = WarnUndated(diary.UndatedDays(), diary.UndatedCount(), "it is left out", err);
+    if (read == 0) read = dated;
     if (opts.command == "weeks") return OrDamaged(PrintWeeks(diary, request, out), read);
     if (opts.command == "report") return OrDamaged(PrintReport(diary, request, out, err), read);
     return OrDamaged(WriteChart(diary, request, writeChart, err), read);
@@ -394,12 +441,13 @@ const char* const kNotes =
     "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
     "PERIOD is a date such as 14.12.26 or 2026-12-14; it selects the period\n"
     "that holds it (the week, month or year, as --by says; default week).\n"
-    "DATE is a date such as 14.12.26 (add's --date also takes 2026-12-14).\n";
+    "DATE is a date such as 14.12.26 or 2026-12-14.\n";
 
 const char* const kExitStatus =
     "Exit status: 0 success, 1 the diary cannot be read or written (or is in use)\n"
-    "or the output cannot be written, 2 a usage error or a bad date or time, 3 an\n"
-    "import or a change refused (nothing written), 4 the diary is damaged (what\n"
+    "or the output cannot be written (a diary saved before is named), 2 a usage\n"
+    "error or a bad date or time, 3 an import or a change refused (nothing\n"
+    "written), 4 the diary is damaged or has days without a calendar date (what\n"
     "could be read was printed).\n";
 
 std::string Usage() {
@@ -573,6 +621,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Options opts;
     const Command* command = nullptr;
     if (int status = Parse(args, command, opts, err)) return status;
+    // A lock this command takes tells whoever it keeps waiting what holds it.
+    DiaryLock::SetHolderName("zorvan-cli " + opts.command);
+    ForgetSavedDiaries();
     return command->run(opts, out, err, writeChart);
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "cli/stdout.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
 #include "import/apply.h"
@@ -98,6 +99,7 @@ int DiaryForChange::Save(std::ostream& err) {
             err << "zorvan-cli: merged with a change made meanwhile; conflict: "
                 << ConflictText(conflict) << " (both versions kept)\n";
     }
+    NoteSavedDiary(path_);
     return 0;
 }
 

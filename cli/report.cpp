@@ -99,12 +99,22 @@ int PrintReport(const DiaryIndex& diary, const ReportRequest& request, std::ostr
                 std::ostream& err) {
     ReportModel model;
     if (int status = BuildReport(diary, request, model, err)) return status;
+    if (model.Columns.empty()) {
+        // An empty period list: a table without columns would be blank lines.
+        err << "zorvan-cli: there is no period to report: the diary has no closed day\n";
+        return 0;
+    }
     const TextTable table = VisibleTable(model);
+    // CSV is what the reports window exports, header first: a spreadsheet
+    // takes a first line for the column captions, and the caption there
+    // would push the real ones into the data.
+    if (request.format == "csv") {
+        out << CsvText(table, CsvStyle::Standard);
+        return 0;
+    }
     out << OneLineText(model.PeriodCaption) << "\n";
     if (request.format == "text")
         out << AlignedText(table);
-    else if (request.format == "csv")
-        out << CsvText(table, CsvStyle::OneLinePerRow);
     else
         out << TabSeparatedText(table);
     return 0;
@@ -114,20 +124,36 @@ int WriteChart(const DiaryIndex& diary, const ReportRequest& request, const Char
                std::ostream& err) {
     ReportModel model;
     if (int status = BuildReport(diary, request, model, err)) return status;
-    std::set<std::string> wanted(request.rows.begin(), request.rows.end());
-    std::set<std::string> found;
-    std::vector<bool> selected;
-    for (const ReportRow& row : model.Rows) {
-        const std::string shown = DecodeToUtf8(row.Caption);
-        const bool chosen = wanted.count(shown) || wanted.count(row.Caption);
-        if (chosen) found.insert(wanted.count(shown) ? shown : row.Caption);
-        selected.push_back(chosen);
-    }
-    for (const std::string& name : wanted) {
-        if (!found.count(name)) {
-            err << "zorvan-cli: the table has no row '" << name << "'\n";
-            return 2;
+    // A name picks the rows captioned exactly so (as shown or as stored);
+    // without one, the only row whose caption differs from it in letter case
+    // alone, as import matches a category.
+    std::vector<bool> selected(model.Rows.size(), false);
+    for (const std::string& name : request.rows) {
+        bool exact = false;
+        for (size_t r = 0; r < model.Rows.size(); ++r) {
+            const std::string& caption = model.Rows[r].Caption;
+            if (caption == name || DecodeToUtf8(caption) == name) selected[r] = exact = true;
         }
+        if (exact) continue;
+        const std::string folded = FoldCase(name);
+        std::vector<size_t> alike;
+        for (size_t r = 0; r < model.Rows.size(); ++r)
+            if (FoldCase(model.Rows[r].Caption) == folded) alike.push_back(r);
+        if (alike.size() == 1) {
+            selected[alike.front()] = true;
+            continue;
+        }
+        if (alike.empty()) {
+            err << "zorvan-cli: the table has no row '" << name << "'\n";
+        } else {
+            err << "zorvan-cli: the table has no row '" << name << "', and " << alike.size()
+                << " rows differ from it in letter case only:";
+            for (size_t r : alike)
+                err << (r == alike.front() ? " '" : ", '") << DecodeToUtf8(model.Rows[r].Caption)
+                    << "'";
+            err << "; give one of them exactly\n";
+        }
+        return 2;
     }
     const ChartInput input = TableChartInput(model, selected, request.percent);
     std::string error;

@@ -58,10 +58,34 @@ bool DescriptorOutput::Finish(std::string& error) {
     return false;
 }
 
+namespace {
+
+std::vector<std::string>& Saved() {
+    static std::vector<std::string> saved;
+    return saved;
+}
+
+} // namespace
+
+void NoteSavedDiary(const std::string& path) {
+    Saved().push_back(path);
+}
+
+void ForgetSavedDiaries() {
+    Saved().clear();
+}
+
+const std::vector<std::string>& SavedDiaries() {
+    return Saved();
+}
+
 int FinishOutput(int status, DescriptorOutput& output, std::ostream& err) {
     std::string error;
     if (output.Finish(error)) return status;
     err << "zorvan-cli: cannot write standard output: " << error << "\n";
+    for (const std::string& path : SavedDiaries())
+        err << "zorvan-cli: the diary " << path
+            << " was saved all the same; only what the command printed is lost\n";
     return status == 0 || status == kExitDamagedDiary ? 1 : status;
 }
 

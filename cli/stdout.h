@@ -6,6 +6,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace zorvan {
 
@@ -40,9 +41,17 @@ class DescriptorOutput : public std::streambuf {
 // returns 0, or the errno of the failure.
 int WriteAll(int fd, const char* data, size_t size);
 
+// The diaries this run of a command saved. Its output may still fail after
+// the save: the user must then learn that the diary was changed all the same,
+// or they would run the command again.
+void NoteSavedDiary(const std::string& path);
+void ForgetSavedDiaries();
+const std::vector<std::string>& SavedDiaries();
+
 // Ends a run of zorvan-cli: writes out and closes its standard output. A
 // failure is told on err and makes the status 1, since the command has not
-// done its work, unless the status already tells of another failure.
+// done its work, unless the status already tells of another failure; a
+// diary saved before it is named as saved.
 int FinishOutput(int status, DescriptorOutput& output, std::ostream& err);
 
 } // namespace zorvan

@@ -26,8 +26,9 @@ inline float AddProduct(float value, int32_t minutes, int32_t weight) {
 }
 
 // The weighted mean: the sum of products divided by the minutes in extended
-// precision and rounded to float. Callers guard against a zero total.
-inline float DivideValue(float sum, int32_t minutes) {
+// precision and rounded to float. Callers guard against a zero total. The
+// reports' sums of minutes are 64-bit; a day's are 32-bit, and exact either way.
+inline float DivideValue(float sum, int64_t minutes) {
     return static_cast<float>(static_cast<long double>(sum) / minutes);
 }
 

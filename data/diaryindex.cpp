@@ -136,6 +136,9 @@ void DiaryIndex::Clear() {
     names_ = NameTable();
     compounds_.Clear();
     closed_ = ClosedSpan();
+    dayNumber_ = 0;
+    undated_.clear();
+    undatedCount_ = 0;
     gatherer_.Clear();
     categoriesKnown_ = false;
     knownCategories_.clear();
@@ -161,6 +164,11 @@ void DiaryIndex::KnowClosedSpan(const ClosedSpan& closed) {
     closed_ = closed;
 }
 
+void DiaryIndex::KnowUndatedDays(const std::vector<UndatedDay>& named, uint64_t count) {
+    undated_.assign(named.begin(), named.begin() + std::min(named.size(), kMaxUndatedNamed));
+    undatedCount_ = count;
+}
+
 void DiaryIndex::KnowCategory(std::string_view name, int32_t weight, int32_t duration) {
     const int32_t id = names_.AddCopied(name);
     knownCategories_.push_back({id, weight, duration, {}});
@@ -184,6 +192,11 @@ void DiaryIndex::StartDay(bool closed, double date) {
     // themselves.
     dayCounts_ = false;
     if (!categoriesKnown_) {
+        ++dayNumber_;
+        if (!SerialHasDate(date)) {
+            if (undated_.size() < kMaxUndatedNamed) undated_.push_back({dayNumber_, date});
+            ++undatedCount_;
+        }
         closed_.Add(closed, date);
         dayCounts_ = gatherCategories_ && gatherer_.StartDay(closed, date);
     }

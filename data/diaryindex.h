@@ -76,6 +76,17 @@ struct IndexedDay {
     size_t FirstItem = 0; // in Items()
 };
 
+// A day whose date no calendar can show (NaN, an infinity, a huge number,
+// only ever in a damaged or crafted file): the reports leave it out, and
+// whoever shows them says so.
+struct UndatedDay {
+    uint64_t Number = 0; // its place in the day table, from 1
+    double Date = 0.0;
+};
+
+// The undated days a reading names; beyond them they are only counted.
+constexpr size_t kMaxUndatedNamed = 20;
+
 // The first and last serial of the closed days whose dates a calendar can
 // show: the span of the reports' week list.
 class ClosedSpan {
@@ -170,8 +181,16 @@ class DiaryIndex : public DiaryHandler {
     // afterwards are only kept.
     void KnowClosedSpan(const ClosedSpan& closed);
     void KnowCategory(std::string_view name, int32_t weight, int32_t duration);
+    // The undated days as a summary of the file lists them (the first
+    // kMaxUndatedNamed of count), after KnowClosedSpan.
+    void KnowUndatedDays(const std::vector<UndatedDay>& named, uint64_t count);
     // Whether the closed span and the report categories were given so.
     bool CategoriesKnown() const { return categoriesKnown_; }
+
+    // The days of the whole day table whose dates no calendar can show,
+    // kept or not: the first kMaxUndatedNamed, and how many there are.
+    const std::vector<UndatedDay>& UndatedDays() const { return undated_; }
+    uint64_t UndatedCount() const { return undatedCount_; }
 
     const std::vector<IndexedDay>& Days() const { return days_; }
     const std::vector<IndexedItem>& Items() const { return items_; }
@@ -218,6 +237,10 @@ class DiaryIndex : public DiaryHandler {
     uint32_t dayItems_ = 0;
 
     ClosedSpan closed_;
+    // Days started so far, and those of them that have no calendar date.
+    uint64_t dayNumber_ = 0;
+    std::vector<UndatedDay> undated_;
+    uint64_t undatedCount_ = 0;
     // The closed span and the categories as given by KnowClosedSpan and
     // KnowCategory.
     bool categoriesKnown_ = false;

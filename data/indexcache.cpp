@@ -17,6 +17,7 @@
 #include "data/hash.h"
 #include "data/openfile.h"
 #include "data/paths.h"
+#include "data/textforms.h"
 
 namespace zorvan {
 
@@ -152,14 +153,10 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
         w.Put(c.Duration);
         w.PutText(c.Name);
     }
-    // In the order of the day table; days without a date (not a number) are
-    // never asked for.
-    uint64_t days = 0;
-    for (const IndexSummary::Day& d : summary.Days)
-        days += !std::isnan(d.Date);
-    w.Put(days);
+    // Every day, in the order of the day table: a day without a date (not a
+    // number) is never asked for, but its place is named in a warning.
+    w.Put(static_cast<uint64_t>(summary.Days.size()));
     for (const IndexSummary::Day& d : summary.Days) {
-        if (std::isnan(d.Date)) continue;
         w.Put(d.Date);
         w.Put(d.TailAt);
     }
@@ -229,6 +226,10 @@ std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileSt
             return std::nullopt;
         previous = day.TailAt;
         if (day.Date >= first && day.Date < end) s.Days.push_back(day);
+        if (!SerialHasDate(day.Date)) {
+            if (s.Undated.size() < kMaxUndatedNamed) s.Undated.push_back({i + 1, day.Date});
+            ++s.UndatedCount;
+        }
     }
     return s;
 }
@@ -290,6 +291,7 @@ class Summarizer : public DiaryHandler {
 // index by the summary; false when the file does not hold them where it says.
 bool ReadBySummary(int fd, const IndexSummary& summary, DiaryIndex& index) {
     index.KnowClosedSpan(ClosedSpan(summary.ClosedFirst, summary.ClosedLast));
+    index.KnowUndatedDays(summary.Undated, summary.UndatedCount);
     for (const IndexSummary::Category& category : summary.Categories)
         index.KnowCategory(category.Name, category.Weight, category.Duration);
     // Days close together in the file are read in one pass, which passes

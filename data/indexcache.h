@@ -23,7 +23,7 @@ namespace zorvan {
 // by other rules (which days count, in which order the categories are listed,
 // where the parts start) is never taken. Raised whenever those rules change;
 // a test holds the summary of a fixed diary and fails when it changes alone.
-constexpr uint32_t kIndexCacheVersion = 2;
+constexpr uint32_t kIndexCacheVersion = 3;
 
 // Which file, in which state: a change to the file changes one of these
 // (saving replaces the file, a write in place moves its change time).
@@ -58,6 +58,10 @@ struct IndexSummary {
     // days dated from first to before end, in the same order.
     std::vector<Day> Days;
     uint64_t CompoundsAt = 0;
+    // When read: the days of the whole table that no calendar can show, the
+    // first kMaxUndatedNamed of them, and how many there are.
+    std::vector<UndatedDay> Undated;
+    uint64_t UndatedCount = 0;
 };
 
 // The cache file for the diary at path: in the user's cache folder, named

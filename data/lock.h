@@ -8,6 +8,8 @@
 //   would each show the other's changes only by reloading all the time).
 // The system holds a lock for the process, so a program that dies (crash,
 // kill, power cut) leaves no lock behind, whatever its lock file still says.
+// The lock file names its holder ("zorvan 4242", "zorvan-cli import 4243"),
+// so that the one who is refused learns what to wait for or to end.
 //
 // The lock file is never reached through a link and never truncated unless
 // this program made it: another user who can write into the diary's folder
@@ -50,6 +52,19 @@ class DiaryLock {
     // What to tell the user after TryLock failed; empty when it did not.
     std::string Message(const std::string& dataPath) const;
 
+    // The name this process writes into the locks it takes, before its
+    // process id: "zorvan-cli import", say. Unless set, the name the program
+    // was started by ("zorvan" for the window). Letters, digits, '.', '_'
+    // and '-' are kept, words are parted by one blank, and the name is cut
+    // to 40 characters.
+    static void SetHolderName(const std::string& name);
+    static std::string HolderName();
+    // The holder named in the lock file after TryLock was refused with
+    // AlreadyOpen: its name and process id, both empty for a lock file
+    // that names none (one of an older version holds only a process id).
+    const std::string& RefusingHolder() const { return holder_; }
+    const std::string& RefusingProcess() const { return holderPid_; }
+
   private:
     // " cannot be opened" (a window) or " cannot be written" (a writer).
     std::string Cannot() const;
@@ -59,6 +74,7 @@ class DiaryLock {
     std::string lockPath_;
     Failure failure_ = Failure::None;
     std::string error_;
+    std::string holder_, holderPid_;
 };
 
 } // namespace zorvan

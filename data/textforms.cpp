@@ -1,6 +1,7 @@
 #include "data/textforms.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -46,15 +47,15 @@ void AppendTwoDigits(std::string& out, int64_t value) {
 
 // ---- numbers ----
 
-std::string ClockText(int32_t minutes) {
-    // Division truncates towards zero, so a negative count (only ever found in
-    // a damaged file) shows its sign in both fields instead of wrapping.
-    const int64_t m = minutes;
+std::string ClockText(int64_t minutes) {
+    const uint64_t m =
+        minutes < 0 ? 0 - static_cast<uint64_t>(minutes) : static_cast<uint64_t>(minutes);
     std::string out;
     out.reserve(12);
-    AppendTwoDigits(out, (m / 60) % 24);
+    if (minutes < 0) out += '-';
+    AppendTwoDigits(out, static_cast<int64_t>((m / 60) % 24));
     out += ':';
-    AppendTwoDigits(out, m % 60);
+    AppendTwoDigits(out, static_cast<int64_t>(m % 60));
     return out;
 }
 
@@ -274,6 +275,14 @@ std::optional<CivilDate> SerialToDate(double serial) {
 
 bool SerialHasDate(double serial) {
     return WholeSerial(serial).has_value();
+}
+
+std::string SerialNumberText(double serial) {
+    if (std::isnan(serial)) return "NaN";
+    if (std::isinf(serial)) return serial > 0 ? "infinity" : "-infinity";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, serial);
+    return std::string(text, written.ptr);
 }
 
 double DateToSerial(int year, int month, int day) {

@@ -13,8 +13,9 @@ namespace zorvan {
 // ---- numbers ----
 
 // "hh:nn" of a time of day or a duration: hours (m div 60) mod 24, minutes
-// m mod 60, two digits each; 1440 reads 00:00.
-std::string ClockText(int32_t minutes);
+// m mod 60, two digits each; 1440 reads 00:00. A negative count (only a
+// damaged file gives one) has its sign before the whole: -65 -> "-01:05".
+std::string ClockText(int64_t minutes);
 // The weight followed by "%": "50%", "-20%", "0%".
 std::string WeightText(int32_t weight);
 // x rounded, halves away from zero on its exact value, to two decimals but to
@@ -49,6 +50,10 @@ const DayNames& DefaultDayNames();
 std::optional<CivilDate> SerialToDate(double serial);
 // Whether SerialToDate gives a date for serial, without working it out.
 bool SerialHasDate(double serial);
+// The number a serial holds, for one no calendar can show: "NaN",
+// "infinity", "-infinity", else the shortest text that reads back to it
+// ("1e+300").
+std::string SerialNumberText(double serial);
 // The serial of a valid calendar date.
 double DateToSerial(int year, int month, int day);
 // The calendar of every date the program reads, proleptic Gregorian.

@@ -1,5 +1,5 @@
 // Any text as report minutes ("hh:mm"): a number or a conversion error,
-// nothing else; and the minutes text of any int32 reads back to it.
+// nothing else; and the minutes text of any count reads back to it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
-        const int32_t minutes = zorvan::TextToMinutes(text);
+        const int64_t minutes = zorvan::TextToMinutes(text);
         if (zorvan::TextToMinutes(zorvan::MinutesToText(minutes)) != minutes) std::abort();
     } catch (const zorvan::EConvertError& e) {
         // The message quotes the text; a zero byte in it ends the message early.

@@ -133,6 +133,12 @@ ImportResult ReadRecordsCsv(std::string_view text, ImportBatch& batch, const Rea
             return {false, place + ": " + std::to_string(columns) +
                                " columns, 5 expected (date,start,end,category,comment)"};
         }
+        if (fields[0].rfind(kNoDatePrefix, 0) == 0) {
+            return {false, place + ": \"" + fields[0] +
+                               "\": the day of this record had no calendar date in the diary "
+                               "that records wrote it from; give it a date YYYY-MM-DD or leave "
+                               "it out"};
+        }
         const std::optional<double> date = ReadIsoDate(fields[0]);
         if (!date) return {false, place + ": \"" + fields[0] + "\" is not a date YYYY-MM-DD"};
         const std::string unlikely = options.dates.Refusal(*date);
@@ -176,7 +182,11 @@ std::string WriteRecords(const TDays& days, char separator) {
     out += '\n';
     for (const auto& item : days.Items) {
         const auto* day = static_cast<const TTimeArray*>(item.get());
-        const std::string date = IsoDate(day->Date);
+        // A day no calendar can show keeps its records all the same, under a
+        // date that says so and that import refuses with its reason.
+        const std::string date = SerialHasDate(day->Date) ? IsoDate(day->Date)
+                                                          : std::string(kNoDatePrefix) + " (" +
+                                                                SerialNumberText(day->Date) + ")";
         for (const auto& r : day->Items) {
             const auto* record = static_cast<const TRecord*>(r.get());
             out += date;

@@ -21,7 +21,11 @@ ImportResult ReadRecordsCsv(std::string_view csv, ImportBatch& batch);
 // Every record of every day, in the diary's order, in the CSV form that
 // ReadRecordsCsv reads (separator ','), or as tab-separated text
 // (separator '\t': tabs and line breaks in texts become blanks). Texts are
-// decoded as the windows show them.
+// decoded as the windows show them. A day whose date no calendar can show
+// gets "no date (NUMBER)" in place of its date, which ReadRecordsCsv refuses.
 std::string WriteRecords(const TDays& days, char separator);
+
+// What stands before the number in the date field of such a day.
+constexpr const char* kNoDatePrefix = "no date";
 
 } // namespace zorvan

@@ -119,7 +119,13 @@ bool ChartCellValue(const std::string& cell, bool percentage, float& value) {
 }
 
 std::string ChartGridLabel(float v, bool percentage, int decimals) {
-    if (!percentage) return MinutesToText(TruncToInt(v));
+    if (!percentage) {
+        // Sums of minutes go beyond int32 in a damaged diary: truncated in
+        // 64 bits, held within them.
+        long double x = std::isfinite(v) ? std::trunc(static_cast<long double>(v)) : 0;
+        x = std::clamp(x, -9e18L, 9e18L);
+        return MinutesToText(static_cast<int64_t>(x));
+    }
 
     if (decimals < 0) decimals = 0;
     long double x = v;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -144,28 +145,28 @@ class LocatedDays {
         return p < 0 ? nullptr : items_[k] + p;
     }
 
-    // The minutes of a compound's members on closed day k.
-    int32_t MemberMinutes(size_t k, const std::vector<int32_t>& memberSlots) const {
-        int32_t minutes = 0;
+    // The minutes of a compound's members on closed day k. Sums of minutes
+    // are 64-bit: a damaged file's counts would wrap around in 32 bits.
+    int64_t MemberMinutes(size_t k, const std::vector<int32_t>& memberSlots) const {
+        int64_t minutes = 0;
         for (int32_t slot : memberSlots)
-            if (const IndexedItem* entry = Entry(k, slot))
-                minutes = WrapAdd(minutes, entry->Duration);
+            if (const IndexedItem* entry = Entry(k, slot)) minutes += entry->Duration;
         return minutes;
     }
 
     // The minutes of a compound's members on every closed day.
-    int32_t MemberMinutes(const std::vector<int32_t>& memberSlots) const {
-        int32_t minutes = 0;
+    int64_t MemberMinutes(const std::vector<int32_t>& memberSlots) const {
+        int64_t minutes = 0;
         for (size_t k = 0; k < Count(); ++k)
-            minutes = WrapAdd(minutes, MemberMinutes(k, memberSlots));
+            minutes += MemberMinutes(k, memberSlots);
         return minutes;
     }
 
     // The days' minutes together.
-    int32_t Minutes() const {
-        int32_t minutes = 0;
+    int64_t Minutes() const {
+        int64_t minutes = 0;
         for (const IndexedDay* day : closed_)
-            minutes = WrapAdd(minutes, day->Duration);
+            minutes += day->Duration;
         return minutes;
     }
 
@@ -176,7 +177,7 @@ class LocatedDays {
         long double sum = 0;
         for (const IndexedDay* day : closed_)
             sum += static_cast<long double>(day->Value) * day->Duration;
-        const int32_t minutes = Minutes();
+        const int64_t minutes = Minutes();
         return minutes >= 1 ? static_cast<float>(sum / minutes) : 0.0f;
     }
 
@@ -196,12 +197,12 @@ std::vector<TCategoryData*> ItemsOf(const TReport& report, size_t count) {
 }
 
 // A share of a total in percent; a total below one minute divides nothing.
-std::string ShareText(int32_t minutes, int32_t total) {
+std::string ShareText(int64_t minutes, int64_t total) {
     if (total < 1) return "0.00%";
     return PercentText(static_cast<long double>(minutes) * 100 / total);
 }
 
-std::string MinutesOrShare(ReportMode mode, int32_t minutes, int32_t total) {
+std::string MinutesOrShare(ReportMode mode, int64_t minutes, int64_t total) {
     return mode == ReportMode::Time ? MinutesToText(minutes) : ShareText(minutes, total);
 }
 
@@ -219,6 +220,17 @@ int64_t SelectedStart(ReportPeriod period, double start) {
 // The last day of the period starting at start.
 int64_t PeriodLastDay(ReportPeriod period, int64_t start) {
     return NextPeriodStart(period, start) - 1;
+}
+
+// A sum for an int32 field: held at the field's bounds, never wrapped.
+int32_t Narrow(int64_t minutes) {
+    return static_cast<int32_t>(std::clamp<int64_t>(minutes, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Adds to the sum of row i; nothing for a row the totals do not have.
+void AddTo(std::vector<int64_t>& sums, size_t i, int64_t minutes) {
+    if (i < sums.size()) sums[i] += minutes;
 }
 
 const char* ColumnKindText(ReportPeriod columns) {
@@ -303,6 +315,8 @@ void ReportModel::ComputeTable(const DiaryIndex& diary, const TArray& compounds,
                                const std::vector<double>& selectedStarts, ReportMode mode,
                                const DayNames& names, const ReportOptions& options) {
     RowTotals.Reset();
+    RowMinutes.assign(static_cast<size_t>(RowTotals.Count()), 0);
+    TotalMinutes = 0;
     const ReportPeriod period = options.Period;
 
     std::vector<int64_t> starts;
@@ -342,7 +356,7 @@ void ReportModel::StartTable(std::string caption, int64_t dataColumns, bool aver
     if (averages) Columns.back() = "Average";
 }
 
-void ReportModel::SetResultCell(size_t cell, ReportMode mode, int32_t minutes, float value) {
+void ReportModel::SetResultCell(size_t cell, ReportMode mode, int64_t minutes, float value) {
     SetCell(CategoryRowCount, cell,
             mode == ReportMode::Time ? MinutesToText(minutes) : PercentText(value));
 }
@@ -374,19 +388,18 @@ void ReportModel::ComputeDayReport(const DiaryIndex& diary, const TArray& compou
         }
         ++closedColumns;
         // The closed days of the date count together, as one day.
-        const int32_t dayMinutes = days.Minutes();
+        const int64_t dayMinutes = days.Minutes();
         for (int32_t r = 0; r < categoryRows; ++r) {
             const int32_t slot = lookup.CategorySlots[static_cast<size_t>(r)];
-            auto* total = RowTotals.At<TCategoryData>(r);
-            int32_t minutes = 0;
+            int64_t minutes = 0;
             bool found = false;
             for (size_t k = 0; k < days.Count(); ++k) {
                 const IndexedItem* entry = days.Entry(k, slot);
                 if (!entry) continue;
                 found = true;
-                minutes = WrapAdd(minutes, entry->Duration);
-                if (total) total->Duration = WrapAdd(total->Duration, entry->Duration);
-                RowTotals.Duration = WrapAdd(RowTotals.Duration, entry->Duration);
+                minutes += entry->Duration;
+                AddTo(RowMinutes, static_cast<size_t>(r), entry->Duration);
+                TotalMinutes += entry->Duration;
                 RowTotals.Value = AddProduct(RowTotals.Value, entry->Duration, entry->Weight);
             }
             // A name none of the days holds leaves its cell empty.
@@ -395,10 +408,9 @@ void ReportModel::ComputeDayReport(const DiaryIndex& diary, const TArray& compou
         // The days' own figures, their values as the calculation stored them.
         SetResultCell(cell, mode, dayMinutes, days.Value());
         for (size_t j = 0; j < lookup.MemberSlots.size(); ++j) {
-            const int32_t minutes = days.MemberMinutes(lookup.MemberSlots[j]);
+            const int64_t minutes = days.MemberMinutes(lookup.MemberSlots[j]);
             const auto row = categoryRows + static_cast<int32_t>(j);
-            if (auto* total = RowTotals.At<TCategoryData>(row))
-                total->Duration = WrapAdd(total->Duration, minutes);
+            AddTo(RowMinutes, static_cast<size_t>(row), minutes);
             SetCell(row + 1, cell, MinutesOrShare(mode, minutes, dayMinutes));
         }
     }
@@ -411,41 +423,44 @@ namespace {
 
 // One column of a week, month or year report: the category rows summed over
 // its closed days into the column accumulator (ReportCategories' items and
-// its own minutes and value) and into the period's row totals.
+// its own minutes and value) and into the period's row sums, the minutes in
+// 64 bits.
 struct ColumnSums {
     TReport& Column;                        // the accumulator of the column being computed
     TReport& Period;                        // the row totals of the whole period
     std::vector<TCategoryData*> ColumnRows; // per category row
-    std::vector<TCategoryData*> PeriodRows; // per category and compound row
+    std::vector<int64_t>& RowMinutes;       // the period's, per category and compound row
+    int64_t& TotalMinutes;                  // the period's
+    std::vector<int64_t> ColumnMinutes;     // the column's, per category row
+    int64_t Minutes = 0;                    // the column's
 
     // Category by category, each over the closed days by date: the float
     // sums are rounded at every step, so this order is part of the result.
     void AddCategories(const LocatedDays& days, const TotalsLookup& lookup) {
-        Column.Duration = 0;
+        Minutes = 0;
         Column.Value = 0.0f;
+        ColumnMinutes.assign(ColumnRows.size(), 0);
         for (size_t r = 0; r < ColumnRows.size(); ++r) {
-            TCategoryData* category = ColumnRows[r];
-            category->Duration = 0;
-            TCategoryData* total = PeriodRows[r];
             for (size_t k = 0; k < days.Count(); ++k) {
                 const IndexedItem* entry = days.Entry(k, lookup.CategorySlots[r]);
                 if (!entry) continue;
-                if (total) total->Duration = WrapAdd(total->Duration, entry->Duration);
-                Period.Duration = WrapAdd(Period.Duration, entry->Duration);
-                category->Duration = WrapAdd(category->Duration, entry->Duration);
+                AddTo(RowMinutes, r, entry->Duration);
+                TotalMinutes += entry->Duration;
+                ColumnMinutes[r] += entry->Duration;
                 Period.Value = AddProduct(Period.Value, entry->Duration, entry->Weight);
                 Column.Value = AddProduct(Column.Value, entry->Duration, entry->Weight);
             }
-            Column.Duration = WrapAdd(Column.Duration, category->Duration);
+            ColumnRows[r]->Duration = Narrow(ColumnMinutes[r]);
+            Minutes += ColumnMinutes[r];
         }
-        Column.Value = Column.Duration >= 1 ? DivideValue(Column.Value, Column.Duration) : 0.0f;
+        Column.Duration = Narrow(Minutes);
+        Column.Value = Minutes >= 1 ? DivideValue(Column.Value, Minutes) : 0.0f;
     }
 
-    // The minutes of compound j over the closed days, added to its row total.
-    int32_t AddCompound(const LocatedDays& days, const TotalsLookup& lookup, size_t j) {
-        const int32_t minutes = days.MemberMinutes(lookup.MemberSlots[j]);
-        if (TCategoryData* total = PeriodRows[ColumnRows.size() + j])
-            total->Duration = WrapAdd(total->Duration, minutes);
+    // The minutes of compound j over the closed days, added to its row sum.
+    int64_t AddCompound(const LocatedDays& days, const TotalsLookup& lookup, size_t j) {
+        const int64_t minutes = days.MemberMinutes(lookup.MemberSlots[j]);
+        AddTo(RowMinutes, ColumnRows.size() + j, minutes);
         return minutes;
     }
 };
@@ -466,9 +481,13 @@ void ReportModel::ComputeSpanReport(const DiaryIndex& diary, const TArray& compo
 
     const TotalsLookup lookup(diary, ReportCategories, compounds);
     LocatedDays days(lookup);
-    ColumnSums sums{
-        ReportCategories, RowTotals, ItemsOf(ReportCategories, static_cast<size_t>(categoryRows)),
-        ItemsOf(RowTotals, static_cast<size_t>(categoryRows) + lookup.MemberSlots.size())};
+    ColumnSums sums{ReportCategories,
+                    RowTotals,
+                    ItemsOf(ReportCategories, static_cast<size_t>(categoryRows)),
+                    RowMinutes,
+                    TotalMinutes,
+                    {},
+                    0};
     int64_t closedColumns = 0;
     for (size_t cell = 0; cell < starts.size(); ++cell) {
         const int64_t start = starts[cell];
@@ -482,13 +501,12 @@ void ReportModel::ComputeSpanReport(const DiaryIndex& diary, const TArray& compo
         sums.AddCategories(days, lookup);
         for (int32_t r = 0; r < categoryRows; ++r)
             SetCell(r, cell,
-                    MinutesOrShare(mode, sums.ColumnRows[static_cast<size_t>(r)]->Duration,
-                                   ReportCategories.Duration));
-        SetResultCell(cell, mode, ReportCategories.Duration, ReportCategories.Value);
+                    MinutesOrShare(mode, sums.ColumnMinutes[static_cast<size_t>(r)], sums.Minutes));
+        SetResultCell(cell, mode, sums.Minutes, ReportCategories.Value);
         for (size_t j = 0; j < lookup.MemberSlots.size(); ++j) {
-            const int32_t minutes = sums.AddCompound(days, lookup, j);
+            const int64_t minutes = sums.AddCompound(days, lookup, j);
             SetCell(categoryRows + static_cast<int32_t>(j) + 1, cell,
-                    MinutesOrShare(mode, minutes, ReportCategories.Duration));
+                    MinutesOrShare(mode, minutes, sums.Minutes));
         }
     }
     FillSumColumn(starts.size(), mode);
@@ -497,13 +515,13 @@ void ReportModel::ComputeSpanReport(const DiaryIndex& diary, const TArray& compo
 
 void ReportModel::FillSumColumn(size_t cell, ReportMode mode) {
     const int32_t categoryRows = CategoryRowCount;
-    RowTotals.Value =
-        RowTotals.Duration >= 1 ? DivideValue(RowTotals.Value, RowTotals.Duration) : 0.0f;
-    SetResultCell(cell, mode, RowTotals.Duration, RowTotals.Value);
+    RowTotals.Value = TotalMinutes >= 1 ? DivideValue(RowTotals.Value, TotalMinutes) : 0.0f;
+    RowTotals.Duration = Narrow(TotalMinutes);
+    SetResultCell(cell, mode, TotalMinutes, RowTotals.Value);
     for (int32_t i = 0; i < RowTotals.Count(); ++i) {
-        const int32_t minutes = RowTotals.At<TCategoryData>(i)->Duration;
-        SetCell(i < categoryRows ? i : i + 1, cell,
-                MinutesOrShare(mode, minutes, RowTotals.Duration));
+        const int64_t minutes = RowMinutes[static_cast<size_t>(i)];
+        RowTotals.At<TCategoryData>(i)->Duration = Narrow(minutes);
+        SetCell(i < categoryRows ? i : i + 1, cell, MinutesOrShare(mode, minutes, TotalMinutes));
     }
 }
 
@@ -517,14 +535,13 @@ void ReportModel::FillAverageColumn(size_t cell, ReportMode mode, int64_t closed
     // Without a column that holds a closed day every sum is nought, and so
     // is its average.
     const auto divisor = static_cast<long double>(std::max<int64_t>(closedColumns, 1));
-    const auto average = [divisor](int32_t minutes) {
-        return MinutesToText(static_cast<int32_t>(std::llround(minutes / divisor)));
+    const auto average = [divisor](int64_t minutes) {
+        return MinutesToText(static_cast<int64_t>(std::llround(minutes / divisor)));
     };
     const int32_t categoryRows = CategoryRowCount;
-    SetCell(categoryRows, cell, average(RowTotals.Duration));
+    SetCell(categoryRows, cell, average(TotalMinutes));
     for (int32_t i = 0; i < RowTotals.Count(); ++i)
-        SetCell(i < categoryRows ? i : i + 1, cell,
-                average(RowTotals.At<TCategoryData>(i)->Duration));
+        SetCell(i < categoryRows ? i : i + 1, cell, average(RowMinutes[static_cast<size_t>(i)]));
 }
 
 void ReportModel::SetCell(int32_t row, size_t cell, std::string text) {

@@ -34,8 +34,13 @@ class ReportModel {
     // report also the accumulator of the week being computed.
     TReport ReportCategories{&TCategoryData::Class};
     // Per row (no item for Result) the minutes of the whole period; its own
-    // Duration and Value the period's total minutes and value.
+    // Duration and Value the period's total minutes and value. Its Durations
+    // are int32 fields: they hold the sums below, kept at the fields' bounds.
     TReport RowTotals{&TCategoryData::Class};
+    // The sums of minutes whole (64 bits, which no diary's minutes fill): per
+    // RowTotals item, and the period's total.
+    std::vector<int64_t> RowMinutes;
+    int64_t TotalMinutes = 0;
     int32_t CategoryRowCount = 0;
     std::string PeriodCaption = "Selected";
     // Column captions; empty while no week is selected (or before the first
@@ -82,7 +87,7 @@ class ReportModel {
     // averages "Average", and the row count of the categories.
     void StartTable(std::string caption, int64_t dataColumns, bool averages);
     // Writes the Result cell of a column: the minutes, or the value.
-    void SetResultCell(size_t cell, ReportMode mode, int32_t minutes, float value);
+    void SetResultCell(size_t cell, ReportMode mode, int64_t minutes, float value);
     void FillSumColumn(size_t cell, ReportMode mode);
     // The Sum column's minutes divided by the columns that hold a closed day;
     // in Percentage mode the Sum column's shares.

@@ -149,12 +149,13 @@ TEST_F(CliTest, WeeksAndReportFollowTheWeekList) {
 
     CliRun csv = Cli({"report", "--data", path, "--format", "csv", "--mode", "percent", "--all"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.out, "Week report: 02.01.06 Mon .. 15.01.06 Sun (2 days)\n"
-                       "Name,02.01 Mon,09.01 Mon,Sum\n"
-                       "A,66.67%,100.00%,85.71%\n"
-                       "B,33.33%,0.00%,14.29%\n"
-                       "Result,0.00%,0.00%,0.00%\n"
-                       "AB,100.00%,100.00%,100.00%\n");
+    // CSV is the window's export: the column captions first, lines ended
+    // with CR LF.
+    EXPECT_EQ(csv.out, "Name,02.01 Mon,09.01 Mon,Sum\r\n"
+                       "A,66.67%,100.00%,85.71%\r\n"
+                       "B,33.33%,0.00%,14.29%\r\n"
+                       "Result,0.00%,0.00%,0.00%\r\n"
+                       "AB,100.00%,100.00%,100.00%\r\n");
 
     CliRun text = Cli({"report", "--data", path, "--first-day", "sun", "8.1.06"});
     ASSERT_EQ(text.status, 0) << text.err;
@@ -391,18 +392,16 @@ TEST_F(CliPeriodsTest, ReportByYearAndMonthWithAverages) {
     };
     const Case cases[] = {
         {{"report", "--by", "year", "--all", "--format", "csv"},
-         "Year report: 01.01.23 Sun .. 31.12.25 Wed (4 days)\n"
-         "Name,2023,2024,2025,Sum\n"
-         "A,01:00,00:45,02:00,03:45\n"
-         "B,00:00,02:15,00:00,02:15\n"
-         "Result,01:00,03:00,02:00,06:00\n"},
+         "Name,2023,2024,2025,Sum\r\n"
+         "A,01:00,00:45,02:00,03:45\r\n"
+         "B,00:00,02:15,00:00,02:15\r\n"
+         "Result,01:00,03:00,02:00,06:00\r\n"},
         // Three columns hold closed days: 225 / 3, 135 / 3, 360 / 3.
         {{"report", "--by", "year", "--averages", "--format", "csv", "2023-06-01", "2025-01-01"},
-         "Year report: 01.01.23 Sun .. 31.12.25 Wed (4 days)\n"
-         "Name,2023,2024,2025,Sum,Average\n"
-         "A,01:00,00:45,02:00,03:45,01:15\n"
-         "B,00:00,02:15,00:00,02:15,00:45\n"
-         "Result,01:00,03:00,02:00,06:00,02:00\n"},
+         "Name,2023,2024,2025,Sum,Average\r\n"
+         "A,01:00,00:45,02:00,03:45,01:15\r\n"
+         "B,00:00,02:15,00:00,02:15,00:45\r\n"
+         "Result,01:00,03:00,02:00,06:00,02:00\r\n"},
         // One year: a column per month; February's two days count together.
         {{"report", "--by", "year", "--format", "tsv", "2024-12-31"},
          "Month report: 01.01.24 Mon .. 31.12.24 Tue (2 days)\n"
@@ -415,11 +414,10 @@ TEST_F(CliPeriodsTest, ReportByYearAndMonthWithAverages) {
          "Result\t02:00\t01:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t00:00\t"
          "00:00\t03:00\n"},
         {{"report", "--by", "month", "--format", "csv", "2023-12-01", "1.1.24"},
-         "Month report: 01.12.23 Fri .. 31.01.24 Wed (2 days)\n"
-         "Name,12.23,01.24,Sum\n"
-         "A,01:00,00:30,01:30\n"
-         "B,00:00,01:30,01:30\n"
-         "Result,01:00,02:00,03:00\n"},
+         "Name,12.23,01.24,Sum\r\n"
+         "A,01:00,00:30,01:30\r\n"
+         "B,00:00,01:30,01:30\r\n"
+         "Result,01:00,02:00,03:00\r\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Run(c.args);

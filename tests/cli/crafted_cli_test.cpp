@@ -38,17 +38,18 @@ TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
     struct File {
         const char* name;
         bool endsEarly;
+        bool undated; // has days no calendar can show, which the reports name
     };
     const File files[] = {
-        {"crafted_counts_categories.dat", true},
-        {"crafted_counts_days.dat", true},
-        {"crafted_counts_records.dat", true},
-        {"crafted_counts_totals.dat", true},
-        {"crafted_counts_members.dat", true},
-        {"crafted_dates.dat", false},
-        {"crafted_times.dat", false},
-        {"crafted_texts.dat", false},
-        {"crafted_end_of_calendar.dat", false},
+        {"crafted_counts_categories.dat", true, false},
+        {"crafted_counts_days.dat", true, false},
+        {"crafted_counts_records.dat", true, false},
+        {"crafted_counts_totals.dat", true, false},
+        {"crafted_counts_members.dat", true, false},
+        {"crafted_dates.dat", false, true},
+        {"crafted_times.dat", false, false},
+        {"crafted_texts.dat", false, false},
+        {"crafted_end_of_calendar.dat", false, true},
     };
     const std::vector<std::vector<std::string>> commands = {
         {"dump"},
@@ -68,15 +69,22 @@ TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
             args.push_back("--data");
             args.push_back(Crafted(f.name));
             CliRun r = Cli(args);
-            EXPECT_EQ(r.status, f.endsEarly ? kExitDamagedDiary : 0) << r.err;
-            EXPECT_EQ(r.err.find("warning") != std::string::npos, f.endsEarly) << r.err;
+            // The dump prints every date as it is; the reports leave out
+            // what has none, and say so.
+            const bool damaged = f.endsEarly || (f.undated && args[0] != "dump");
+            EXPECT_EQ(r.status, damaged ? kExitDamagedDiary : 0) << r.err;
+            EXPECT_EQ(r.err.find("warning") != std::string::npos, damaged) << r.err;
             if (args[0] == "dump") {
                 EXPECT_EQ(r.out.rfind("{\"categories\":[", 0), 0u) << r.out.substr(0, 80);
                 EXPECT_EQ(r.out.substr(r.out.size() - 3), "]}\n");
                 EXPECT_EQ(Lines(r.out), 1); // control characters are escaped
             }
             if (args[0] == "report") {
-                EXPECT_GE(Lines(r.out), 2);
+                // A table, or the word that there is no period to show.
+                if (r.out.empty())
+                    EXPECT_NE(r.err.find("there is no period to report"), std::string::npos);
+                else
+                    EXPECT_GE(Lines(r.out), 2);
             }
         }
     }
@@ -84,12 +92,13 @@ TEST(CraftedCliTest, EveryCommandEndsOnEveryCraftedDiary) {
 
 TEST(CraftedCliTest, DatesNoCalendarShowsArePrintedAsThePlaceholder) {
     const std::string file = Crafted("crafted_end_of_calendar.dat");
+    // Its day dated past the calendar is named, and left out.
     CliRun weeks = Cli({"weeks", "--data", file});
-    ASSERT_EQ(weeks.status, 0);
+    ASSERT_EQ(weeks.status, kExitDamagedDiary);
     EXPECT_EQ(weeks.out, std::string("27.12.99 .. ") + kInvalidDateText + "\n");
 
     CliRun report = Cli({"report", "--all", "--format", "tsv", "--data", file});
-    ASSERT_EQ(report.status, 0) << report.err;
+    ASSERT_EQ(report.status, kExitDamagedDiary) << report.err;
     std::istringstream lines(report.out);
     std::string caption, header;
     std::getline(lines, caption);
@@ -109,12 +118,24 @@ TEST(CraftedCliTest, DatesNoCalendarShowsArePrintedAsThePlaceholder) {
 
 TEST(CraftedCliTest, TextsWithLineBreaksAndTabsKeepTheLineForms) {
     const std::string file = Crafted("crafted_texts.dat");
-    for (const char* format : {"text", "tsv", "csv"}) {
+    for (const char* format : {"text", "tsv"}) {
         CliRun r = Cli({"report", "--all", "--format", format, "--data", file});
         ASSERT_EQ(r.status, 0) << format;
         // Caption, header, nine categories, Result and two compounds.
         EXPECT_EQ(Lines(r.out), 14) << format;
     }
+    // CSV is the window's export: a line break stays inside its quoted
+    // field, and each row ends with CR LF: the header and thirteen rows.
+    CliRun csv = Cli({"report", "--all", "--format", "csv", "--data", file});
+    ASSERT_EQ(csv.status, 0);
+    int rows = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < csv.out.size(); ++i) {
+        if (csv.out[i] == '"') quoted = !quoted;
+        if (!quoted && csv.out.compare(i, 2, "\r\n") == 0) ++rows;
+    }
+    EXPECT_FALSE(quoted);
+    EXPECT_EQ(rows, 13);
 }
 
 } // namespace

@@ -205,7 +205,7 @@ std::vector<HostileCase> Cases() {
                      },
                      {"import", "--data", "DIR/app/base.dat", "--from", "csv", "DIR/source.csv"},
                      1,
-                     "is being written by another program",
+                     "is being written by ",
                      [](const Folder& f) {
                          EXPECT_EQ(ReadFile(f.Path("store/diary.dat")), DiaryBytes());
                          EXPECT_TRUE(IsLink(f.Path("app/base.dat")));
@@ -219,7 +219,7 @@ std::vector<HostileCase> Cases() {
          },
          {"import", "--data", "DIR/store/diary.dat", "--from", "csv", "DIR/source.csv"},
          1,
-         "is being written by another program",
+         "is being written by ",
          [](const Folder& f) { EXPECT_EQ(ReadFile(f.Path("store/diary.dat")), DiaryBytes()); }});
     cases.push_back({"saving through a link writes its target and keeps the link",
                      LinkedDiary,

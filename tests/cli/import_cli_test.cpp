@@ -884,7 +884,7 @@ TEST_F(CalculateCliTest, RefusesABadDateADiaryInUseAndAMissingDiary) {
         CliRun r = Cli({"calculate", "--data", path, "--before", date});
         EXPECT_EQ(r.status, 2) << date;
         EXPECT_EQ(r.err, std::string("zorvan-cli: '") + date +
-                             "' is not a date (dd.mm.yy) for --before\n");
+                             "' is not a date (dd.mm.yy or YYYY-MM-DD) for --before\n");
         EXPECT_EQ(r.out, "");
     }
     {

@@ -55,6 +55,9 @@ std::string Contents(const DiaryIndex& index) {
             out << ' ' << member;
         out << '\n';
     }
+    for (const UndatedDay& u : index.UndatedDays())
+        out << "undated " << u.Number << ' ' << u.Date << '\n';
+    out << "undated days " << index.UndatedCount() << '\n';
     return out.str();
 }
 
@@ -159,6 +162,37 @@ TEST_F(IndexCache, ReadingsThroughTheSummaryGiveWhatTheWholeFileGives) {
     struct stat status;
     ASSERT_EQ(::stat(cache.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// The days no calendar can show are named by their place in the day table,
+// whether the file was read whole or by its summary, and whatever days are
+// kept.
+TEST_F(IndexCache, DaysWithoutACalendarDateAreNamedByEveryReading) {
+    WriteFile(data, MixedBytes());
+    const std::string expected = "6 nan|7 inf|9 -700000|of 3";
+    const auto undated = [](const DiaryIndex& index) {
+        std::ostringstream out;
+        for (const UndatedDay& u : index.UndatedDays())
+            out << u.Number << ' ' << u.Date << '|';
+        out << "of " << index.UndatedCount();
+        return out.str();
+    };
+    DiaryIndex whole;
+    ASSERT_EQ(whole.ReadFile(data).Status, LoadStatus::Complete);
+    EXPECT_EQ(undated(whole), expected);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        DiaryIndex week;
+        week.KeepOnly(39995, 40001);
+        EXPECT_EQ(ReadWithSummary(week, data, cache, Later()).BySummary, pass == 1);
+        EXPECT_EQ(undated(week), expected);
+    }
+    // An index of the tables in memory, as the window makes.
+    Diary diary;
+    FillMixed(diary);
+    DiaryIndex tables;
+    tables.Index(diary.days);
+    EXPECT_EQ(undated(tables), expected);
 }
 
 TEST_F(IndexCache, ALongDiaryReadsAWeekAndAYearByTheSummary) {
@@ -453,12 +487,15 @@ TEST_F(IndexCache, TheSummaryOfAFixedDiaryChangesOnlyWithTheVersion) {
          << summary->ClosedLast.value_or(-1) << "; days";
     for (const IndexSummary::Day& d : summary->Days)
         text << ' ' << d.Date << '@' << d.TailAt;
-    text << "; compounds @" << summary->CompoundsAt;
-    EXPECT_EQ(kIndexCacheVersion, 2u);
+    text << "; compounds @" << summary->CompoundsAt << "; undated";
+    for (const UndatedDay& u : summary->Undated)
+        text << ' ' << u.Number << ':' << u.Date;
+    text << " of " << summary->UndatedCount;
+    EXPECT_EQ(kIndexCacheVersion, 3u);
     EXPECT_EQ(text.str(),
               "J 4 4; D 70 70; A 60 60; B 5 5; C 10 10; E 99 99; closed 39990..40010; days "
               "40000@237 40002@511 39990@796 40002@1059 40001@1322 40003.5@2111 -700000@2374 "
-              "40010@2637; compounds @2673")
+              "40010@2637; compounds @2673; undated 6:nan 7:inf 9:-700000 of 3")
         << "The summary of this diary changed. Raise kIndexCacheVersion, then record the new "
            "summary and version here.";
 }

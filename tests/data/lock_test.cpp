@@ -1,7 +1,9 @@
 #include "data/lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,14 +28,15 @@ using testsupport::WriteFile;
 // it is gone, its lock file stays behind as after a crash.
 class LockHolder {
   public:
-    explicit LockHolder(const std::string& dataPath,
-                        DiaryLock::Role role = DiaryLock::Role::Write) {
+    explicit LockHolder(const std::string& dataPath, DiaryLock::Role role = DiaryLock::Role::Write,
+                        const std::string& name = "") {
         int up[2], down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(up[0]);
             ::close(down[1]);
+            if (!name.empty()) DiaryLock::SetHolderName(name);
             DiaryLock lock(role);
             const char ok = lock.TryLock(dataPath) ? 'L' : 'F';
             if (::write(up[1], &ok, 1) != 1) ::_exit(2);
@@ -77,10 +80,11 @@ TEST(DiaryLockTest, ASecondWindowOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
     EXPECT_EQ(DiaryLock::LockPath(data), dir.File("base.lock"));
     EXPECT_EQ(DiaryLock::LockPath(data, DiaryLock::Role::Window), dir.File("base.window-lock"));
 
-    LockHolder first(data, DiaryLock::Role::Window);
+    LockHolder first(data, DiaryLock::Role::Window, "zorvan");
     ASSERT_TRUE(first.Locked());
     ASSERT_TRUE(FileExists(dir.File("base.window-lock")));
-    EXPECT_EQ(ReadFile(dir.File("base.window-lock")), std::to_string(first.Pid()) + "\n");
+    EXPECT_EQ(ReadFile(dir.File("base.window-lock")),
+              "zorvan " + std::to_string(first.Pid()) + "\n");
     // A window does not keep writers out: they take the write lock.
     DiaryLock writer;
     EXPECT_TRUE(writer.TryLock(data));
@@ -91,7 +95,9 @@ TEST(DiaryLockTest, ASecondWindowOnTheSameDiaryIsRefusedUntilTheFirstEnds) {
     EXPECT_FALSE(second.IsLocked());
     EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
     EXPECT_EQ(second.Message(data),
-              "The diary " + data + " is already open in another Zorvan calculator window.");
+              "The diary " + data +
+                  " is already open in another Zorvan calculator window (process " +
+                  std::to_string(first.Pid()) + ").");
     // A program runs for hours: an old lock file of a live holder still holds.
     struct utimbuf times;
     times.actime = times.modtime = std::time(nullptr) - 24 * 3600;
@@ -110,14 +116,14 @@ TEST(DiaryLockTest, AWriterWaitsForTheWriterBeforeItAndGivesUpAfterItsTime) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
     const std::string data = dir.File("base.dat");
-    auto first = std::make_unique<LockHolder>(data);
+    auto first = std::make_unique<LockHolder>(data, DiaryLock::Role::Write, "zorvan-cli import");
     ASSERT_TRUE(first->Locked());
     DiaryLock second;
     EXPECT_FALSE(second.Lock(data, 50));
     EXPECT_EQ(second.LastFailure(), DiaryLock::Failure::AlreadyOpen);
-    EXPECT_EQ(second.Message(data), "The diary " + data +
-                                        " is being written by another program, and it has not "
-                                        "finished.");
+    EXPECT_EQ(second.Message(data),
+              "The diary " + data + " is being written by zorvan-cli import (process " +
+                  std::to_string(first->Pid()) + "), and it has not finished.");
     // The first writer finishes while the second waits.
     std::thread finish([&first] {
         ::usleep(100 * 1000);
@@ -157,7 +163,68 @@ TEST(DiaryLockTest, TheLockOfAProgramThatDiedIsTakenOver) {
 
     DiaryLock lock;
     ASSERT_TRUE(lock.TryLock(data));
-    EXPECT_EQ(ReadFile(dir.File("base.lock")), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(ReadFile(dir.File("base.lock")),
+              DiaryLock::HolderName() + " " + std::to_string(::getpid()) + "\n");
+}
+
+// Whoever holds a lock is named to the one it refuses: the window, or a
+// zorvan-cli command, with its process id; a lock file of an older version,
+// which holds only a process id or nothing, keeps the general message.
+TEST(DiaryLockTest, ARefusedLockNamesItsHolder) {
+    struct Case {
+        const char* name;
+        DiaryLock::Role role;
+        const char* holder;   // the name the holder writes; null: an older version's file
+        const char* fileText; // the older version's file
+        const char* message;  // after "The diary DATA "; PID stands for the holder's id
+    };
+    const Case cases[] = {
+        {"the window holds the window lock", DiaryLock::Role::Window, "zorvan", nullptr,
+         "is already open in another Zorvan calculator window (process PID)."},
+        {"the window writes", DiaryLock::Role::Write, "zorvan", nullptr,
+         "is being written by a Zorvan calculator window (process PID), and it has not "
+         "finished."},
+        {"zorvan-cli import writes", DiaryLock::Role::Write, "zorvan-cli import", nullptr,
+         "is being written by zorvan-cli import (process PID), and it has not finished."},
+        {"zorvan-cli holds the window lock", DiaryLock::Role::Window, "zorvan-cli add", nullptr,
+         "is already open in zorvan-cli add (process PID)."},
+        {"a name cleaned", DiaryLock::Role::Write, "  a\nb;c  ", nullptr,
+         "is being written by a b c (process PID), and it has not finished."},
+        {"an older version's window", DiaryLock::Role::Window, nullptr, "4242\n",
+         "is already open in another Zorvan calculator window."},
+        {"an older version's writer", DiaryLock::Role::Write, nullptr, "4242\n",
+         "is being written by another program, and it has not finished."},
+        {"a holder that has not written yet", DiaryLock::Role::Write, nullptr, "",
+         "is being written by another program, and it has not finished."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(dir.Valid());
+        const std::string data = dir.File("base.dat");
+        std::unique_ptr<LockHolder> holder;
+        int held = -1;
+        std::string pid;
+        if (c.holder) {
+            holder = std::make_unique<LockHolder>(data, c.role, c.holder);
+            ASSERT_TRUE(holder->Locked());
+            pid = std::to_string(holder->Pid());
+        } else {
+            // An older version's lock: its file, locked by the system.
+            WriteFile(DiaryLock::LockPath(data, c.role), c.fileText);
+            held = ::open(DiaryLock::LockPath(data, c.role).c_str(), O_RDWR);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        DiaryLock refused(c.role);
+        EXPECT_FALSE(refused.TryLock(data));
+        EXPECT_EQ(refused.LastFailure(), DiaryLock::Failure::AlreadyOpen);
+        std::string message = c.message;
+        if (const size_t at = message.find("PID"); at != std::string::npos)
+            message.replace(at, 3, pid);
+        EXPECT_EQ(refused.Message(data), "The diary " + data + " " + message);
+        if (held >= 0) ::close(held);
+    }
 }
 
 TEST(DiaryLockTest, ALockFileThatCannotBeMadeIsReportedAsSuch) {
@@ -194,6 +261,9 @@ TEST(DiaryLockTest, WhatIsNotItsOwnLockFileIsNeverWrittenTo) {
          DiaryLock::Failure::NotPlainFile, "is not a plain file (it is a FIFO)"},
         {"a file this program did not write",
          [](const TempDir& d) { WriteFile(d.File("base.lock"), "precious\n"); },
+         DiaryLock::Failure::NotALock, "was not made by this program"},
+        {"a file of words that names no process",
+         [](const TempDir& d) { WriteFile(d.File("base.lock"), "zorvan-cli import\n"); },
          DiaryLock::Failure::NotALock, "was not made by this program"},
         {"a second name of a file of the user's",
          [](const TempDir& d) {

@@ -15,16 +15,17 @@ namespace {
 
 TEST(ClockText, HoursModuloDayAndTwoDigitFields) {
     const struct {
-        int32_t minutes;
+        int64_t minutes;
         const char* text;
     } cases[] = {
-        {0, "00:00"},           {5, "00:05"},
-        {59, "00:59"},          {60, "01:00"},
-        {570, "09:30"},         {1439, "23:59"},
-        {1440, "00:00"},        {1500, "01:00"},
-        {6000, "04:00"},        {-5, "00:-05"},
-        {-65, "-01:-05"},       {INT32_MAX, "02:07"}, // 35791394 hours and 7 minutes
-        {INT32_MIN, "-02:-08"},
+        {0, "00:00"},          {5, "00:05"},
+        {59, "00:59"},         {60, "01:00"},
+        {570, "09:30"},        {1439, "23:59"},
+        {1440, "00:00"},       {1500, "01:00"},
+        {6000, "04:00"},       {-5, "-00:05"},
+        {-65, "-01:05"},       {INT32_MAX, "02:07"}, // 35791394 hours and 7 minutes
+        {INT32_MIN, "-02:08"}, {INT64_MAX, "18:07"}, // 153722867280912930 hours, 7 minutes
+        {INT64_MIN, "-18:08"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClockText(c.minutes), c.text) << c.minutes;

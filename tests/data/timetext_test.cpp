@@ -9,7 +9,7 @@ namespace {
 
 TEST(MinutesToText, HoursAreNotLimited) {
     const struct {
-        int32_t minutes;
+        int64_t minutes;
         const char* text;
     } cases[] = {
         {0, "00:00"},
@@ -24,12 +24,17 @@ TEST(MinutesToText, HoursAreNotLimited) {
         {5999, "99:59"},
         {6000, "100:00"},
         {100000, "1666:40"},
-        {-5, "00:-5"},
-        {-60, "-1:00"},
-        {-65, "-1:-5"},
+        // A negative count has one sign, before the whole.
+        {-5, "-00:05"},
+        {-60, "-01:00"},
+        {-65, "-01:05"},
         {-600, "-10:00"},
         {INT32_MAX, "35791394:07"},
-        {INT32_MIN, "-35791394:-8"},
+        {INT32_MIN, "-35791394:08"},
+        // Sums of minutes beyond 32 bits are shown as they are.
+        {int64_t{INT32_MAX} + 1, "35791394:08"},
+        {INT64_MAX, "153722867280912930:07"},
+        {INT64_MIN, "-153722867280912930:08"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MinutesToText(c.minutes), c.text) << c.minutes;
@@ -39,7 +44,7 @@ TEST(MinutesToText, HoursAreNotLimited) {
 TEST(TextToMinutes, ReadsHoursAndMinutes) {
     const struct {
         const char* text;
-        int32_t minutes;
+        int64_t minutes;
     } cases[] = {
         {"07:05", 425},
         {"7:5", 425},
@@ -47,12 +52,16 @@ TEST(TextToMinutes, ReadsHoursAndMinutes) {
         {"100:00", 6000},
         {"0:0", 0},
         {" 1: 2", 62},
-        {"-1:30", -30},
+        // The sign before the hours is the sign of the whole.
+        {"-1:30", -90},
+        {"-00:05", -5},
         {"+2:+1", 121},
         {"35791394:07", INT32_MAX},
-        {"-35791394:-8", INT32_MIN},
-        // Beyond int32 minutes the count wraps around.
-        {"35791395:00", static_cast<int32_t>(35791395u * 60u)},
+        {"-35791394:08", INT32_MIN},
+        // Beyond int32 minutes the count goes on, without wrapping around.
+        {"35791395:00", int64_t{35791395} * 60},
+        {"153722867280912930:07", INT64_MAX},
+        {"-153722867280912930:08", INT64_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextToMinutes(c.text), c.minutes) << '"' << c.text << '"';
@@ -64,9 +73,16 @@ TEST(TextToMinutes, UnreadablePartIsNamedInTheError) {
         const char* text;
         const char* part;
     } cases[] = {
-        {"", ""},         {"12", ""},        {":30", ""},
-        {"12:", ""},      {"ab:30", "ab"},   {"12:3x", "3x"},
-        {"1:2:3", "2:3"}, {"12 :30", "12 "}, {"99999999999:00", "99999999999"},
+        {"", ""},
+        {"12", ""},
+        {":30", ""},
+        {"12:", ""},
+        {"ab:30", "ab"},
+        {"12:3x", "3x"},
+        {"1:2:3", "2:3"},
+        {"12 :30", "12 "},
+        {"99999999999999999999:00", "99999999999999999999"},
+        {"153722867280912931:00", "153722867280912931"},
     };
     for (const auto& c : cases) {
         try {
@@ -96,6 +112,13 @@ TEST(TextToMinutes, ReadsBackEveryMinutesText) {
     for (int i = 0; i < 10000; ++i) {
         const int32_t n = any(random);
         ASSERT_EQ(TextToMinutes(MinutesToText(n)), n);
+    }
+    // Negative counts and counts beyond 32 bits read back too.
+    std::uniform_int_distribution<int64_t> wide(INT64_MIN + 1, INT64_MAX);
+    for (int i = 0; i < 10000; ++i) {
+        const int64_t n = wide(random);
+        ASSERT_EQ(TextToMinutes(MinutesToText(n)), n);
+        ASSERT_EQ(TextToMinutes(MinutesToText(-(n % 100000))), -(n % 100000));
     }
 }
 

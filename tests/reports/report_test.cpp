@@ -370,6 +370,95 @@ TEST(WeekReport, ValueSumIsRoundedCategoryByCategory) {
     EXPECT_EQ(Bits(days.model.RowTotals.Value), Bits(static_cast<float>(16777216.0L / 3.0L)));
 }
 
+// ---- sums beyond 32 bits ----
+
+// A crafted diary's minutes fill an int32 in a day or two: every sum of
+// minutes is 64-bit and shown as it is, never wrapped around.
+TEST(ReportSums, MinutesAreAddedIn64BitsAndShownAsTheyAre) {
+    const int32_t nearlyFull = 2147483641; // 35791394:01, a day's int32 nearly full
+    struct Case {
+        const char* name;
+        int32_t minutes;            // on each of the two closed days of week P
+        std::vector<double> starts; // the selected weeks
+        bool averages;
+        const char* row;
+        size_t fromEnd; // the cell, counted from the last (0)
+        ReportMode mode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a day report's Sum", nearlyFull, {P}, false, "Work", 0, ReportMode::Time, "71582788:02"},
+        {"a day report's Result Sum",
+         nearlyFull,
+         {P},
+         false,
+         "Result",
+         0,
+         ReportMode::Time,
+         "71582788:02"},
+        {"a compound of a member listed twice, one day",
+         nearlyFull,
+         {P},
+         false,
+         "Twice",
+         7,
+         ReportMode::Time,
+         "71582788:02"},
+        {"a compound's Sum", nearlyFull, {P}, false, "Twice", 0, ReportMode::Time, "143165576:04"},
+        {"a week column",
+         nearlyFull,
+         {P, P + 7},
+         false,
+         "Work",
+         2,
+         ReportMode::Time,
+         "71582788:02"},
+        {"a week report's Sum",
+         nearlyFull,
+         {P, P + 7},
+         false,
+         "Result",
+         0,
+         ReportMode::Time,
+         "71582788:02"},
+        {"an average over the days",
+         nearlyFull,
+         {P},
+         true,
+         "Work",
+         0,
+         ReportMode::Time,
+         "35791394:01"},
+        {"a share of a sum beyond 32 bits",
+         nearlyFull,
+         {P},
+         false,
+         "Work",
+         0,
+         ReportMode::Percentage,
+         "100.00%"},
+        {"a negative sum", -1, {P}, false, "Work", 0, ReportMode::Time, "-00:02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diary diary;
+        diary.Day(P, true, {{"Work", c.minutes, 10}});
+        diary.Day(P + 1, true, {{"Work", c.minutes, 10}});
+        diary.Compound("Twice", {"Work", "Work"});
+        ReportModel model;
+        model.CollectReportCategories(diary.days);
+        model.BuildRows(diary.compounds);
+        model.ComputeTable(diary.days, diary.compounds, c.starts, c.mode, DefaultDayNames(),
+                           {ReportPeriod::Week, c.averages});
+        const ReportRow* row = nullptr;
+        for (const ReportRow& r : model.Rows)
+            if (r.Caption == c.row) row = &r;
+        ASSERT_NE(row, nullptr);
+        ASSERT_GT(row->Cells.size(), c.fromEnd);
+        EXPECT_EQ(row->Cells[row->Cells.size() - 1 - c.fromEnd], c.text);
+    }
+}
+
 // ---- the indexed computation against the text, followed literally ----
 
 // The report computed the straightforward way: every lookup a linear
