@@ -24,15 +24,8 @@ using testsupport::Program;
 using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::Shell;
+using testsupport::Words;
 using testsupport::WriteFile;
-
-// The words of a command line for a shell.
-std::string Words(const std::vector<std::string>& args) {
-    std::string line;
-    for (const std::string& a : args)
-        line += " " + Quote(a);
-    return line;
-}
 
 // A file may grow to 1 KB at most, as on a disk that is full; writing past
 // it fails with EFBIG instead of ending the program with SIGXFSZ.
@@ -67,7 +60,6 @@ class CliFailureTest : public testsupport::FolderTest {
         }
         ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
     }
-
 };
 
 TEST_F(CliFailureTest, OutputThatCannotBeWrittenEndsWithOne) {

@@ -31,14 +31,8 @@ using testsupport::Program;
 using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::Shell;
+using testsupport::Words;
 using testsupport::WriteFile;
-
-std::string Words(const std::vector<std::string>& args) {
-    std::string line;
-    for (const std::string& a : args)
-        line += " " + Quote(a);
-    return line;
-}
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

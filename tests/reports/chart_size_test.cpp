@@ -10,6 +10,7 @@
 
 #include "reports/core_chart.h"
 #include "reports/paint_chart.h"
+#include "support/gui_application.h"
 
 namespace zorvan {
 namespace {
@@ -162,18 +163,7 @@ TEST(ChartSize, ThePlotAreaTakesWhatTheChartGrewBy) {
     }
 }
 
-class ChartPictureSize : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        if (QGuiApplication::instance()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_reports";
-        static char* argv[] = {name, nullptr};
-        // Lives until the program ends: fonts need the application object.
-        static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
-    }
-};
+class ChartPictureSize : public testsupport::GuiApplicationTest {};
 
 TEST_F(ChartPictureSize, TheFirstSizeGivesTheSamePictureALargerOneALargerPicture) {
     const QFont font = ChartFont();

@@ -5,22 +5,13 @@
 #include <memory>
 
 #include "reports/paint_chart.h"
+#include "support/gui_application.h"
 
 namespace zorvan {
 namespace {
 
-class PaintChartTest : public ::testing::Test {
+class PaintChartTest : public testsupport::GuiApplicationTest {
   protected:
-    static void SetUpTestSuite() {
-        if (QGuiApplication::instance()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_reports";
-        static char* argv[] = {name, nullptr};
-        // Lives until the program ends: fonts need the application object.
-        static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
-    }
-
     static QImage Paint(const ChartInput& in) {
         QFont font = ChartFont();
         return PaintChart(ComputeChart(in, QtFontMetrics(font)), font);

@@ -34,6 +34,14 @@ inline std::string Quote(const std::string& s) {
     return out + "'";
 }
 
+// The words of a command line for a shell, each quoted, each after a space.
+inline std::string Words(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& a : args)
+        line += " " + Quote(a);
+    return line;
+}
+
 // The built zorvan-cli as a shell word.
 inline std::string Program() {
     return Quote(std::string(ZORVAN_BIN_DIR) + "/zorvan-cli");
