@@ -120,7 +120,23 @@ int main(int argc, char** argv) {
     // One window per diary: zorvan-cli and sync tools may write beside it
     // (its saves merge what they wrote), but two windows would each keep
     // reloading what the other saved.
-    const std::string dataPath = zorvan::DefaultDataPath();
+    std::string noDiary;
+    const std::string dataPath = zorvan::DefaultDataPath(&noDiary);
+    if (dataPath.empty()) {
+        platform::ShowError(nullptr,
+                            QString::fromStdString("The diary cannot be opened: " + noDiary + "."),
+                            zorvan::kProgramTitle);
+        return 1;
+    }
+    // The window writes the diary: its folder is made now, for the lock.
+    const std::string noFolder = zorvan::CreateDataDirectory();
+    if (!noFolder.empty()) {
+        platform::ShowError(nullptr,
+                            QString::fromStdString("The diary " + dataPath +
+                                                   " cannot be opened: " + noFolder + "."),
+                            zorvan::kProgramTitle);
+        return 1;
+    }
     zorvan::DiaryLock lock(zorvan::DiaryLock::Role::Window);
     if (!lock.TryLock(dataPath)) {
         platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),
