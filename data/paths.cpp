@@ -91,6 +91,31 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     return base;
 }
 
+// A folder that does not exist, as an absolute path without links, "." or
+// "..", for a message: the part of it that exists is resolved, the rest is
+// taken as written (what does not exist cannot be a link).
+std::string ResolveMissingFolder(const std::string& dir) {
+    std::vector<std::string> rest;
+    std::string existing = dir;
+    std::string base;
+    for (;;) {
+        if (char* full = ::realpath(existing.c_str(), nullptr)) {
+            base = full;
+            std::free(full);
+            break;
+        }
+        const PathParts parts = SplitPath(existing);
+        if (parts.Dir == existing) return dir;
+        rest.push_back(parts.File);
+        existing = parts.Dir;
+    }
+    for (auto part = rest.rbegin(); part != rest.rend(); ++part) {
+        if (part->empty() || *part == ".") continue;
+        base = *part == ".." ? SplitPath(base).Dir : JoinPath(base, *part);
+    }
+    return base;
+}
+
 } // namespace
 
 std::string ExecutableDirectory() {
@@ -174,7 +199,7 @@ std::string ResolvePath(const std::string& path) {
     }
     // The folder is missing: where the links led is what the user must be
     // told about, not the link.
-    return current;
+    return JoinPath(ResolveMissingFolder(parts.Dir), parts.File);
 }
 
 std::string MissingFolder(const std::string& path) {
