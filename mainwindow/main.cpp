@@ -898,10 +898,11 @@ bool TForm1::FormClose() {
         m.defaultAnswer = platform::Answer::Retry;
         m.retryText = "Try Again";
         m.discardText = "Close Without Saving";
-        m.text = QString("The diary could not be saved.\n\n%1.\n\n"
+        // The reason may name only a folder or the file's permissions.
+        m.text = QString("The diary \"%1\" could not be saved.\n\n%2.\n\n"
                          "If you close without saving, every change since the diary was "
                          "last saved is lost. Cancel keeps the program open.")
-                     .arg(Utf8(result.Message));
+                     .arg(Utf8(DataPath), Utf8(result.Message));
         switch (platform::ShowMessage(m)) {
         case platform::Answer::Retry:
             continue;
