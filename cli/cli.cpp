@@ -33,6 +33,7 @@ namespace {
 struct Options {
     std::string command;
     std::string data;
+    bool defaultData = false; // data is the program's own diary, not one --data named
     int firstDay = 1;
     ReportPeriod period = ReportPeriod::Week;
     bool percent = false;
@@ -106,11 +107,21 @@ std::string DataPath(const Options& opts) {
     return opts.data.empty() ? DefaultDataPath() : opts.data;
 }
 
+// Before a command writes the program's own diary: its folder is made, as
+// only a write may make it. Returns 0 or 1.
+int PrepareToWrite(const Options& opts, std::ostream& err) {
+    if (!opts.defaultData || opts.dryRun) return 0;
+    const std::string why = CreateDataDirectory();
+    if (why.empty()) return 0;
+    err << "zorvan-cli: cannot write " << opts.data << ": " << why << "\n";
+    return 1;
+}
+
 // ---- what each command does with its parsed line ----
 
-int RunPathsCommand(const Options&, std::ostream& out, std::ostream&, const ChartWriter&) {
+int RunPathsCommand(const Options& opts, std::ostream& out, std::ostream&, const ChartWriter&) {
     // Where the program keeps the diary and finds its help, as it would now.
-    out << "diary: " << DefaultDataPath() << "\n";
+    out << "diary: " << opts.data << "\n";
     const std::string help = HelpFilePath();
     out << "help: " << help << (::access(help.c_str(), R_OK) == 0 ? "" : " (missing)") << "\n";
     return 0;
@@ -146,6 +157,7 @@ int RunRecordsCommand(const Options& opts, std::ostream& out, std::ostream& err,
 
 int RunImportCommand(const Options& opts, std::ostream& out, std::ostream& err,
                      const ChartWriter&) {
+    if (int status = PrepareToWrite(opts, err)) return status;
     ImportRequest request;
     request.dataPath = DataPath(opts);
     request.from = opts.from;
@@ -159,6 +171,7 @@ int RunImportCommand(const Options& opts, std::ostream& out, std::ostream& err,
 
 int RunCalculateCommand(const Options& opts, std::ostream& out, std::ostream& err,
                         const ChartWriter&) {
+    if (int status = PrepareToWrite(opts, err)) return status;
     CalculateRequest request;
     request.dataPath = DataPath(opts);
     request.before = LocalDateSerial(std::time(nullptr));
@@ -177,6 +190,7 @@ int RunCalculateCommand(const Options& opts, std::ostream& out, std::ostream& er
 }
 
 int RunMergeCommand(const Options& opts, std::ostream& out, std::ostream& err, const ChartWriter&) {
+    if (int status = PrepareToWrite(opts, err)) return status;
     MergeRequest request;
     request.dataPath = DataPath(opts);
     request.other = opts.sources[0];
@@ -186,6 +200,8 @@ int RunMergeCommand(const Options& opts, std::ostream& out, std::ostream& err, c
 
 // start, stop, status and add: the running record and records typed in.
 int RunTrackCommand(const Options& opts, std::ostream& out, std::ostream& err, const ChartWriter&) {
+    if (opts.command != "status")
+        if (int status = PrepareToWrite(opts, err)) return status;
     TrackRequest request;
     request.command = opts.command;
     request.dataPath = DataPath(opts);
@@ -539,6 +555,9 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
             value = args[++i];
         }
         if (arg == "--data") {
+            // An empty variable in a script must not quietly mean the
+            // program's own diary.
+            if (value.empty()) return Usage(err, "--data needs a file name, not an empty text");
             opts.data = value;
         } else if (arg == "--first-day") {
             auto day = ParseDay(value);
@@ -624,6 +643,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A lock this command takes tells whoever it keeps waiting what holds it.
     DiaryLock::SetHolderName("zorvan-cli " + opts.command);
     ForgetSavedDiaries();
+    if (opts.data.empty()) {
+        std::string why;
+        opts.data = DefaultDataPath(&why);
+        if (opts.data.empty()) {
+            err << "zorvan-cli: " << why << "\n";
+            return 1;
+        }
+        opts.defaultData = true;
+    }
     return command->run(opts, out, err, writeChart);
 }
 

@@ -80,6 +80,13 @@ int DiaryForChange::Open(bool dryRun, std::ostream& err) {
             err << "zorvan-cli: the file as found was copied to " << opened.DamagedCopyPath << "\n";
         return 1;
     }
+    // Refused before anything is changed, or a command would do its work
+    // and only then find that it cannot keep it.
+    if (store_->ReadOnly()) {
+        err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << store_->ReadOnlyReason()
+            << "; " << nothing_ << "\n";
+        return 1;
+    }
     found_ = opened.Status == LoadStatus::Complete;
     return 0;
 }

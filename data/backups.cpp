@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/datafile.h"
+#include "data/openfile.h"
 #include "data/paths.h"
 
 namespace zorvan {
@@ -27,12 +28,17 @@ bool IsDigits(const std::string& s, size_t from, size_t count) {
     return true;
 }
 
-// "<stem>-YYYYMMDD<ext>" and nothing else.
-bool IsDailyCopyName(const std::string& name, const PathParts& parts) {
-    const std::string prefix = parts.Stem + "-";
-    return name.size() == prefix.size() + 8 + parts.Ext.size() &&
+// Every daily copy ends so, whatever its diary's name, so that a copy opens
+// as a diary does.
+const char kCopyExtension[] = ".dat";
+
+// "<stem>-YYYYMMDD.dat" and nothing else.
+bool IsDailyCopyName(const std::string& name, const std::string& stem) {
+    const std::string prefix = stem + "-";
+    const std::string ext = kCopyExtension;
+    return name.size() == prefix.size() + 8 + ext.size() &&
            name.compare(0, prefix.size(), prefix) == 0 && IsDigits(name, prefix.size(), 8) &&
-           name.compare(prefix.size() + 8, std::string::npos, parts.Ext) == 0;
+           name.compare(prefix.size() + 8, std::string::npos, ext) == 0;
 }
 
 // "<target>.tmp-XXXXXX", the names that the atomic writes give their
@@ -54,6 +60,21 @@ bool IsRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Why the folder of the daily copies may not be used, or empty. It holds
+// the diary's whole history: a folder that another user owns or may write
+// into could have its copies read, replaced or removed, and a link could
+// send them anywhere.
+std::string UnsafeFolder(const std::string& folder) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "it is " + FileKind(st.st_mode) + ", not a folder";
+    if (st.st_uid != ::geteuid())
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others may write into it";
+    return {};
+}
+
 std::vector<std::string> FileNames(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -70,10 +91,9 @@ std::string DailyBackupFolder(const std::string& dataPath) {
 }
 
 std::string DailyBackupPath(const std::string& dataPath, int year, int month, int day) {
-    const PathParts parts = SplitPath(dataPath);
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
-    return JoinPath(DailyBackupFolder(dataPath), parts.Stem + "-" + date + parts.Ext);
+    return JoinPath(DailyBackupFolder(dataPath), DiaryStem(dataPath) + "-" + date + kCopyExtension);
 }
 
 DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int month, int day,
@@ -89,7 +109,7 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     // Before the first save there is no diary yet and nothing to keep.
     if (::stat(dataPath.c_str(), &st) != 0 && errno == ENOENT) return result;
 
-    const PathParts parts = SplitPath(dataPath);
+    const std::string stem = DiaryStem(dataPath);
     const std::string folder = DailyBackupFolder(dataPath);
     const std::string target = DailyBackupPath(dataPath, year, month, day);
     // The copies are the diary's: the folder is the user's alone.
@@ -97,6 +117,14 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
         result.Ok = false;
         result.Message = "The daily backup " + target + " was not made: the folder " + folder +
                          " cannot be created: " + std::strerror(errno);
+        return result;
+    }
+    const std::string unsafe = UnsafeFolder(folder);
+    if (!unsafe.empty()) {
+        result.Ok = false;
+        result.Message = "The daily backup " + target + " was not made: the folder " + folder +
+                         " is not used, because " + unsafe +
+                         " (it must be the user's own, and nobody else may write into it)";
         return result;
     }
     // The day's first copy is the diary as the day began: a later write of
@@ -114,7 +142,7 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     const std::string made = target.substr(target.rfind('/') + 1);
     std::vector<std::string> others;
     for (const std::string& name : FileNames(folder))
-        if (name != made && IsDailyCopyName(name, parts) && IsRegularFile(JoinPath(folder, name)))
+        if (name != made && IsDailyCopyName(name, stem) && IsRegularFile(JoinPath(folder, name)))
             others.push_back(name);
     std::sort(others.begin(), others.end());
     const size_t limit = static_cast<size_t>(std::max(keep, 1)) - 1;
@@ -131,7 +159,8 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
 
 int RemoveStaleTemporaries(const std::string& dataPath) {
     const PathParts parts = SplitPath(dataPath);
-    const std::string backupName = parts.Stem + ".bak";
+    const std::string stem = DiaryStem(dataPath);
+    const std::string backupName = stem + ".bak";
     int removed = 0;
     auto sweep = [&](const std::string& dir, auto isTemporary) {
         for (const std::string& name : FileNames(dir)) {
@@ -143,9 +172,11 @@ int RemoveStaleTemporaries(const std::string& dataPath) {
         return IsTemporaryOf(name, parts.File) || IsTemporaryOf(name, backupName);
     });
     const std::string folder = DailyBackupFolder(dataPath);
+    // A folder that is not the user's alone is not the program's to tidy.
+    if (!UnsafeFolder(folder).empty()) return removed;
     sweep(folder, [&](const std::string& name) {
         const size_t cut = name.rfind(".tmp-");
-        return cut != std::string::npos && IsDailyCopyName(name.substr(0, cut), parts) &&
+        return cut != std::string::npos && IsDailyCopyName(name.substr(0, cut), stem) &&
                IsTemporaryOf(name, name.substr(0, cut));
     });
     return removed;

@@ -15,13 +15,15 @@ struct DailyBackupResult {
 // "<dir>/backups".
 std::string DailyBackupFolder(const std::string& dataPath);
 // The daily copy's path for a date: "<dir>/backups/base-YYYYMMDD.dat" for
-// "<dir>/base.dat" (the diary's own name without its extension, a dash, the
-// date and the extension).
+// "<dir>/base.dat", "<dir>/backups/work.old-YYYYMMDD.dat" for
+// "<dir>/work.old" (DiaryStem, a dash, the date and ".dat").
 std::string DailyBackupPath(const std::string& dataPath, int year, int month, int day);
 
 // Meant to be called right before the diary is saved: copies the existing
 // file at dataPath (the version about to be replaced) to that day's copy,
-// creating the folder; a copy made earlier the same day is kept. Then it
+// creating the folder; a copy made earlier the same day is kept. A folder
+// that is a link, belongs to another user or that others may write into is
+// not used: the copy is not made, as when it fails. Then it
 // removes the oldest copies so that no more than keep remain (the copy just
 // made always stays; files that do not follow the naming pattern are never
 // touched). Without a diary file there is nothing to copy and the result is

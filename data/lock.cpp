@@ -33,11 +33,11 @@ DiaryLock::~DiaryLock() {
 }
 
 std::string DiaryLock::LockPath(const std::string& dataPath, Role role) {
-    const PathParts parts = SplitPath(dataPath);
+    const std::string stem = DiaryStem(dataPath);
     // No diary's write lock can be named like another diary's window lock:
     // the one ends in ".lock", the other in "-lock".
-    return JoinPath(parts.Dir, (parts.Stem.empty() ? std::string("base") : parts.Stem) +
-                                   (role == Role::Window ? ".window-lock" : ".lock"));
+    return JoinPath(SplitPath(dataPath).Dir, (stem.empty() ? std::string("base") : stem) +
+                                                 (role == Role::Window ? ".window-lock" : ".lock"));
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // Locks of a diary, each a lock file beside it:
-// - the write lock ("base.lock" for "base.dat"), which every writer (the
-//   window, zorvan-cli) holds only around one write: reading what is on
-//   disk, merging, writing the temporary file and renaming it;
+// - the write lock ("base.lock" for "base.dat", "work.old.lock" for
+//   "work.old"; see DiaryStem), which every writer (the window, zorvan-cli)
+//   holds only around one write: reading what is on disk, merging, writing
+//   the temporary file and renaming it;
 // - the window's ("base.window-lock"), held while a window has the diary
 //   open, so that a second window on the same diary is refused (two windows
 //   would each show the other's changes only by reloading all the time).

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/paths.h"
+
 namespace zorvan {
 
 std::string FileKind(mode_t mode) {
@@ -30,6 +32,12 @@ OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode) {
             file.Reason = "it is a symbolic link, not a regular file";
         else
             file.Reason = std::strerror(file.Error);
+        // "No such file or directory" leaves the user to guess which; a
+        // mistyped folder, or a link into one, is named.
+        if (file.Error == ENOENT) {
+            const std::string folder = MissingFolder(path);
+            if (!folder.empty()) file.Reason = "the folder " + folder + " does not exist";
+        }
         return file;
     }
     if (::fstat(fd, &file.Status) != 0) {

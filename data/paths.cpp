@@ -1,11 +1,14 @@
 #include "data/paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace zorvan {
 
@@ -33,6 +36,18 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+std::string DiaryStem(const std::string& path) {
+    const PathParts parts = SplitPath(path);
+    // Only ".dat" is cut off: the diaries that users have kept until now
+    // keep the names of their copies ("base.bak"), and any other name stays
+    // whole, so that "work.old" is not taken for a version of "work.dat".
+    return parts.Ext == ".dat" ? parts.Stem : parts.File;
+}
+
+std::string DiaryFile(const std::string& path, const std::string& suffix) {
+    return JoinPath(SplitPath(path).Dir, DiaryStem(path) + suffix);
+}
+
 namespace {
 
 bool IsDirectory(const std::string& path) {
@@ -45,14 +60,18 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Creates every missing folder of path.
-void MakeDirectories(const std::string& path) {
+// Creates every missing folder of path; empty, or why the last could not be
+// made.
+std::string MakeDirectories(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
             std::string part = path.substr(0, i);
-            if (!part.empty() && !IsDirectory(part)) ::mkdir(part.c_str(), 0700);
+            if (!part.empty() && !IsDirectory(part) && ::mkdir(part.c_str(), 0700) != 0 &&
+                errno != EEXIST)
+                return "the folder " + part + " cannot be created: " + std::strerror(errno);
         }
     }
+    return {};
 }
 
 // A base folder of the XDG convention, ending in "/": the variable when it
@@ -64,11 +83,36 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     if (xdg && *xdg == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return {};
-        base = std::string(home) + "/" + underHome;
+        const std::string home = HomeDirectory();
+        if (home.empty()) return {};
+        base = JoinPath(home, underHome);
     }
     if (base.back() != '/') base += '/';
+    return base;
+}
+
+// A folder that does not exist, as an absolute path without links, "." or
+// "..", for a message: the part of it that exists is resolved, the rest is
+// taken as written (what does not exist cannot be a link).
+std::string ResolveMissingFolder(const std::string& dir) {
+    std::vector<std::string> rest;
+    std::string existing = dir;
+    std::string base;
+    for (;;) {
+        if (char* full = ::realpath(existing.c_str(), nullptr)) {
+            base = full;
+            std::free(full);
+            break;
+        }
+        const PathParts parts = SplitPath(existing);
+        if (parts.Dir == existing) return dir;
+        rest.push_back(parts.File);
+        existing = parts.Dir;
+    }
+    for (auto part = rest.rbegin(); part != rest.rend(); ++part) {
+        if (part->empty() || *part == ".") continue;
+        base = *part == ".." ? SplitPath(base).Dir : JoinPath(base, *part);
+    }
     return base;
 }
 
@@ -90,9 +134,26 @@ std::string InstalledDataDirectory() {
     return IsDirectory(share) ? share : std::string();
 }
 
+std::string HomeDirectory() {
+    // A relative HOME would put the diary wherever the program was started.
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return home;
+    // Started without HOME (cron, a service, env -i): the user's home is
+    // still known to the system.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || found->pw_dir[0] != '/') return {};
+    return found->pw_dir;
+}
+
 std::string UserDataDirectory() {
-    std::string base = XdgFolder("XDG_DATA_HOME", ".local/share");
-    if (base.empty()) base = "./.local/share/";
+    const std::string base = XdgFolder("XDG_DATA_HOME", ".local/share");
+    if (base.empty()) return {};
     return base + "zorvan/";
 }
 
@@ -101,7 +162,7 @@ std::string UserCacheDirectory() {
     // A cache beside wherever the program was started is no cache.
     if (base.empty() || base[0] != '/') return {};
     const std::string folder = base + "zorvan";
-    MakeDirectories(folder);
+    (void)MakeDirectories(folder);
     // What another user can write there could be read as the diary's, so
     // the folder is used only when it is this user's own and nobody else
     // may write into it (as ssh treats ~/.ssh); a link is not followed.
@@ -136,7 +197,14 @@ std::string ResolvePath(const std::string& path) {
         std::free(dir);
         return resolved;
     }
-    return path;
+    // The folder is missing: where the links led is what the user must be
+    // told about, not the link.
+    return JoinPath(ResolveMissingFolder(parts.Dir), parts.File);
+}
+
+std::string MissingFolder(const std::string& path) {
+    const std::string dir = SplitPath(ResolvePath(path)).Dir;
+    return IsDirectory(dir) ? std::string() : dir;
 }
 
 std::string DataDirectory() {
@@ -144,13 +212,25 @@ std::string DataDirectory() {
     // An installed program never writes into the system's folders, even when
     // it runs with the rights to.
     if (InstalledDataDirectory().empty() && ::access(exe.c_str(), W_OK) == 0) return exe;
-    const std::string user = UserDataDirectory();
-    MakeDirectories(user.substr(0, user.size() - 1));
-    return user;
+    return UserDataDirectory();
 }
 
-std::string DefaultDataPath() {
-    return DataDirectory() + "base.dat";
+std::string DefaultDataPath(std::string* why) {
+    const std::string dir = DataDirectory();
+    if (dir.empty()) {
+        if (why)
+            *why = "there is no home folder to keep the diary in: HOME is not set, and the user "
+                   "database has no home for user " +
+                   std::to_string(::geteuid()) + "; set HOME or XDG_DATA_HOME";
+        return {};
+    }
+    return dir + "base.dat";
+}
+
+std::string CreateDataDirectory() {
+    const std::string dir = DataDirectory();
+    if (dir.empty() || IsDirectory(dir)) return {};
+    return MakeDirectories(dir.substr(0, dir.size() - 1));
 }
 
 std::string HelpFilePath() {

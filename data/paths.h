@@ -16,6 +16,15 @@ PathParts SplitPath(const std::string& path);
 // dir + "/" + name, without doubling the root's slash.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// The name the files that belong to a diary are named after: "base" for
+// "base.dat", and the whole name of a diary whose name does not end in
+// ".dat" ("work.old" for "work.old"), so that "work.dat" and "work.old" in
+// one folder never share a copy, a lock or a running record.
+std::string DiaryStem(const std::string& path);
+// path's folder joined with DiaryStem(path) + suffix: "/d/base.bak" for
+// "/d/base.dat" and ".bak".
+std::string DiaryFile(const std::string& path, const std::string& suffix);
+
 // The folder of the running executable, ending in "/".
 std::string ExecutableDirectory();
 
@@ -24,8 +33,15 @@ std::string ExecutableDirectory();
 // <prefix>/share/zorvan); empty otherwise.
 std::string InstalledDataDirectory();
 
+// The user's home folder: $HOME when it holds an absolute path, else the
+// home that the user database gives the effective user; empty when neither
+// does (a service account without a home, a container without a passwd
+// entry).
+std::string HomeDirectory();
+
 // The user's data folder for the program: $XDG_DATA_HOME/zorvan/, or
-// ~/.local/share/zorvan/ when that variable is not set. Not created here.
+// ~/.local/share/zorvan/ when that variable is not set; empty without a
+// home. Not created here.
 std::string UserDataDirectory();
 
 // The user's cache folder for the program, ending in "/":
@@ -40,17 +56,28 @@ std::string UserCacheDirectory();
 // does not exist yet. The diary's lock, its copies and its save are derived
 // from it, so that one diary has one lock however it is reached, and saving
 // through a link writes the file it points to. A path whose folder does not
-// exist comes back as it is.
+// exist comes back as far as its links lead.
 std::string ResolvePath(const std::string& path);
 
 // The folder of the diary, ending in "/". A copy that runs from its build or
 // from an unpacked folder it may write to keeps the diary beside itself, as
 // the program always has; an installed program keeps it in the user's data
-// folder, which is created when it is missing.
+// folder. Empty when that folder is wanted and there is no home. Never
+// created here: a command that only reads leaves no trace.
 std::string DataDirectory();
 
-// The diary: base.dat in DataDirectory().
-std::string DefaultDataPath();
+// The diary: base.dat in DataDirectory(); empty, with *why set, when there
+// is no home to keep it in.
+std::string DefaultDataPath(std::string* why = nullptr);
+
+// Creates DataDirectory(), for the user alone, before the first write to the
+// default diary; empty, or why it could not be made.
+std::string CreateDataDirectory();
+
+// The folder of a path when that folder does not exist, for a message; empty
+// when it does. Links are followed, so that a link into a missing folder is
+// named as such and not as a missing file.
+std::string MissingFolder(const std::string& path);
 
 // The help file: next to the executable, else in the installed data folder.
 std::string HelpFilePath();

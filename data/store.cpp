@@ -1,6 +1,8 @@
 #include "data/store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <utility>
@@ -25,6 +27,23 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Why the user may not write the diary at path, or empty (also when there is
+// no file yet). On the user's own file its owner's write bit decides, even
+// for root, who may write anything: a diary its owner made read-only is
+// meant to stay as it is. Other files are the system's to judge.
+std::string NotWritable(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const bool may = st.st_uid == ::geteuid()
+                         ? (st.st_mode & S_IWUSR) != 0
+                         : (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+                               ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    if (may) return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string("you may not write it (its permissions are ") + mode + ")";
+}
+
 } // namespace
 
 // Until it has read the diary, a store knows only the empty one: it is what
@@ -33,8 +52,7 @@ DiaryStore::DiaryStore(const std::string& dataPath)
     : dataPath_(ResolvePath(dataPath)), base_(SaveTablesToBytes(Diary())) {}
 
 std::string DiaryStore::BackupPath() const {
-    const PathParts parts = SplitPath(dataPath_);
-    return JoinPath(parts.Dir, parts.Stem + ".bak");
+    return DiaryFile(dataPath_, ".bak");
 }
 
 std::string DiaryStore::CopyAside(std::string* error) const {
@@ -42,13 +60,13 @@ std::string DiaryStore::CopyAside(std::string* error) const {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900,
                   now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-    const PathParts parts = SplitPath(dataPath_);
-    const std::string name = parts.Stem + ".damaged-" + stamp;
+    const std::string name = DiaryStem(dataPath_) + ".damaged-" + stamp;
     // A copy made in the same second, of this diary or of another one, is
     // never replaced: the next free number is added to the name.
     for (int number = 1; number <= 1000; ++number) {
-        const std::string copy = JoinPath(
-            parts.Dir, name + (number == 1 ? "" : "-" + std::to_string(number)) + parts.Ext);
+        const std::string copy =
+            JoinPath(SplitPath(dataPath_).Dir,
+                     name + (number == 1 ? "" : "-" + std::to_string(number)) + ".dat");
         bool taken = false;
         if (CopyFileAsNew(dataPath_, copy, error, &taken)) {
             error->clear();
@@ -78,6 +96,14 @@ OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
     damagedFile_.clear();
     // A whole file is byte for byte the stream form of its tables.
     base_ = loaded.Status == LoadStatus::Complete ? bytes : SaveTablesToBytes(diary);
+    // Read as usual, but never written: the user has said so with the file's
+    // permissions, and a save would replace the file with a writable one.
+    const std::string notWritable = NotWritable(dataPath_);
+    if (!notWritable.empty()) {
+        readOnly_ = true;
+        readOnlyReason_ = notWritable;
+        result.ReadOnly = true;
+    }
     if (!result.Damaged()) return result;
     if (result.Status != LoadStatus::CannotOpen) damagedFile_ = bytes;
 
@@ -86,10 +112,12 @@ OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
     result.DamagedCopyPath = CopyAside(&result.CopyError);
     // Saving what was read would lose the rest for good: a file not read at
     // all, or read in part and kept nowhere else, is never written.
-    readOnly_ = result.Status == LoadStatus::CannotOpen || result.DamagedCopyPath.empty();
-    readOnlyReason_ = result.Status == LoadStatus::CannotOpen
-                          ? "it could not be read: " + result.Message
-                          : "it is damaged and could not be copied aside: " + result.CopyError;
+    if (result.Status == LoadStatus::CannotOpen || result.DamagedCopyPath.empty()) {
+        readOnly_ = true;
+        readOnlyReason_ = result.Status == LoadStatus::CannotOpen
+                              ? "it could not be read: " + result.Message
+                              : "it is damaged and could not be copied aside: " + result.CopyError;
+    }
     result.ReadOnly = readOnly_;
     return result;
 }
@@ -137,6 +165,18 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
     SaveOutcome outcome;
     if (readOnly_) {
         outcome.Message = "the diary is open read-only: " + readOnlyReason_;
+        return outcome;
+    }
+    // Said before the lock is tried: the lock would only speak of itself.
+    const std::string missing = MissingFolder(dataPath_);
+    if (!missing.empty()) {
+        outcome.Message = "the folder " + missing + " does not exist";
+        return outcome;
+    }
+    // The permissions may have changed since the diary was read.
+    const std::string notWritable = NotWritable(dataPath_);
+    if (!notWritable.empty()) {
+        outcome.Message = notWritable;
         return outcome;
     }
     DiaryLock lock(DiaryLock::Role::Write);

@@ -43,7 +43,8 @@ struct OpenResult {
     }
     // The file is there but was not read (CannotOpen), or was read only in
     // part and could not be copied aside: the store never writes it, since
-    // saving would lose what it was not able to read.
+    // saving would lose what it was not able to read. Also set for a file
+    // the user may not write.
     bool ReadOnly = false;
 };
 
@@ -78,20 +79,22 @@ class DiaryStore {
 
     // The diary's resolved path; its copies are named after it.
     const std::string& DataPath() const { return dataPath_; }
-    // "<dir>/NAME.bak" for "<dir>/NAME.dat": the diary as this store found
-    // it, made at its first save.
+    // "<dir>/NAME.bak" for "<dir>/NAME.dat" ("<dir>/work.old.bak" for
+    // "<dir>/work.old": see DiaryStem): the diary as this store found it,
+    // made at its first save.
     std::string BackupPath() const;
 
     // Reads the diary (its tables cleared first). A file that is there but
     // cannot be read whole is first copied to
     // "NAME.damaged-YYYYMMDD-HHMMSS.dat" beside it ("...-HHMMSS-2.dat" and on
     // when that name is taken), so that nothing it holds is lost when the
-    // diary is saved. Every copy is no more open than the diary.
+    // diary is saved. Every copy is no more open than the diary. A file the
+    // user may not write is read, and the store is read-only.
     OpenResult Open(Diary& diary, ProgressSink* progress = nullptr);
     // Set by Open (see OpenResult::ReadOnly): every write is refused.
     bool ReadOnly() const { return readOnly_; }
     // Why: "it could not be read: ...", "it is damaged and could not be
-    // copied aside: ...".
+    // copied aside: ...", "you may not write it (its permissions are 0444)".
     const std::string& ReadOnlyReason() const { return readOnlyReason_; }
 
     // The stream form of the diary: a snapshot that Write can put on disk

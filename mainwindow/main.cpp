@@ -345,7 +345,17 @@ void TForm1::LoadDiary() {
         std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
         result = Store->Open(*Tables, progress.get());
     }
-    if (!result.Damaged()) return;
+    if (!result.Damaged()) {
+        // Whole, but the user may not write it: the title says so for good,
+        // and this says why once.
+        if (Store->ReadOnly())
+            Warn(this, QString("The diary file \"%1\" is opened read-only: %2.\n\n"
+                               "You can look at it, but nothing can be changed. To change it, "
+                               "give yourself the right to write it, then start the program "
+                               "again.")
+                           .arg(Utf8(DataPath), Utf8(Store->ReadOnlyReason())));
+        return;
+    }
 
     QString text;
     switch (result.Status) {
@@ -370,10 +380,13 @@ void TForm1::LoadDiary() {
                    .arg(Utf8(DataPath), Utf8(result.Message));
         break;
     }
-    if (!result.DamagedCopyPath.empty())
+    if (!result.DamagedCopyPath.empty()) {
         text += QString("\n\nThe file as it was found has been copied to \"%1\".")
                     .arg(Utf8(SplitPath(result.DamagedCopyPath).File));
-    else
+        if (Store->ReadOnly())
+            text += QString("\n\nThe diary is opened read-only: %1.")
+                        .arg(Utf8(Store->ReadOnlyReason()));
+    } else
         text += QString("\n\nThe file could not be copied aside: %1. "
                         "The diary is therefore opened read-only: nothing can be changed, and "
                         "nothing is saved over the file. Free some space on the disk (or make "
@@ -385,7 +398,7 @@ void TForm1::LoadDiary() {
 bool TForm1::MayChange() {
     if (!Store->ReadOnly()) return true;
     Warn(this, QString("The diary is open read-only: %1.\n\nNothing can be changed. Start the "
-                       "program again once the file can be read and copied.")
+                       "program again once that is put right.")
                    .arg(Utf8(Store->ReadOnlyReason())));
     return false;
 }
@@ -898,10 +911,11 @@ bool TForm1::FormClose() {
         m.defaultAnswer = platform::Answer::Retry;
         m.retryText = "Try Again";
         m.discardText = "Close Without Saving";
-        m.text = QString("The diary could not be saved.\n\n%1.\n\n"
+        // The reason may name only a folder or the file's permissions.
+        m.text = QString("The diary \"%1\" could not be saved.\n\n%2.\n\n"
                          "If you close without saving, every change since the diary was "
                          "last saved is lost. Cancel keeps the program open.")
-                     .arg(Utf8(result.Message));
+                     .arg(Utf8(DataPath), Utf8(result.Message));
         switch (platform::ShowMessage(m)) {
         case platform::Answer::Retry:
             continue;

@@ -123,12 +123,39 @@ int main(int argc, char** argv) {
     // its bytes, and a relative one is read from where the program was
     // started. Everything kept beside the diary (lock, copies, running
     // record) follows its path.
+    std::string dataPath;
+    if (argc > 1) {
+        std::error_code error;
+        if (*argv[1]) dataPath = std::filesystem::absolute(argv[1], error).string();
+        if (dataPath.empty()) {
+            platform::ShowError(nullptr,
+                                QString::fromStdString("The diary \"" + std::string(argv[1]) +
+                                                       "\" cannot be opened: it names no file."),
+                                zorvan::kProgramTitle);
+            return 2;
+        }
+    } else {
+        std::string noDiary;
+        dataPath = zorvan::DefaultDataPath(&noDiary);
+        if (dataPath.empty()) {
+            platform::ShowError(
+                nullptr, QString::fromStdString("The diary cannot be opened: " + noDiary + "."),
+                zorvan::kProgramTitle);
+            return 1;
+        }
+        // The window writes the diary: its folder is made now, for the lock.
+        const std::string noFolder = zorvan::CreateDataDirectory();
+        if (!noFolder.empty()) {
+            platform::ShowError(nullptr,
+                                QString::fromStdString("The diary " + dataPath +
+                                                       " cannot be opened: " + noFolder + "."),
+                                zorvan::kProgramTitle);
+            return 1;
+        }
+    }
     // One window per diary: zorvan-cli and sync tools may write beside it
     // (its saves merge what they wrote), but two windows would each keep
     // reloading what the other saved.
-    std::error_code error;
-    const std::string dataPath =
-        argc > 1 ? std::filesystem::absolute(argv[1], error).string() : zorvan::DefaultDataPath();
     zorvan::DiaryLock lock(zorvan::DiaryLock::Role::Window);
     if (!lock.TryLock(dataPath)) {
         platform::ShowError(nullptr, QString::fromStdString(lock.Message(dataPath)),

@@ -82,8 +82,7 @@ bool operator==(const RunningRecord& a, const RunningRecord& b) {
 }
 
 std::string RunningPath(const std::string& dataPath) {
-    const PathParts parts = SplitPath(ResolvePath(dataPath));
-    return JoinPath(parts.Dir, parts.Stem + ".running");
+    return DiaryFile(ResolvePath(dataPath), ".running");
 }
 
 std::string RunningText(const RunningRecord& record) {

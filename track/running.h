@@ -33,8 +33,8 @@ struct RunningRecord {
 
 bool operator==(const RunningRecord& a, const RunningRecord& b);
 
-// "<dir>/NAME.running" for the diary at dataPath, beside the file the path
-// leads to, as the diary's lock is.
+// "<dir>/NAME.running" for the diary at dataPath (NAME as in DiaryStem),
+// beside the file the path leads to, as the diary's lock is.
 std::string RunningPath(const std::string& dataPath);
 
 // The text of the file.

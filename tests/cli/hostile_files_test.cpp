@@ -276,6 +276,100 @@ std::vector<HostileCase> Cases() {
                          EXPECT_EQ(made, 1);
                      }});
 
+    // A diary not named .dat keeps its whole name in its copies.
+    cases.push_back({"a diary not named .dat never takes the copies of its namesake",
+                     [](const Folder& f) {
+                         WriteFile(f.Path("work.dat"), DiaryBytes());
+                         WriteFile(f.Path("work.bak"), "work.dat as it was");
+                         WriteFile(f.Path("work.old"), DiaryBytes());
+                         WriteFile(f.Source(), kNewRecord);
+                     },
+                     {"import", "--data", "DIR/work.old", "--from", "csv", "DIR/source.csv"},
+                     0,
+                     "",
+                     [](const Folder& f) {
+                         ExpectImported(f.Path("work.old"));
+                         EXPECT_EQ(ReadFile(f.Path("work.bak")), "work.dat as it was");
+                         EXPECT_EQ(ReadFile(f.Path("work.old.bak")), DiaryBytes());
+                         EXPECT_EQ(ReadFile(f.Path("work.dat")), DiaryBytes());
+                         const std::vector<std::string> copies = Names(f.Path("backups"));
+                         ASSERT_EQ(copies.size(), 1u);
+                         EXPECT_EQ(copies[0].rfind("work.old-", 0), 0u) << copies[0];
+                     }});
+
+    // The daily copies only in a folder of the user's alone.
+    cases.push_back({"a backups folder of another user open to all is not used",
+                     [](const Folder& f) {
+                         PlainDiary(f);
+                         ASSERT_EQ(::mkdir(f.Path("backups").c_str(), 0777), 0);
+                         ASSERT_EQ(::chmod(f.Path("backups").c_str(), 0777), 0);
+                         ASSERT_EQ(::chown(f.Path("backups").c_str(), 65534, 65534), 0);
+                     },
+                     import, 0, "warning: The daily copy of the diary was not made",
+                     [](const Folder& f) {
+                         ExpectImported(f.Data());
+                         EXPECT_EQ(Names(f.Path("backups")), std::vector<std::string>{});
+                     },
+                     true});
+    cases.push_back({"a backups folder that is a link is not used",
+                     [](const Folder& f) {
+                         PlainDiary(f);
+                         fs::create_directories(f.Path("elsewhere"));
+                         fs::create_symlink(f.Path("elsewhere"), f.Path("backups"));
+                     },
+                     import, 0, "is not used, because it is a symbolic link",
+                     [](const Folder& f) {
+                         ExpectImported(f.Data());
+                         EXPECT_EQ(Names(f.Path("elsewhere")), std::vector<std::string>{});
+                     }});
+
+    // A diary the user made read-only stays as it is.
+    const std::vector<std::vector<std::string>> writers = {
+        import,
+        {"add", "--data", "DIR/base.dat", "--date", "2001-01-02", "08:00", "09:00", "Work"},
+        {"start", "--data", "DIR/base.dat", "--at", "00:00", "Work"},
+        {"calculate", "--data", "DIR/base.dat"},
+    };
+    for (const auto& args : writers)
+        cases.push_back(
+            {"a diary the user made read-only is not written",
+             [](const Folder& f) {
+                 PlainDiary(f);
+                 ASSERT_EQ(::chmod(f.Data().c_str(), 0444), 0);
+             },
+             args, 1, "you may not write it (its permissions are 0444)",
+             [](const Folder& f) {
+                 EXPECT_EQ(ReadFile(f.Data()), DiaryBytes());
+                 EXPECT_EQ(ModeOf(f.Data()) & 07777, 0444u);
+                 for (const char* made : {"base.bak", "backups", "base.lock", "base.running"})
+                     EXPECT_FALSE(FileExists(f.Path(made))) << made;
+             }});
+
+    // A link into a folder that does not exist is named as such.
+    const std::vector<std::vector<std::string>> throughLink = {
+        {"import", "--data", "DIR/app/base.dat", "--from", "csv", "DIR/source.csv"},
+        {"dump", "--data", "DIR/app/base.dat"},
+    };
+    for (const auto& args : throughLink)
+        cases.push_back({"a link into a folder that does not exist",
+                         [](const Folder& f) {
+                             fs::create_directories(f.Path("app"));
+                             fs::create_symlink("../missing/diary.dat", f.Path("app/base.dat"));
+                             WriteFile(f.Source(), kNewRecord);
+                         },
+                         args, 1, "/missing does not exist",
+                         [](const Folder& f) {
+                             EXPECT_EQ(Names(f.Path("app")), std::vector<std::string>{"base.dat"});
+                             EXPECT_FALSE(FileExists(f.Path("missing")));
+                             const std::string err = ReadFile(f.Path("run/err"));
+                             EXPECT_NE(
+                                 err.find("the folder " + f.Path("missing") + " does not exist"),
+                                 std::string::npos)
+                                 << err;
+                             EXPECT_EQ(err.find("backup"), std::string::npos) << err;
+                             EXPECT_EQ(err.find("symbolic link"), std::string::npos) << err;
+                         }});
+
     // Copies no more open than the diary.
     cases.push_back({"the copies of a private diary are private",
                      [](const Folder& f) {

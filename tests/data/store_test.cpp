@@ -102,16 +102,14 @@ TEST_F(StoreTest, AFailedSaveLeavesTheDiaryAndSaysWhy) {
     DiaryStore gone(dir_.File("missing/base.dat"));
     const SaveOutcome failed = gone.Write(DiaryBytes(3));
     EXPECT_FALSE(failed.Ok);
-    EXPECT_NE(
-        failed.Message.find("The diary " + dir_.File("missing/base.dat") + " cannot be written"),
-        std::string::npos)
-        << failed.Message;
+    EXPECT_EQ(failed.Message, "the folder " + dir_.File("missing") + " does not exist");
     EXPECT_EQ(ReadFile(Data()), DiaryBytes(2));
 }
 
 TEST_F(StoreTest, ADiaryItsOwnerCannotReadIsReplacedByOneTheOwnerCan) {
     WriteFile(Data(), DiaryBytes(1));
-    ASSERT_EQ(::chmod(Data().c_str(), 0044), 0);
+    // The owner may still write it: a diary without that right is not written.
+    ASSERT_EQ(::chmod(Data().c_str(), 0244), 0);
     DiaryStore store(Data());
     ASSERT_TRUE(store.Write(DiaryBytes(2)).Ok);
     struct stat st;

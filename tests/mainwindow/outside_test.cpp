@@ -195,6 +195,44 @@ TEST_F(OutsideTest, ADiaryThatCouldNotBeReadIsOpenReadOnlyAndNeverWritten) {
     }
 }
 
+// A whole diary that its owner may not write: shown, never changed, and the
+// user is told why at the start.
+TEST_F(OutsideTest, ADiaryTheUserMayNotWriteIsOpenReadOnlyAndNeverWritten) {
+    for (const mode_t mode : {0444, 0400}) {
+        SCOPED_TRACE(mode);
+        const QString folder = dir_.path() + "/" + QString::number(mode, 8);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        data_ = folder + "/base.dat";
+        WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+        ASSERT_EQ(::chmod(data_.toLocal8Bit().constData(), mode), 0);
+        const std::string bytes = ReadBytes(data_);
+        user_.Shown.clear();
+        TForm1& w = Open();
+        const QString why =
+            QString("you may not write it (its permissions are 0%1)").arg(QString::number(mode, 8));
+        ASSERT_EQ(user_.Shown.size(), 1u);
+        EXPECT_TRUE(user_.Shown[0].text.contains("is opened read-only: " + why))
+            << user_.Shown[0].text.toStdString();
+        EXPECT_TRUE(w.windowTitle().endsWith("(read-only)")) << w.windowTitle().toStdString();
+        EXPECT_EQ(Shown(), std::vector<std::string>{"a"});
+
+        user_.Shown.clear();
+        QTest::mouseClick(w.NewDay, Qt::LeftButton);
+        ASSERT_EQ(user_.Shown.size(), 1u);
+        EXPECT_TRUE(user_.Shown[0].text.startsWith("The diary is open read-only: " + why))
+            << user_.Shown[0].text.toStdString();
+
+        EXPECT_TRUE(w.close());
+        window_.reset();
+        EXPECT_EQ(ReadBytes(data_), bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(data_.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                  QStringList{"base.dat"});
+    }
+}
+
 TEST_F(OutsideTest, OpeningAndClosingWithoutAChangeLeavesTheDiaryAndItsCopiesAsTheyWere) {
     WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
     const std::string bytes = ReadBytes(data_);

@@ -78,6 +78,17 @@ TEST(ParseRunning, RefusesWhatItDidNotWrite) {
 
 class RunningFile : public testsupport::FolderTest {};
 
+// A diary not named .dat keeps its whole name, so that "work.old" and
+// "work.dat" in one folder never share a running record.
+TEST(RunningPathTest, ADiaryNotNamedDatKeepsItsWholeName) {
+    const struct {
+        const char* diary;
+        const char* running;
+    } cases[] = {{"/d/work.old", "/d/work.old.running"}, {"/d/x.txt", "/d/x.txt.running"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RunningPath(c.diary), c.running) << c.diary;
+}
+
 TEST_F(RunningFile, LivesBesideTheDiaryAndGoesAwayWhenRemoved) {
     EXPECT_EQ(RunningPath(path), (dir / "base.running").string());
     EXPECT_EQ(ReadRunning(path).Status, RunningState::Status::None);
