@@ -251,6 +251,14 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     if (read == 1) return read;
     const int dated = WarnUndated(diary.UndatedDays(), diary.UndatedCount(), "it is left out", err);
     if (read == 0) read = dated;
+    // A mistyped year can stretch the list beyond its bound: it keeps the
+    // newest periods, and the user is told what was left out.
+    if (const auto span = PeriodListSpan(diary.Closed(), request.period, request.firstDay);
+        span && span->Cut)
+        err << "zorvan-cli: warning: the list holds only the newest " << kMaxWeekRows << " "
+            << PeriodWord(request.period) << "s; the closed days before "
+            << IsoDate(static_cast<double>(span->First)) << " (from "
+            << IsoDate(static_cast<double>(*diary.Closed().First())) << ") are left out\n";
     if (opts.command == "weeks") return OrDamaged(PrintWeeks(diary, request, out), read);
     if (opts.command == "report") return OrDamaged(PrintReport(diary, request, out, err), read);
     return OrDamaged(WriteChart(diary, request, writeChart, err), read);

@@ -86,7 +86,7 @@ std::optional<PeriodSpan> PeriodListSpan(const ClosedSpan& closed, ReportPeriod 
     if (period == ReportPeriod::Week) {
         const std::optional<WeekSpan> weeks = WeekListSpan(closed, firstWeekday);
         if (!weeks) return std::nullopt;
-        return PeriodSpan{weeks->First, weeks->Last};
+        return PeriodSpan{weeks->First, weeks->Last, weeks->Cut};
     }
     if (!closed.First()) return std::nullopt;
     const std::optional<CivilDate> first = DateOf(*closed.First());
@@ -95,13 +95,20 @@ std::optional<PeriodSpan> PeriodListSpan(const ClosedSpan& closed, ReportPeriod 
     // Counted in months (or years) from year 0, so that the cap is one
     // subtraction away.
     const bool months = period == ReportPeriod::Month;
-    const int64_t a = months ? int64_t(first->year) * 12 + first->month - 1 : first->year;
-    int64_t b = months ? int64_t(last->year) * 12 + last->month - 1 : last->year;
-    if (b - a + 1 > kMaxWeekRows) b = a + kMaxWeekRows - 1;
-    if (months)
-        return PeriodSpan{SerialOf(a / 12, int(a % 12) + 1, 1),
-                          SerialOf(b / 12, int(b % 12) + 1, 1)};
-    return PeriodSpan{SerialOf(a, 1, 1), SerialOf(b, 1, 1)};
+    int64_t a = months ? int64_t(first->year) * 12 + first->month - 1 : first->year;
+    const int64_t b = months ? int64_t(last->year) * 12 + last->month - 1 : last->year;
+    const bool cut = b - a + 1 > kMaxWeekRows;
+    if (cut) a = b - kMaxWeekRows + 1;
+    if (months) {
+        // Months before year 0 (of a list cut to its newest months) count
+        // down from December.
+        const auto monthStart = [](int64_t m) {
+            const int64_t year = m >= 0 ? m / 12 : -((-m + 11) / 12);
+            return SerialOf(year, int(m - 12 * year) + 1, 1);
+        };
+        return PeriodSpan{monthStart(a), monthStart(b), cut};
+    }
+    return PeriodSpan{SerialOf(a, 1, 1), SerialOf(b, 1, 1), cut};
 }
 
 std::vector<int64_t> PeriodStarts(const PeriodSpan& span, ReportPeriod period) {

@@ -31,11 +31,12 @@ int64_t NextPeriodStart(ReportPeriod period, int64_t start);
 // A row of the period list: "dd.mm.yy .. dd.mm.yy", "mm.yy" or "yyyy".
 std::string PeriodRowCaption(ReportPeriod period, int64_t start);
 
-// The first and the last period start of the list (at most kMaxWeekRows
+// The first and the last period start of the list (the newest kMaxWeekRows
 // periods apart); none when no closed day can be shown.
 struct PeriodSpan {
     int64_t First = 0;
     int64_t Last = 0;
+    bool Cut = false; // older periods with closed days were left out (the newest are kept)
 };
 std::optional<PeriodSpan> PeriodListSpan(const ClosedSpan& closed, ReportPeriod period,
                                          int firstWeekday);

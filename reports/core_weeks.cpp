@@ -42,9 +42,10 @@ std::optional<WeekSpan> WeekListSpan(const ClosedSpan& closed, int firstWeekday)
     const int k = ((firstWeekday % 7) + 7) % 7;
     if (!closed.First()) return std::nullopt;
     const int64_t q1 = WeekOf(*closed.First(), k);
-    int64_t q2 = WeekOf(*closed.Last(), k);
-    if (q2 - q1 + 1 > kMaxWeekRows) q2 = q1 + kMaxWeekRows - 1;
-    return WeekSpan{7 * q1 + k + 1, 7 * q2 + k + 1};
+    const int64_t q2 = WeekOf(*closed.Last(), k);
+    const bool cut = q2 - q1 + 1 > kMaxWeekRows;
+    const int64_t first = cut ? q2 - kMaxWeekRows + 1 : q1;
+    return WeekSpan{7 * first + k + 1, 7 * q2 + k + 1, cut};
 }
 
 std::vector<WeekRow> BuildWeekList(const TDays& days, int firstWeekday) {

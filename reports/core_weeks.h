@@ -17,8 +17,9 @@ struct WeekRow {
     std::string Caption; // "dd.mm.yy .. dd.mm.yy"
 };
 
-// A damaged date can stretch the list over thousands of years; the list stops
-// after this many rows (about 1,900 years) so that it stays usable.
+// A damaged or mistyped date can stretch the list over thousands of years;
+// the list keeps only the newest this many rows (about 1,900 years of weeks)
+// so that it stays usable and still reaches this year.
 constexpr int64_t kMaxWeekRows = 100000;
 
 // firstWeekday: 0 = Sunday ... 6 = Saturday (other values are taken modulo 7).
@@ -31,6 +32,7 @@ std::vector<WeekRow> BuildWeekList(const DiaryIndex& diary, int firstWeekday);
 struct WeekSpan {
     int64_t First = 0;
     int64_t Last = 0;
+    bool Cut = false; // older weeks with closed days were left out
 };
 std::optional<WeekSpan> WeekListSpan(const ClosedSpan& closed, int firstWeekday);
 

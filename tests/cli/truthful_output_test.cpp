@@ -298,6 +298,39 @@ TEST_F(TruthfulOutputTest, EveryDateOptionReadsBothDateForms) {
     }
 }
 
+// A year typed as 0026 stretches the list past its bound: the newest
+// periods stay, so this year's week and month are still there, and the
+// command says what was left out.
+TEST_F(TruthfulOutputTest, AListPastItsBoundKeepsTheNewestAndSaysSo) {
+    Diary diary;
+    for (double date : {DateToSerial(26, 12, 15), DateToSerial(2026, 12, 15)}) {
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = date;
+        day->Closed = true;
+    }
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(diary)).Ok);
+    struct Case {
+        const char* by;
+        const char* last;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"week", "14.12.26 .. 20.12.26\n",
+         "zorvan-cli: warning: the list holds only the newest 100000 weeks; the closed days "
+         "before 0110-04-05 (from 0026-12-15) are left out\n"},
+        {"month", "12.26\n", ""},
+        {"year", "2026\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by);
+        const CliRun weeks = Cli({"weeks", "--data", path, "--by", c.by});
+        EXPECT_EQ(weeks.status, 0);
+        ASSERT_GE(weeks.out.size(), std::string(c.last).size());
+        EXPECT_EQ(weeks.out.substr(weeks.out.size() - std::string(c.last).size()), c.last);
+        EXPECT_EQ(weeks.err, c.warning);
+    }
+}
+
 TEST(TruthfulOutputManual, TheNumbersOfDumpAreExplained) {
     for (const char* file : {"resources/zorvan-cli.1", "README.md"}) {
         SCOPED_TRACE(file);

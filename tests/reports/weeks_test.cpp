@@ -104,13 +104,24 @@ TEST(WeekList, DatesNoCalendarCanShowAreLeftOut) {
     EXPECT_EQ(BuildWeekList(days, 1).size(), 1u);
 }
 
-TEST(WeekList, ListIsCutAfterTheRowLimit) {
+// A mistyped year stretches the list beyond its bound: it keeps the newest
+// periods, so that this year's are still there, and says that it was cut.
+TEST(WeekList, ListKeepsTheNewestRowsAfterTheRowLimit) {
     TDays days;
-    AddDay(days, DateToSerial(1, 1, 1), true);
-    AddDay(days, DateToSerial(9999, 12, 31), true);
+    AddDay(days, DateToSerial(26, 12, 15), true);
+    AddDay(days, DateToSerial(2026, 12, 15), true);
     const auto rows = BuildWeekList(days, 1);
     ASSERT_EQ(static_cast<int64_t>(rows.size()), kMaxWeekRows);
+    EXPECT_EQ(rows.back().Caption, "14.12.26 .. 20.12.26");
     EXPECT_EQ(rows.back().Start - rows.front().Start, 7.0 * (kMaxWeekRows - 1));
+    ClosedSpan span;
+    span.Add(true, DateToSerial(26, 12, 15));
+    span.Add(true, DateToSerial(2026, 12, 15));
+    EXPECT_TRUE(WeekListSpan(span, 1)->Cut);
+    ClosedSpan near;
+    near.Add(true, DateToSerial(1990, 1, 1));
+    near.Add(true, DateToSerial(2026, 12, 15));
+    EXPECT_FALSE(WeekListSpan(near, 1)->Cut);
 }
 
 } // namespace
