@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/goals.h"
 #include "cli/import.h"
 #include "cli/merge.h"
 #include "cli/output.h"
@@ -23,6 +24,7 @@
 #include "data/lock.h"
 #include "data/paths.h"
 #include "data/textforms.h"
+#include "goals/goals.h"
 #include "import/clock.h"
 #include "reports/core_periods.h"
 
@@ -38,6 +40,8 @@ struct Options {
     ReportPeriod period = ReportPeriod::Week;
     bool percent = false;
     bool averages = false;
+    bool goals = false; // report --goals
+    bool value = false; // goals --value
     std::string format;
     bool all = false;
     std::string from;
@@ -221,6 +225,14 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     request.percent = opts.percent;
     request.averages = opts.averages;
     request.all = opts.all;
+    if (opts.goals) {
+        const GoalsState goals = ReadGoals(DataPath(opts));
+        if (goals.Status == GoalsState::Status::Unreadable) {
+            err << "zorvan-cli: cannot read the goals " << goals.Message << "\n";
+            return 1;
+        }
+        request.goals = goals.Found;
+    }
     request.currentYear = CurrentYear();
     request.weeks = opts.weeks;
     request.rows = opts.rows;
@@ -262,6 +274,15 @@ int RunReportCommand(const Options& opts, std::ostream& out, std::ostream& err,
     if (opts.command == "weeks") return OrDamaged(PrintWeeks(diary, request, out), read);
     if (opts.command == "report") return OrDamaged(PrintReport(diary, request, out, err), read);
     return OrDamaged(WriteChart(diary, request, writeChart, err), read);
+}
+
+// goals: the goals beside the diary.
+int RunGoalsCommand(const Options& opts, std::ostream& out, std::ostream& err, const ChartWriter&) {
+    GoalsRequest request;
+    request.dataPath = DataPath(opts);
+    request.words = opts.words;
+    request.value = opts.value;
+    return RunGoals(request, out, err);
 }
 
 // What a command line must give beyond the options it may give: empty, or
@@ -338,10 +359,12 @@ const Command kCommands[] = {
     {"report",
      "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
      "                          [--mode time|percent] [--format text|tsv|csv]\n"
-     "                          [--averages] [--all | PERIOD ...]",
+     "                          [--averages] [--goals] [--all | PERIOD ...]",
      "Prints the report table of the given periods, as the reports window\n"
-     "shows it. --averages adds the Average column after Sum.\n",
-     {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--all"},
+     "shows it. --averages adds the Average column after Sum.\n"
+     "--goals adds the Goal column: each goal for the periods' days; a Sum\n"
+     "over its budget ends in \u25B2, one under its aim in \u25BC.\n",
+     {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--goals", "--all"},
      Operands::Weeks,
      NothingMissing,
      RunReportCommand},
@@ -437,6 +460,16 @@ const Command kCommands[] = {
      Operands::Words,
      AddMissing,
      RunTrackCommand},
+    {"goals",
+     "[--data FILE] [set CATEGORY at-least|at-most HH:MM\n"
+     "                          | set --value at-least PERCENT | unset CATEGORY|--value]",
+     "Lists the weekly goals, or sets or removes one: a category's (or a\n"
+     "compound's) time at least or at most HH:MM a week, or the diary's\n"
+     "value at least PERCENT a week.\n",
+     {"--data", "--value"},
+     Operands::Words,
+     NothingMissing,
+     RunGoalsCommand},
     {"paths",
      "",
      "Prints where the diary and the help file are.\n",
@@ -549,12 +582,14 @@ int Parse(const std::vector<std::string>& args, const Command*& command, Options
         if (!command->options.count(arg))
             return Usage(err, "unknown option '" + arg + "' for " + opts.command);
         if (arg == "--all" || arg == "--calculate" || arg == "--dry-run" || arg == "--averages" ||
-            arg == "--any-date") {
+            arg == "--any-date" || arg == "--goals" || arg == "--value") {
             if (hasValue) return Usage(err, arg + " takes no value");
             (arg == "--all"         ? opts.all
              : arg == "--calculate" ? opts.calculate
              : arg == "--averages"  ? opts.averages
              : arg == "--any-date"  ? opts.anyDate
+             : arg == "--goals"     ? opts.goals
+             : arg == "--value"     ? opts.value
                                     : opts.dryRun) = true;
             continue;
         }

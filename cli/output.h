@@ -1,12 +1,14 @@
 #pragma once
 // What zorvan-cli prints: the tables as JSON, the week list, the report table
 // and the chart picture.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "data/diaryindex.h"
+#include "goals/goals.h"
 #include "reports/core_periods.h"
 
 namespace zorvan {
@@ -21,6 +23,8 @@ struct ReportRequest {
     ReportPeriod period = ReportPeriod::Week;
     bool percent = false;
     bool averages = false;
+    // --goals: the Goal column after the others, from these goals.
+    std::optional<Goals> goals;
     bool all = false;
     int currentYear = 2000;
     // Dates, read as YYYY-MM-DD or as the edit-day dialog reads them; each

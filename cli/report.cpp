@@ -6,6 +6,7 @@
 #include "data/encoding.h"
 #include "data/locale.h"
 #include "data/textforms.h"
+#include "goals/progress.h"
 #include "reports/core_chart.h"
 #include "reports/core_periods.h"
 #include "reports/core_report.h"
@@ -61,6 +62,9 @@ int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportMod
                        std::vector<double>(selected.begin(), selected.end()),
                        request.percent ? ReportMode::Percentage : ReportMode::Time,
                        LocaleDayNames(), {request.period, request.averages});
+    if (request.goals)
+        AddGoalColumn(model, *request.goals, std::vector<double>(selected.begin(), selected.end()),
+                      request.period, request.percent ? ReportMode::Percentage : ReportMode::Time);
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "cli/import.h"
 #include "data/textforms.h"
+#include "goals/goals.h"
+#include "goals/progress.h"
 #include "track/running.h"
 #include "track/track.h"
 
@@ -167,6 +169,17 @@ int RunStatus(const TrackRequest& request, std::ostream& out, std::ostream& err)
         out << "\n";
         for (const GapOrOverlap& item : day.gaps)
             out << GapOrOverlapText(item) << "\n";
+    }
+    // This week so far against the goals; without goals nothing more.
+    const GoalsState goals = ReadGoals(request.dataPath);
+    if (goals.Status == GoalsState::Status::Unreadable)
+        err << "zorvan-cli: warning: cannot read the goals " << goals.Message << "\n";
+    if (!goals.Found.Empty()) {
+        const Diary& tables = diary.Tables();
+        out << "this week: "
+            << WeekSoFarText(goals.Found, WeekOf(tables, running, now, kGoalsFirstWeekday),
+                             tables.categories, tables.compounds)
+            << "\n";
     }
     return 0;
 }

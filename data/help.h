@@ -17,6 +17,7 @@ enum HelpContext : int32_t {
     kHelpRecords = 7,    // the record list and the edit-record dialog
     kHelpReports = 9,
     kHelpCompounds = 10, // the compound category dialogs
+    kHelpGoals = 11,     // the goals dialog of the reports window
 };
 
 // Receives the requests; window is the window that asks (its owner).

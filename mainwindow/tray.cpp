@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "data/textforms.h"
+#include "goals/progress.h"
 #include "mainwindow/main.h"
 #include "mainwindow/tracking.h"
 #include "platform/text.h"
@@ -50,14 +51,22 @@ TrayIcon::TrayIcon(TForm1* form) : QObject(form), form_(form) {
 }
 
 QString TrayIcon::ToolTip(const Diary& diary, const std::optional<RunningRecord>& running,
-                          std::time_t now) {
+                          std::time_t now, const Goals& goals) {
     QString text =
         running ? platform::Decode(RunningLine(*running, now)) : QString("Nothing is running");
     const TodaySoFar today = TodayOf(diary, running, now);
-    if (today.days.empty()) return text + "\nToday: no open day";
-    const DaySoFar& day = today.days.front();
-    return text + "\nToday: " + QString::fromStdString(HoursText(day.minutes)) + ", value " +
-           QString::fromStdString(PercentText(day.value));
+    if (today.days.empty()) {
+        text += "\nToday: no open day";
+    } else {
+        const DaySoFar& day = today.days.front();
+        text += "\nToday: " + QString::fromStdString(HoursText(day.minutes)) + ", value " +
+                QString::fromStdString(PercentText(day.value));
+    }
+    // Without goals the tip ends here, as it always did.
+    if (goals.Empty()) return text;
+    return text + "\nThis week: " +
+           platform::Decode(WeekSoFarText(goals, WeekOf(diary, running, now, kGoalsFirstWeekday),
+                                          diary.categories, diary.compounds));
 }
 
 std::vector<std::string> TrayIcon::RecentCategories(const TDays& days) {
@@ -80,7 +89,10 @@ void TrayIcon::Update() {
     const std::optional<RunningRecord> running =
         form_->Tracker->Running() ? std::optional<RunningRecord>(form_->Tracker->Record())
                                   : std::nullopt;
-    icon_->setToolTip(ToolTip(*form_->Tables, running, form_->Tracker->Now()));
+    // The goals file is small and read at each update, so that goals set
+    // by zorvan-cli or the reports window show at once.
+    icon_->setToolTip(ToolTip(*form_->Tables, running, form_->Tracker->Now(),
+                              ReadGoals(form_->Store->DataPath()).Found));
 }
 
 void TrayIcon::FillMenu() {

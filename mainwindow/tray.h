@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/datafile.h"
+#include "goals/goals.h"
 #include "track/running.h"
 
 class QMenu;
@@ -32,9 +33,10 @@ class TrayIcon : public QObject {
     explicit TrayIcon(TForm1* form);
 
     // The tooltip: "Work since 09:12 (1:23) - report" or "Nothing is
-    // running", then "Today: 5:40, value 42.50%" (or "Today: no open day").
+    // running", then "Today: 5:40, value 42.50%" (or "Today: no open day");
+    // with goals then "This week: Sport 1:30 of at least 3:00; ...".
     static QString ToolTip(const Diary& diary, const std::optional<RunningRecord>& running,
-                           std::time_t now);
+                           std::time_t now, const Goals& goals = Goals());
     // The categories of the latest records, newest first, each once, at most
     // kRecentCategories.
     static std::vector<std::string> RecentCategories(const TDays& days);

@@ -192,6 +192,8 @@ int main(int argc, char** argv) {
         if (form.MayChange()) category->EditCategories(*form.CategoryTable);
     };
     form.OnReports = [&form, report] {
+        report->DataPath = form.Store->DataPath();
+        report->CategoryTable = form.CategoryTable;
         report->OpenFrom(&form, form.DayTable, form.CompoundTable);
     };
     form.ReportsVisible = [report] { return report->isVisible(); };

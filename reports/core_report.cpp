@@ -327,6 +327,7 @@ void ReportModel::ComputeTable(const DiaryIndex& diary, const TArray& compounds,
         // The rows keep their cells; without columns none of them shows.
         Columns.clear();
         AverageColumn = false;
+        GoalColumn = false;
         PeriodCaption = "Period: [not selected]";
         return;
     }
@@ -349,6 +350,7 @@ void ReportModel::ComputeTable(const DiaryIndex& diary, const TArray& compounds,
 void ReportModel::StartTable(std::string caption, int64_t dataColumns, bool averages) {
     PeriodCaption = std::move(caption);
     AverageColumn = averages;
+    GoalColumn = false;
     SetColumnCount(static_cast<int32_t>(dataColumns + (averages ? 2 : 1)));
     CategoryRowCount = ReportCategories.Count();
     Columns.front() = "Name";

@@ -50,6 +50,9 @@ class ReportModel {
     std::vector<ReportRow> Rows;
     // The last column is "Average", after "Sum": the chart leaves it out.
     bool AverageColumn = false;
+    // A "Goal" column follows them all (goals/ adds it): the chart leaves it
+    // out too.
+    bool GoalColumn = false;
 
     // Rebuilds ReportCategories from the closed days, by date; of one date
     // every closed day counts, in table order.

@@ -90,7 +90,10 @@ ChartInput TableChartInput(const ReportModel& model, const std::vector<bool>& se
                            bool percentage) {
     TextTable table = VisibleTable(model);
     // The chart draws the data columns and leaves out the sums; an average
-    // is no data column either.
+    // is no data column either, nor is a goal.
+    if (model.GoalColumn)
+        for (std::vector<std::string>& line : table)
+            if (!line.empty()) line.pop_back();
     if (model.AverageColumn)
         for (std::vector<std::string>& line : table)
             if (!line.empty()) line.pop_back();

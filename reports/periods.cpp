@@ -79,6 +79,7 @@ void TfrmReport::CreatePeriodMenu() {
     // The window holds the same actions, so that their keys work whichever
     // control has the focus.
     addActions({byWeek_, byMonth_, byYear_, averagesAction_});
+    CreateGoalActions();
 
     DayList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DayList_, &QWidget::customContextMenuRequested, this,

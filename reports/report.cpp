@@ -635,6 +635,7 @@ void TfrmReport::ComputeTable() {
                        SelectedWeekStarts(),
                        Percentage_->isChecked() ? ReportMode::Percentage : ReportMode::Time,
                        LocaleDayNames(), {period_, averages_});
+    AddGoalsToTable();
     ShowTable();
 
     if (count == 0) RowSelection.fill(false);

@@ -38,6 +38,7 @@ class TableView;
 namespace zorvan {
 
 class TfrmComb;
+class TfrmGoals;
 
 // The report table as the table list shows it: the captions and cells of the
 // core's table, read as they are painted, and the row marker's row in bold
@@ -78,6 +79,13 @@ class TfrmReport : public QWidget {
     TDays* DayTable = nullptr;
     TArray* CompoundTable = nullptr;
     QWidget* MainForm = nullptr;
+    // The diary's path, whose goals file the Goal column and the Goals
+    // dialog read, and the category table the dialog offers; set by the main
+    // window. Without a path there are no goals.
+    std::string DataPath;
+    TArray* CategoryTable = nullptr;
+    // The Goals dialog (Ctrl+G, or Goals... in the week list's menu).
+    TfrmGoals* GoalsDialog = nullptr;
     // Undo and redo of the diary (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y), done by
     // the main window, which owns the diary's history.
     std::function<void()> OnUndo;
@@ -90,6 +98,11 @@ class TfrmReport : public QWidget {
     // Whether the table has an Average column after Sum.
     void SetAverages(bool on);
     bool Averages() const { return averages_; }
+    // Whether the table has a Goal column after the others (Ctrl+Shift+G).
+    void SetGoalsShown(bool on);
+    bool GoalsShown() const { return goalsShown_; }
+    // Opens the Goals dialog; the table follows what it saved.
+    void EditGoals();
 
     // The remembered options, taken at once, and place, taken when the window
     // first opens; before it first opens.
@@ -209,6 +222,10 @@ class TfrmReport : public QWidget {
     void ApplyPeriod(ReportPeriod period);
     void ApplyAverages(bool on);
     void NotifyOptionsChanged();
+    // The Goals check and the Goals... item of that menu
+    // (reports/reportgoals.cpp), and the Goal column they add.
+    void CreateGoalActions();
+    void AddGoalsToTable();
 
     TfrmComb* compoundDialog_;
     platform::ListView* DayList_;
@@ -233,6 +250,9 @@ class TfrmReport : public QWidget {
     QAction* byMonth_ = nullptr;
     QAction* byYear_ = nullptr;
     QAction* averagesAction_ = nullptr;
+    QAction* goalsAction_ = nullptr;
+    QAction* editGoalsAction_ = nullptr;
+    bool goalsShown_ = false;
     std::unique_ptr<platform::Anchors> anchors_;
     platform::WindowPlace rememberedPlace_;
     bool placed_ = false;

@@ -347,6 +347,10 @@ TodaySoFar TodayOf(const Diary& diary, const std::optional<RunningRecord>& runni
         day.minutes = copy.Totals->Duration;
         day.value = copy.Totals->Value;
         day.gaps = GapsAndOverlaps(copy);
+        for (int32_t k = 0; k < copy.Totals->Count(); ++k) {
+            const auto* item = copy.Totals->At<TCategoryData>(k);
+            day.totals.emplace_back(item->Name, item->Duration);
+        }
         today.days.push_back(std::move(day));
     };
     for (int32_t i = 0; i < diary.days.Count(); ++i) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/datafile.h"
@@ -128,6 +129,8 @@ struct DaySoFar {
     int32_t minutes = 0;
     float value = 0;
     std::vector<GapOrOverlap> gaps;
+    // The day's totals: the minutes of each category, as the day would keep them.
+    std::vector<std::pair<std::string, int32_t>> totals;
 };
 
 struct TodaySoFar {

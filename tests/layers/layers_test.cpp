@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Data, Calculation, Import, Track, Paint, Platform, Windows, Cli, Free };
+enum class Layer { Data, Calculation, Import, Track, Goals, Paint, Platform, Windows, Cli, Free };
 
 const char* Name(Layer layer) {
     switch (layer) {
@@ -26,6 +26,7 @@ const char* Name(Layer layer) {
     case Layer::Calculation: return "calculation";
     case Layer::Import: return "import";
     case Layer::Track: return "track";
+    case Layer::Goals: return "goals";
     case Layer::Paint: return "paint";
     case Layer::Platform: return "platform";
     case Layer::Windows: return "windows";
@@ -56,6 +57,8 @@ Layer LayerOf(const std::string& path) {
         return Layer::Import;
     if (folder == "track")
         return Layer::Track;
+    if (folder == "goals")
+        return Layer::Goals;
     if (folder == "platform")
         return Layer::Platform;
     if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" || folder == "categories")
@@ -79,10 +82,13 @@ const std::vector<Rule> kRules = {
     // The running record: counted with the import's clock rules, used by the
     // command line and the windows.
     {Layer::Track, {Layer::Data, Layer::Calculation, Layer::Import}, false},
+    // Goals: where the weeks stand, from the report table and today so far;
+    // used by the command line and the windows.
+    {Layer::Goals, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track}, false},
     {Layer::Paint, {Layer::Data, Layer::Calculation}, true},
     {Layer::Platform, {Layer::Data}, true},
-    {Layer::Windows, {Layer::Data, Layer::Calculation, Layer::Track, Layer::Paint, Layer::Platform}, true},
-    {Layer::Cli, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Paint}, true},
+    {Layer::Windows, {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals, Layer::Paint, Layer::Platform}, true},
+    {Layer::Cli, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Goals, Layer::Paint}, true},
 };
 
 struct SourceFile {
@@ -231,6 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"import/apply.cpp", "#include \"track/track.h\"\n", true},
         Planted{"cli/track.cpp", "#include \"track/track.h\"\n", false},
         Planted{"mainwindow/main.cpp", "#include \"track/running.h\"\n", false},
+        // Goals sit above the report table and the running record, below
+        // the windows and the command line.
+        Planted{"goals/progress.cpp", "#include \"reports/core_report.h\"\n", false},
+        Planted{"goals/goals.cpp", "#include <QFile>\n", true},
+        Planted{"goals/progress.cpp", "#include \"reports/report.h\"\n", true},
+        Planted{"track/track.cpp", "#include \"goals/goals.h\"\n", true},
+        Planted{"cli/goals.cpp", "#include \"goals/goals.h\"\n", false},
+        Planted{"reports/goalsdialog.cpp", "#include \"goals/progress.h\"\n", false},
         Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}),
     [](const auto& info) {
         return testsupport::Words(info.param.path) + "_" + testsupport::Words(info.param.text);

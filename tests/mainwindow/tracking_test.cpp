@@ -205,6 +205,43 @@ TEST(TrayIconTest, TheTooltipSaysWhatRunsAndTodaySoFar) {
               "Work since 10:00 (0:30) - report\nToday: 1:30, value 50.00%");
 }
 
+TEST(TrayIconTest, TheTooltipTellsThisWeekAgainstTheGoals) {
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    const std::time_t now = *zorvan::MomentOf(today, 10 * 60 + 30);
+    zorvan::Diary diary;
+    for (auto [name, weight] : {std::pair{"Work", 50}, std::pair{"TV", -50}}) {
+        auto* category = diary.categories.At<zorvan::TCategory>(diary.categories.Add());
+        category->Name = name;
+        category->Weight = weight;
+    }
+    // Monday closed with 6:00 of TV, today open with an hour of work.
+    auto* monday = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
+    monday->Date = zorvan::DateToSerial(2026, 12, 14);
+    monday->Closed = true;
+    auto* tv = monday->Totals->At<zorvan::TCategoryData>(monday->Totals->Add());
+    tv->Name = "TV";
+    tv->Duration = 360;
+    tv->Weight = -50;
+    monday->Totals->Duration = 360;
+    monday->Totals->Value = -50;
+    auto* day = diary.days.At<zorvan::TTimeArray>(diary.days.Add());
+    day->Date = today;
+    auto* record = day->At<zorvan::TRecord>(day->Add());
+    record->Name = "Work";
+    record->Start = 540;
+    record->Stop = 600;
+    zorvan::Goals goals;
+    goals.Set({"Work", zorvan::GoalKind::AtLeast, 180});
+    goals.Set({"TV", zorvan::GoalKind::AtMost, 300});
+    goals.ValueAim = 3000;
+    EXPECT_EQ(zorvan::TrayIcon::ToolTip(diary, std::nullopt, now, goals).toStdString(),
+              "Nothing is running\nToday: 1:00, value 50.00%\nThis week: Work 1:00 of at least "
+              "3:00; TV 6:00 of at most 5:00 (over); value -35.71% of at least 30.00%");
+    // Without goals the tip is as it was.
+    EXPECT_EQ(zorvan::TrayIcon::ToolTip(diary, std::nullopt, now, zorvan::Goals()).toStdString(),
+              "Nothing is running\nToday: 1:00, value 50.00%");
+}
+
 TEST(TrayIconTest, TheMenuOffersTheCategoriesUsedLastNewestFirst) {
     zorvan::TDays days;
     for (const std::vector<const char*>& names :

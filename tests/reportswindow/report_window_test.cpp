@@ -983,9 +983,11 @@ TEST_F(ReportPeriods, TheWeekListsMenuOpensByMouseAndKeys) {
         Flush();
         const MenuSeen seen = TakeFromMenu(QStringLiteral("Months"), way.open);
         ASSERT_TRUE(seen.opened) << way.what;
-        EXPECT_EQ(seen.texts, QStringList({"Weeks", "Months", "Years", "", "Averages"}))
+        EXPECT_EQ(seen.texts, QStringList({"Weeks", "Months", "Years", "", "Averages", "",
+                                           "Goals", "Goals..."}))
             << way.what;
-        EXPECT_EQ(seen.keys, QStringList({"Ctrl+1", "Ctrl+2", "Ctrl+3", "", "Ctrl+Shift+A"}))
+        EXPECT_EQ(seen.keys, QStringList({"Ctrl+1", "Ctrl+2", "Ctrl+3", "", "Ctrl+Shift+A", "",
+                                          "Ctrl+Shift+G", "Ctrl+G"}))
             << way.what;
         EXPECT_EQ(seen.checked, QStringList({"Weeks"})) << way.what;
         EXPECT_EQ(window->Period(), ReportPeriod::Month) << way.what;
