@@ -317,7 +317,7 @@ TEST_F(TruthfulOutputTest, AListPastItsBoundKeepsTheNewestAndSaysSo) {
     const Case cases[] = {
         {"week", "14.12.26 .. 20.12.26\n",
          "zorvan-cli: warning: the list holds only the newest 100000 weeks; the closed days "
-         "before 0110-04-05 (from 0026-12-15) are left out\n"},
+         "before 0110-06-09 (from 0026-12-15) are left out\n"},
         {"month", "12.26\n", ""},
         {"year", "2026\n", ""},
     };

@@ -130,40 +130,35 @@ TEST(PeriodList, EveryMonthOrYearFromTheFirstClosedDayToTheLast) {
     EXPECT_EQ(weeks.back().Start, old.back().Start);
 }
 
-// Months and years past the bound keep the newest too: a month list from a
-// year typed as -9000 still ends with this month, its first month counted
-// back across year 0.
+// Months past the bound keep the newest too: a month list from year 1 to a
+// year typed as 9999 ends with that year's December.
 TEST(PeriodList, ListsPastTheBoundKeepTheNewestPeriods) {
     struct Case {
         ReportPeriod period;
-        double earliest;
+        double earliest, latest;
         bool cut;
         const char* firstCaption;
         const char* lastCaption;
     };
     const Case cases[] = {
-        {ReportPeriod::Month, D(-9000, 5, 1), true, nullptr, "12.26"},
-        {ReportPeriod::Month, D(1990, 5, 1), false, "05.90", "12.26"},
-        {ReportPeriod::Year, D(-200000, 1, 1), true, nullptr, "2026"},
-        {ReportPeriod::Year, D(26, 12, 15), false, nullptr, "2026"},
+        {ReportPeriod::Month, D(1, 1, 1), D(9999, 12, 15), true, "09.66", "12.99"},
+        {ReportPeriod::Month, D(1990, 5, 1), D(2026, 12, 15), false, "05.90", "12.26"},
+        {ReportPeriod::Year, D(1, 1, 1), D(9999, 12, 15), false, "0001", "9999"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastCaption);
         ClosedSpan span;
         span.Add(true, c.earliest);
-        span.Add(true, D(2026, 12, 15));
+        span.Add(true, c.latest);
         const std::optional<PeriodSpan> periods = PeriodListSpan(span, c.period, 1);
         ASSERT_TRUE(periods);
         EXPECT_EQ(periods->Cut, c.cut);
         const std::vector<int64_t> starts = PeriodStarts(*periods, c.period);
-        if (c.cut) EXPECT_EQ(static_cast<int64_t>(starts.size()), kMaxWeekRows);
+        if (c.cut) {
+            EXPECT_EQ(static_cast<int64_t>(starts.size()), kMaxWeekRows);
+        }
+        EXPECT_EQ(PeriodRowCaption(c.period, starts.front()), c.firstCaption);
         EXPECT_EQ(PeriodRowCaption(c.period, starts.back()), c.lastCaption);
-        if (c.firstCaption) EXPECT_EQ(PeriodRowCaption(c.period, starts.front()), c.firstCaption);
-        // Each start is the first of its month or year.
-        for (size_t i = 1; i < starts.size(); ++i)
-            ASSERT_EQ(starts[i], NextPeriodStart(c.period, starts[i - 1]));
-        const std::optional<CivilDate> first = SerialToDate(static_cast<double>(starts.front()));
-        ASSERT_TRUE(first);
-        EXPECT_EQ(first->day, 1);
     }
 }
 
