@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "data/besidefile.h"
 #include "data/datafile.h"
 #include "data/lock.h"
 #include "data/openfile.h"
@@ -19,38 +20,6 @@ namespace zorvan {
 namespace {
 
 const char* const kFirstLine = "zorvan-goals 1";
-
-// The escapes of the running record: a name stays on its line.
-std::string Escape(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> Unescape(const std::string& value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        if (++i == value.size()) return std::nullopt;
-        if (value[i] == 'n')
-            out += '\n';
-        else if (value[i] == '\\')
-            out += '\\';
-        else
-            return std::nullopt;
-    }
-    return out;
-}
 
 const char* KindKey(GoalKind kind) {
     return kind == GoalKind::AtLeast ? "at-least" : "at-most";
@@ -85,7 +54,7 @@ std::optional<CategoryGoal> ReadGoal(const std::string& value) {
     const std::optional<int32_t> minutes = ReadNumber(value.substr(first + 1, second - first - 1));
     if (!minutes || *minutes < 0 || *minutes > kMaxWeeklyMinutes) return std::nullopt;
     goal.Minutes = *minutes;
-    const std::optional<std::string> name = Unescape(value.substr(second + 1));
+    const std::optional<std::string> name = UnescapeLineValue(value.substr(second + 1));
     if (!name || name->empty()) return std::nullopt;
     goal.Category = *name;
     return goal;
@@ -134,7 +103,7 @@ std::string GoalsText(const Goals& goals) {
     std::string text = std::string(kFirstLine) + "\n";
     for (const CategoryGoal& goal : goals.Categories)
         text += std::string("goal=") + KindKey(goal.Kind) + " " + std::to_string(goal.Minutes) +
-                " " + Escape(goal.Category) + "\n";
+                " " + EscapeLineValue(goal.Category) + "\n";
     if (goals.ValueAim) text += "value=at-least " + std::to_string(*goals.ValueAim) + "\n";
     return text;
 }
@@ -174,44 +143,15 @@ std::optional<Goals> ParseGoals(const std::string& text, std::string* error) {
 GoalsState ReadGoals(const std::string& dataPath) {
     GoalsState state;
     const std::string path = GoalsPath(dataPath);
-    OpenedFile file = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (file.Fd < 0) {
-        if (file.Error == ENOENT) return state;
+    const BesideText file = ReadBesideFile(path, kMaxGoalsFileBytes, "not a goals file");
+    if (file.Status == BesideText::Status::None) return state;
+    if (file.Status == BesideText::Status::Unreadable) {
         state.Status = GoalsState::Status::Unreadable;
-        state.Message = path + ": " + file.Reason;
-        return state;
-    }
-    std::string text;
-    bool tooLarge = file.Status.st_size > static_cast<off_t>(kMaxGoalsFileBytes);
-    if (!tooLarge) {
-        // The size may grow after fstat: reading stops at the limit anyway.
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(file.Fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                state.Status = GoalsState::Status::Unreadable;
-                state.Message = path + ": " + std::strerror(errno);
-                ::close(file.Fd);
-                return state;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-            if (text.size() > kMaxGoalsFileBytes) {
-                tooLarge = true;
-                break;
-            }
-        }
-    }
-    ::close(file.Fd);
-    if (tooLarge) {
-        state.Status = GoalsState::Status::Unreadable;
-        state.Message = path + ": larger than " + std::to_string(kMaxGoalsFileBytes / 1024) +
-                        " KiB, not a goals file";
+        state.Message = file.Message;
         return state;
     }
     std::string why;
-    std::optional<Goals> goals = ParseGoals(text, &why);
+    std::optional<Goals> goals = ParseGoals(file.Text, &why);
     if (!goals) {
         state.Status = GoalsState::Status::Unreadable;
         state.Message = path + ": " + why;
@@ -263,12 +203,8 @@ bool WriteGoals(const std::string& dataPath, const Goals& base, const Goals& min
         if (written) *written = merged;
         return true;
     }
-    // A new file is no more open than the diary it belongs to.
-    mode_t mode = 0600;
-    struct stat diary {};
-    if (::stat(ResolvePath(dataPath).c_str(), &diary) == 0 && S_ISREG(diary.st_mode))
-        mode = diary.st_mode & 0666;
-    const SaveResult saved = WriteFileAtomically(path, GoalsText(merged), /*sync=*/true, mode);
+    const SaveResult saved =
+        WriteFileAtomically(path, GoalsText(merged), /*sync=*/true, BesideFileMode(dataPath));
     if (!saved.Ok) {
         if (error) *error = saved.Message;
         return false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "data/besidefile.h"
 #include "data/datafile.h"
 #include "data/lock.h"
 #include "data/openfile.h"
@@ -19,37 +20,6 @@ namespace zorvan {
 namespace {
 
 const char* const kFirstLine = "zorvan-running 1";
-
-std::string Escape(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> Unescape(const std::string& value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        if (++i == value.size()) return std::nullopt;
-        if (value[i] == 'n')
-            out += '\n';
-        else if (value[i] == '\\')
-            out += '\\';
-        else
-            return std::nullopt;
-    }
-    return out;
-}
 
 std::optional<int64_t> ReadEpoch(const std::string& text) {
     if (text.empty() || text.size() > 19) return std::nullopt;
@@ -90,8 +60,8 @@ std::string RunningText(const RunningRecord& record) {
     text += "date=" + IsoDate(record.date) + "\n";
     text += "start=" + ClockText(record.start) + "\n";
     if (record.epoch) text += "epoch=" + std::to_string(*record.epoch) + "\n";
-    text += "category=" + Escape(record.category) + "\n";
-    if (!record.comment.empty()) text += "comment=" + Escape(record.comment) + "\n";
+    text += "category=" + EscapeLineValue(record.category) + "\n";
+    if (!record.comment.empty()) text += "comment=" + EscapeLineValue(record.comment) + "\n";
     return text;
 }
 
@@ -127,7 +97,7 @@ std::optional<RunningRecord> ParseRunning(const std::string& text, std::string* 
             record.epoch = ReadEpoch(value);
             if (!record.epoch) return fail("bad epoch '" + value + "'");
         } else if (key == "category" || key == "comment") {
-            const std::optional<std::string> unescaped = Unescape(value);
+            const std::optional<std::string> unescaped = UnescapeLineValue(value);
             if (!unescaped) return fail("bad " + key + " '" + value + "'");
             (key == "category" ? record.category : record.comment) = *unescaped;
             hasCategory = hasCategory || key == "category";
@@ -143,44 +113,15 @@ std::optional<RunningRecord> ParseRunning(const std::string& text, std::string* 
 RunningState ReadRunning(const std::string& dataPath) {
     RunningState state;
     const std::string path = RunningPath(dataPath);
-    OpenedFile file = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (file.Fd < 0) {
-        if (file.Error == ENOENT) return state;
+    const BesideText file = ReadBesideFile(path, kMaxRunningFileBytes, "not a running record");
+    if (file.Status == BesideText::Status::None) return state;
+    if (file.Status == BesideText::Status::Unreadable) {
         state.Status = RunningState::Status::Unreadable;
-        state.Message = path + ": " + file.Reason;
-        return state;
-    }
-    std::string text;
-    bool tooLarge = file.Status.st_size > static_cast<off_t>(kMaxRunningFileBytes);
-    if (!tooLarge) {
-        // The size may grow after fstat: reading stops at the limit anyway.
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(file.Fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                state.Status = RunningState::Status::Unreadable;
-                state.Message = path + ": " + std::strerror(errno);
-                ::close(file.Fd);
-                return state;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-            if (text.size() > kMaxRunningFileBytes) {
-                tooLarge = true;
-                break;
-            }
-        }
-    }
-    ::close(file.Fd);
-    if (tooLarge) {
-        state.Status = RunningState::Status::Unreadable;
-        state.Message = path + ": larger than " + std::to_string(kMaxRunningFileBytes / 1024) +
-                        " KiB, not a running record";
+        state.Message = file.Message;
         return state;
     }
     std::string why;
-    std::optional<RunningRecord> record = ParseRunning(text, &why);
+    std::optional<RunningRecord> record = ParseRunning(file.Text, &why);
     if (!record) {
         state.Status = RunningState::Status::Unreadable;
         state.Message = path + ": " + why;
@@ -198,13 +139,8 @@ bool WriteRunning(const std::string& dataPath, const RunningRecord& record, int 
         if (error) *error = lock.Message(dataPath);
         return false;
     }
-    // A new file is no more open than the diary it belongs to.
-    mode_t mode = 0600;
-    struct stat diary {};
-    if (::stat(ResolvePath(dataPath).c_str(), &diary) == 0 && S_ISREG(diary.st_mode))
-        mode = diary.st_mode & 0666;
     const SaveResult saved = WriteFileAtomically(RunningPath(dataPath), RunningText(record),
-                                                 /*sync=*/true, mode);
+                                                 /*sync=*/true, BesideFileMode(dataPath));
     if (!saved.Ok && error) *error = saved.Message;
     return saved.Ok;
 }
