@@ -95,8 +95,7 @@ bool operator==(const Goals& a, const Goals& b) {
 }
 
 std::string GoalsPath(const std::string& dataPath) {
-    const PathParts parts = SplitPath(ResolvePath(dataPath));
-    return JoinPath(parts.Dir, parts.Stem + ".goals");
+    return DiaryFile(ResolvePath(dataPath), ".goals");
 }
 
 std::string GoalsText(const Goals& goals) {

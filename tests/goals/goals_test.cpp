@@ -492,5 +492,18 @@ TEST(WeekSoFarText, NamesEachGoalAndTheValue) {
     EXPECT_EQ(WeekSoFarText(Goals(), week, diary.categories, diary.compounds), "");
 }
 
+// A diary not named .dat keeps its whole name, as its copies, locks and
+// running record do: work.old and work.dat never share one goals file.
+TEST(GoalsPathTest, ADiaryNotNamedDatKeepsItsWholeName) {
+    const struct {
+        const char* diary;
+        const char* goals;
+    } cases[] = {{"/d/base.dat", "/d/base.goals"},
+                 {"/d/work.old", "/d/work.old.goals"},
+                 {"/d/x.txt", "/d/x.txt.goals"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GoalsPath(c.diary), c.goals) << c.diary;
+}
+
 } // namespace
 } // namespace zorvan
