@@ -10,17 +10,17 @@
 #include <string>
 
 #include "bench/generator.h"
+#include "calculation/calculate.h"
+#include "calculation/chart.h"
+#include "calculation/periods.h"
+#include "calculation/report.h"
+#include "calculation/weeks.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/indexcache.h"
 #include "data/merge.h"
 #include "data/paths.h"
 #include "data/store.h"
-#include "mainwindow/core_calculate.h"
-#include "reports/core_chart.h"
-#include "reports/core_periods.h"
-#include "reports/core_report.h"
-#include "reports/core_weeks.h"
 
 namespace zorvan {
 namespace {

@@ -3,8 +3,8 @@
 #include <random>
 #include <string>
 
+#include "calculation/calculate.h"
 #include "data/textforms.h"
-#include "mainwindow/core_calculate.h"
 
 namespace zorvan {
 

@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "bench/generator.h"
+#include "calculation/calculate.h"
 #include "data/datafile.h"
 #include "data/diaryedit.h"
-#include "mainwindow/core_calculate.h"
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
 #include "platform/application.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "cli/stdout.h"
-#include "reports/paint_chart.h"
+#include "painting/chart.h"
 
 namespace zorvan {
 

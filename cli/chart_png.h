@@ -3,7 +3,7 @@
 // zorvan-chart, and by the tests that run the commands in their own process.
 #include <string>
 
-#include "reports/core_chart.h"
+#include "calculation/chart.h"
 
 namespace zorvan {
 

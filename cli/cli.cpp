@@ -11,12 +11,14 @@
 #include <optional>
 #include <set>
 
+#include "calculation/periods.h"
 #include "cli/goals.h"
 #include "cli/import.h"
 #include "cli/merge.h"
 #include "cli/output.h"
 #include "cli/stdout.h"
 #include "cli/track.h"
+#include "data/clock.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/encoding.h"
@@ -25,8 +27,6 @@
 #include "data/paths.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
-#include "import/clock.h"
-#include "reports/core_periods.h"
 
 namespace zorvan {
 

@@ -1,5 +1,6 @@
 #include "cli/goals.h"
 
+#include "data/categorymatch.h"
 #include "data/datafile.h"
 #include "goals/goals.h"
 #include "goals/progress.h"

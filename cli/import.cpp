@@ -6,15 +6,15 @@
 #include <new>
 #include <vector>
 
+#include "calculation/calculate.h"
 #include "cli/stdout.h"
+#include "data/clock.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
 #include "import/apply.h"
-#include "import/clock.h"
 #include "import/csv.h"
 #include "import/source.h"
 #include "import/timewarrior.h"
-#include "mainwindow/core_calculate.h"
 #include "track/track.h"
 
 namespace zorvan {

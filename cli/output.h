@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "calculation/periods.h"
 #include "cli/cli.h"
 #include "data/diaryindex.h"
 #include "goals/goals.h"
-#include "reports/core_periods.h"
 
 namespace zorvan {
 

@@ -2,16 +2,16 @@
 #include <optional>
 #include <set>
 
+#include "calculation/chart.h"
+#include "calculation/periods.h"
+#include "calculation/report.h"
+#include "calculation/tableforms.h"
+#include "calculation/weeks.h"
 #include "cli/output.h"
 #include "data/encoding.h"
 #include "data/locale.h"
 #include "data/textforms.h"
 #include "goals/progress.h"
-#include "reports/core_chart.h"
-#include "reports/core_periods.h"
-#include "reports/core_report.h"
-#include "reports/core_tableforms.h"
-#include "reports/core_weeks.h"
 
 namespace zorvan {
 

@@ -1,6 +1,7 @@
 #include "cli/track.h"
 
 #include "cli/import.h"
+#include "data/categorymatch.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
 #include "goals/progress.h"

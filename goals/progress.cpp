@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "calculation/periods.h"
+#include "calculation/weeks.h"
 #include "data/arithmetic.h"
 #include "data/textforms.h"
 #include "data/timetext.h"
-#include "reports/core_periods.h"
-#include "reports/core_weeks.h"
 #include "track/track.h"
 
 namespace zorvan {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/report.h"
 #include "data/datafile.h"
 #include "goals/goals.h"
-#include "reports/core_report.h"
 #include "track/running.h"
 
 namespace zorvan {

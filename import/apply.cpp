@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calculation/calculate.h"
 #include "data/dayorder.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
 #include "import/csv.h"
-#include "mainwindow/core_calculate.h"
 
 namespace zorvan {
 namespace {

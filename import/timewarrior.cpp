@@ -6,19 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "data/clock.h"
 #include "data/textforms.h"
-#include "import/clock.h"
 
 namespace zorvan {
 
 const char* const kNoTagsCategory = "(no tags)";
 
-using import_detail::AddInterval;
-using import_detail::FloorDiv;
-using import_detail::kMinutesPerDay;
-using import_detail::Parts;
 using import_detail::Records;
-using import_detail::UtcOffset;
 
 namespace {
 
@@ -499,8 +494,11 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch,
         const std::string& category = whole != options.map.end()    ? whole->second
                                       : !interval.mappedTag.empty() ? interval.mappedTo
                                                                     : interval.tags;
-        switch (AddInterval(from, minutes, *offset, *offset == *endOffset, kMaxIntervalDays,
-                            category, interval.annotation, records)) {
+        const auto add = [&](double date, int32_t start, int32_t stop) {
+            return records.Add(date, start, stop, category, interval.annotation);
+        };
+        switch (
+            CutAtMidnights(from, minutes, *offset, *offset == *endOffset, kMaxIntervalDays, add)) {
         case Parts::Added:
             break;
         case Parts::TooManyDates:

@@ -16,6 +16,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include "calculation/calculate.h"
+#include "calculation/gaps.h"
 #include "data/background_save.h"
 #include "data/datafile.h"
 #include "data/dayorder.h"
@@ -29,7 +31,6 @@
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
 #include "mainwindow/away.h"
-#include "mainwindow/core_calculate.h"
 #include "mainwindow/outside.h"
 #include "mainwindow/progr.h"
 #include "mainwindow/tracking.h"
@@ -40,7 +41,6 @@
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
-#include "track/track.h"
 
 namespace zorvan {
 

@@ -24,9 +24,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "calculation/chart.h"
+#include "calculation/periods.h"
+#include "calculation/tableforms.h"
 #include "categories/combine.h"
 #include "data/help.h"
 #include "data/locale.h"
+#include "painting/chart.h"
 #include "platform/accessible.h"
 #include "platform/anchors.h"
 #include "platform/deferred.h"
@@ -34,10 +38,6 @@
 #include "platform/listview.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
-#include "reports/core_chart.h"
-#include "reports/core_periods.h"
-#include "reports/core_tableforms.h"
-#include "reports/paint_chart.h"
 
 namespace zorvan {
 

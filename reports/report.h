@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "calculation/report.h"
 #include "data/util.h"
 #include "platform/settings.h"
-#include "reports/core_report.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/encoding.h"
+#include "calculation/calculate.h"
+#include "data/clock.h"
 #include "data/textforms.h"
-#include "import/clock.h"
-#include "mainwindow/core_calculate.h"
 
 namespace zorvan {
 
@@ -23,80 +22,11 @@ bool SameDate(double a, double b) {
     return x && y && *x == *y;
 }
 
-// Edits (insertions, deletions, replacements) from a to b, or limit + 1 when
-// there are more than limit.
-size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
-    const size_t diff = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-    if (diff > limit) return limit + 1;
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        size_t best = row[0];
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-            best = std::min(best, row[j]);
-        }
-        if (best > limit) return limit + 1;
-    }
-    return row[b.size()];
-}
-
-std::string Quoted(const std::string& name) {
-    return "\"" + name + "\"";
-}
-
 int64_t FloorMinute(std::time_t moment) {
-    return import_detail::FloorDiv(static_cast<int64_t>(moment), 60);
+    return FloorDiv(static_cast<int64_t>(moment), 60);
 }
 
 } // namespace
-
-// ---- categories ----
-
-CategoryMatch MatchCategory(const TArray& categories, const std::string& typed) {
-    CategoryMatch match;
-    if (categories.IndexOf(typed) >= 0) {
-        match.Ok = true;
-        match.Name = typed;
-        return match;
-    }
-    const std::string folded = FoldCase(typed);
-    std::vector<std::string> alike, near;
-    for (const auto& item : categories.Items) {
-        const std::string name = FoldCase(item->Name);
-        if (name == folded) {
-            if (std::find(alike.begin(), alike.end(), item->Name) == alike.end())
-                alike.push_back(item->Name);
-        } else if ((!folded.empty() && name.compare(0, folded.size(), folded) == 0) ||
-                   // Names of a sensible length only: the distance takes
-                   // the product of both lengths.
-                   (name.size() <= 64 && folded.size() <= 64 &&
-                    EditDistance(folded, name, 2) <= 2)) {
-            if (std::find(near.begin(), near.end(), item->Name) == near.end())
-                near.push_back(item->Name);
-        }
-    }
-    if (alike.size() == 1) {
-        match.Ok = true;
-        match.Name = alike.front();
-        return match;
-    }
-    std::vector<std::string> suggestions = alike;
-    suggestions.insert(suggestions.end(), near.begin(), near.end());
-    if (suggestions.size() > 5) suggestions.resize(5);
-    match.Message = "no category " + Quoted(typed);
-    for (size_t i = 0; i < suggestions.size(); ++i) {
-        match.Message += i == 0 ? "; did you mean " : i + 1 == suggestions.size() ? " or " : ", ";
-        match.Message += Quoted(suggestions[i]);
-    }
-    if (!suggestions.empty()) match.Message += "?";
-    return match;
-}
 
 // ---- placing records ----
 
@@ -144,43 +74,6 @@ std::vector<DatedRecord> SplitAtMidnight(double date, int32_t start, int32_t end
 
 // ---- the running record ----
 
-LocalMoment LocalMomentOf(std::time_t moment) {
-    std::tm local{};
-    localtime_r(&moment, &local);
-    return {DateToSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-            local.tm_hour * 60 + local.tm_min};
-}
-
-std::optional<std::time_t> MomentOf(double date, int32_t minute) {
-    const std::optional<CivilDate> civil = SerialToDate(date);
-    if (!civil) return std::nullopt;
-    auto attempt = [&](int isdst) {
-        std::tm local{};
-        local.tm_year = civil->year - 1900;
-        local.tm_mon = civil->month - 1;
-        local.tm_mday = civil->day;
-        local.tm_hour = minute / 60;
-        local.tm_min = minute % 60;
-        local.tm_isdst = isdst;
-        return std::mktime(&local);
-    };
-    // Where the clocks go back the minute is shown twice, once in summer
-    // time and once in standard time: the first is the one that was meant
-    // by a start typed then, as it came first.
-    std::optional<std::time_t> best;
-    for (int isdst : {0, 1}) {
-        const std::time_t moment = attempt(isdst);
-        if (moment == static_cast<std::time_t>(-1)) continue;
-        const LocalMoment back = LocalMomentOf(moment);
-        if (back.date == std::floor(date) && back.minute == minute && (!best || moment < *best))
-            best = moment;
-    }
-    if (best) return best;
-    const std::time_t moment = attempt(-1);
-    if (moment == static_cast<std::time_t>(-1)) return std::nullopt;
-    return moment;
-}
-
 std::optional<std::time_t> StartMoment(const RunningRecord& record) {
     if (record.epoch) return static_cast<std::time_t>(*record.epoch);
     return MomentOf(record.date, record.start);
@@ -215,21 +108,19 @@ Stopped StopRecord(const RunningRecord& record, std::time_t stop) {
                           ClockText(record.start);
         return stopped;
     }
-    const int64_t offset = import_detail::UtcOffset(*start).value_or(0);
+    const int64_t offset = UtcOffset(*start).value_or(0);
     const int64_t from =
         (static_cast<int64_t>(std::floor(record.date)) - kUnixEpochSerial) * 1440 + record.start;
-    const bool sameOffset = import_detail::UtcOffset(stop).value_or(offset) == offset;
-    ImportBatch batch;
-    import_detail::Records parts(batch, 0);
-    const import_detail::Parts added =
-        import_detail::AddInterval(from, minutes, offset, sameOffset, kMaxRunningDates,
-                                   record.category, record.comment, parts);
-    if (added != import_detail::Parts::Added) {
+    const bool sameOffset = UtcOffset(stop).value_or(offset) == offset;
+    const auto add = [&](double date, int32_t begin, int32_t end) {
+        stopped.Records.push_back({date, begin, end, record.category, record.comment});
+        return true;
+    };
+    if (CutAtMidnights(from, minutes, offset, sameOffset, kMaxRunningDates, add) != Parts::Added) {
+        stopped.Records.clear();
         stopped.Message = "it ran over more than " + std::to_string(kMaxRunningDates) + " dates";
         return stopped;
     }
-    for (const ImportRecord& r : batch.records)
-        stopped.Records.push_back({r.date, r.start, r.stop, r.category, r.comment});
     stopped.Ok = true;
     stopped.Minutes = minutes;
     return stopped;
@@ -252,60 +143,6 @@ std::string RunningLine(const RunningRecord& record, std::time_t now) {
 }
 
 // ---- today so far ----
-
-std::vector<GapOrOverlap> GapsAndOverlaps(const TTimeArray& day) {
-    struct Span {
-        int64_t from, to;
-        const std::string* category;
-    };
-    std::vector<Span> spans;
-    for (int32_t i = 0; i < day.Count(); ++i) {
-        const auto* record = day.At<TRecord>(i);
-        const int32_t duration = RecordDuration(record->Start, record->Stop);
-        if (duration <= 0) continue;
-        spans.push_back({record->Start, int64_t{record->Start} + duration, &record->Name});
-    }
-    std::stable_sort(spans.begin(), spans.end(),
-                     [](const Span& a, const Span& b) { return a.from < b.from; });
-    // Where the cover changes: +1 at each start, -1 at each end.
-    std::vector<std::pair<int64_t, int>> changes;
-    for (const Span& s : spans) {
-        changes.push_back({s.from, +1});
-        changes.push_back({s.to, -1});
-    }
-    std::sort(changes.begin(), changes.end());
-    std::vector<GapOrOverlap> found;
-    int cover = 0;
-    for (size_t i = 0; i < changes.size();) {
-        const int64_t at = changes[i].first;
-        for (; i < changes.size() && changes[i].first == at; ++i)
-            cover += changes[i].second;
-        if (i == changes.size()) break;
-        const int64_t next = changes[i].first;
-        if (cover == 1) continue;
-        const auto kind = cover == 0 ? GapOrOverlap::Kind::Gap : GapOrOverlap::Kind::Overlap;
-        // A stretch that goes on from the last one of its kind joins it.
-        if (!found.empty() && found.back().kind == kind && found.back().to == at)
-            found.back().to = static_cast<int32_t>(next);
-        else
-            found.push_back({kind, static_cast<int32_t>(at), static_cast<int32_t>(next), {}});
-    }
-    for (GapOrOverlap& item : found) {
-        if (item.kind != GapOrOverlap::Kind::Overlap) continue;
-        for (const Span& s : spans)
-            if (s.from < item.to && s.to > item.from) item.categories.push_back(*s.category);
-    }
-    return found;
-}
-
-std::string GapOrOverlapText(const GapOrOverlap& item) {
-    const auto clock = [](int32_t minutes) { return ClockText(((minutes % 1440) + 1440) % 1440); };
-    std::string text = item.kind == GapOrOverlap::Kind::Gap ? "Gap: " : "Overlap: ";
-    text += clock(item.from) + " .. " + clock(item.to);
-    for (size_t i = 0; i < item.categories.size(); ++i)
-        text += (i == 0 ? " " : ", ") + item.categories[i];
-    return text;
-}
 
 TodaySoFar TodayOf(const Diary& diary, const std::optional<RunningRecord>& running,
                    std::time_t now) {

@@ -11,25 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/gaps.h"
+#include "data/clock.h"
 #include "data/datafile.h"
 #include "data/diaryedit.h"
 #include "track/running.h"
 
 namespace zorvan {
-
-// ---- categories ----
-
-struct CategoryMatch {
-    bool Ok = false;
-    std::string Name;    // the category's name in the table, when Ok
-    std::string Message; // why not: `no category "Wrok"; did you mean "Work"?`
-};
-
-// The category a typed name stands for: the one of exactly that name, else
-// the single one that differs from it only in letter case. Otherwise the
-// message names the near ones: those of the same letters, those that start
-// with the text, and those within two edits of it (at most five).
-CategoryMatch MatchCategory(const TArray& categories, const std::string& typed);
 
 // ---- placing records ----
 
@@ -64,17 +52,6 @@ std::vector<DatedRecord> SplitAtMidnight(double date, int32_t start, int32_t end
 
 // ---- the running record ----
 
-// A moment of the local clock.
-struct LocalMoment {
-    double date = 0;    // day serial
-    int32_t minute = 0; // of that day
-};
-LocalMoment LocalMomentOf(std::time_t moment);
-// The moment the local clock shows minute on date; where the clock shows it
-// twice, the first; where it skips it, the minute after the jump. Empty for
-// a date the system cannot place.
-std::optional<std::time_t> MomentOf(double date, int32_t minute);
-
 // The start of a running record: its UTC moment, from the epoch it keeps, or
 // from its local date and time.
 std::optional<std::time_t> StartMoment(const RunningRecord& record);
@@ -105,23 +82,6 @@ std::string RunningLine(const RunningRecord& record, std::time_t now);
 std::string HoursText(int64_t minutes);
 
 // ---- today so far ----
-
-struct GapOrOverlap {
-    enum class Kind { Gap, Overlap };
-    Kind kind = Kind::Gap;
-    int32_t from = 0; // minutes from the day's midnight; past 1440 on the next date
-    int32_t to = 0;
-    // The categories of the records that cover an overlap, in start order.
-    std::vector<std::string> categories;
-};
-
-// The stretches between the earliest start and the latest end of the day's
-// records that no record covers (gaps), and those that two or more cover
-// (overlaps, each as long as the cover lasts), in time order. A record that
-// lasts no time covers nothing.
-std::vector<GapOrOverlap> GapsAndOverlaps(const TTimeArray& day);
-// "Gap: 10:00 .. 11:00", "Overlap: 12:00 .. 12:30 Work, Lunch".
-std::string GapOrOverlapText(const GapOrOverlap& item);
 
 struct DaySoFar {
     int32_t index = -1; // the day in the table; -1 for the day the running record will make

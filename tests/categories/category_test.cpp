@@ -2,7 +2,7 @@
 // list and its buttons, the selection after each command, and the keys.
 #include "categories/category.h"
 
-#include "mainwindow/core_calculate.h"
+#include "calculation/calculate.h"
 #include "support/dialogs.h"
 
 using namespace dialogtest;

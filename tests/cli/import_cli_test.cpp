@@ -16,16 +16,16 @@
 #include <tuple>
 
 #include "bench/generator.h"
+#include "calculation/calculate.h"
 #include "cli/cli.h"
 #include "cli/import.h"
+#include "data/clock.h"
 #include "data/datafile.h"
 #include "data/lock.h"
 #include "data/store.h"
 #include "data/stream.h"
 #include "data/textforms.h"
-#include "import/clock.h"
 #include "import/source.h"
-#include "mainwindow/core_calculate.h"
 #include "support/cli_run.h"
 
 #include "support/folder_test.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "calculation/calculate.h"
+#include "calculation/report.h"
+#include "calculation/weeks.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/textforms.h"
-#include "mainwindow/core_calculate.h"
-#include "reports/core_report.h"
-#include "reports/core_weeks.h"
 
 namespace zorvan {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "calculation/calculate.h"
 #include "data/textforms.h"
-#include "mainwindow/core_calculate.h"
 
 namespace zorvan {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "calculation/report.h"
+#include "calculation/tableforms.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
 #include "goals/progress.h"
-#include "reports/core_report.h"
-#include "reports/core_tableforms.h"
 #include "support/folder_test.h"
 #include "support/param_name.h"
 #include "support/report_diary.h"

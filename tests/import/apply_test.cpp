@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/calculate.h"
 #include "data/encoding.h"
 #include "data/store.h"
 #include "data/textforms.h"
 #include "import/apply.h"
 #include "import/csv.h"
 #include "import/timewarrior.h"
-#include "mainwindow/core_calculate.h"
 #include "support/import_records.h"
 
 namespace zorvan {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "calculation/calculate.h"
 #include "data/textforms.h"
 #include "import/timewarrior.h"
-#include "mainwindow/core_calculate.h"
 #include "support/import_records.h"
 
 namespace zorvan {

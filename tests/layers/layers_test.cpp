@@ -22,55 +22,54 @@ enum class Layer { Data, Calculation, Import, Track, Goals, Paint, Platform, Win
 
 const char* Name(Layer layer) {
     switch (layer) {
-    case Layer::Data: return "data";
-    case Layer::Calculation: return "calculation";
-    case Layer::Import: return "import";
-    case Layer::Track: return "track";
-    case Layer::Goals: return "goals";
-    case Layer::Paint: return "paint";
-    case Layer::Platform: return "platform";
-    case Layer::Windows: return "windows";
-    case Layer::Cli: return "cli";
-    case Layer::Free: return "tests and tools";
+    case Layer::Data:
+        return "data";
+    case Layer::Calculation:
+        return "calculation";
+    case Layer::Import:
+        return "import";
+    case Layer::Track:
+        return "track";
+    case Layer::Goals:
+        return "goals";
+    case Layer::Paint:
+        return "paint";
+    case Layer::Platform:
+        return "platform";
+    case Layer::Windows:
+        return "windows";
+    case Layer::Cli:
+        return "cli";
+    case Layer::Free:
+        return "tests and tools";
     }
     return "?";
 }
 
-// Which layer a file belongs to, from its path below the source root. The
-// UI-free parts of the window folders (core_*) are the calculation: the day
-// calculation, the report table, the week list and the chart geometry.
+// Which layer a file belongs to: the first folder of its path below the
+// source root. Every source folder is one layer; the windows' folders share
+// one.
 Layer LayerOf(const std::string& path) {
     const auto slash = path.find('/');
-    if (slash == std::string::npos)
-        return Layer::Free;
+    if (slash == std::string::npos) return Layer::Free;
     const std::string folder = path.substr(0, slash);
-    const std::string file = path.substr(slash + 1);
-    const bool core = file.rfind("core_", 0) == 0;
-    const bool paint = file.rfind("paint_", 0) == 0;
-    if (folder == "data")
-        return Layer::Data;
-    if ((folder == "mainwindow" || folder == "reports") && core)
-        return Layer::Calculation;
-    if (folder == "reports" && paint)
-        return Layer::Paint;
-    if (folder == "import")
-        return Layer::Import;
-    if (folder == "track")
-        return Layer::Track;
-    if (folder == "goals")
-        return Layer::Goals;
-    if (folder == "platform")
-        return Layer::Platform;
-    if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" || folder == "categories")
+    if (folder == "data") return Layer::Data;
+    if (folder == "calculation") return Layer::Calculation;
+    if (folder == "painting") return Layer::Paint;
+    if (folder == "import") return Layer::Import;
+    if (folder == "track") return Layer::Track;
+    if (folder == "goals") return Layer::Goals;
+    if (folder == "platform") return Layer::Platform;
+    if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" ||
+        folder == "categories")
         return Layer::Windows;
-    if (folder == "cli")
-        return Layer::Cli;
+    if (folder == "cli") return Layer::Cli;
     return Layer::Free;
 }
 
 struct Rule {
     Layer from;
-    std::vector<Layer> may_include;  // besides itself
+    std::vector<Layer> may_include; // besides itself
     bool may_use_qt;
 };
 
@@ -78,21 +77,27 @@ struct Rule {
 const std::vector<Rule> kRules = {
     {Layer::Data, {}, false},
     {Layer::Calculation, {Layer::Data}, false},
+    // Other tools' exports: applying them may close days.
     {Layer::Import, {Layer::Data, Layer::Calculation}, false},
-    // The running record: counted with the import's clock rules, used by the
-    // command line and the windows.
-    {Layer::Track, {Layer::Data, Layer::Calculation, Layer::Import}, false},
+    // The running record: cut at midnights by the clock below it, today so
+    // far by the day calculation; used by the command line and the windows.
+    // It knows nothing of other tools' files.
+    {Layer::Track, {Layer::Data, Layer::Calculation}, false},
     // Goals: where the weeks stand, from the report table and today so far;
     // used by the command line and the windows.
-    {Layer::Goals, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track}, false},
+    {Layer::Goals, {Layer::Data, Layer::Calculation, Layer::Track}, false},
     {Layer::Paint, {Layer::Data, Layer::Calculation}, true},
     {Layer::Platform, {Layer::Data}, true},
-    {Layer::Windows, {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals, Layer::Paint, Layer::Platform}, true},
-    {Layer::Cli, {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Goals, Layer::Paint}, true},
+    {Layer::Windows,
+     {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals, Layer::Paint, Layer::Platform},
+     true},
+    {Layer::Cli,
+     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Goals, Layer::Paint},
+     true},
 };
 
 struct SourceFile {
-    std::string path;  // below the source root, with '/'
+    std::string path; // below the source root, with '/'
     std::string text;
 };
 
@@ -110,15 +115,12 @@ bool ParseInclude(const std::string& line, char& bracket, std::string& name) {
     std::istringstream in(line);
     std::string hash;
     in >> std::ws;
-    if (in.get() != '#')
-        return false;
+    if (in.get() != '#') return false;
     in >> hash;
-    if (hash != "include")
-        return false;
+    if (hash != "include") return false;
     in >> std::ws;
     bracket = static_cast<char>(in.get());
-    if (bracket != '<' && bracket != '"')
-        return false;
+    if (bracket != '<' && bracket != '"') return false;
     return static_cast<bool>(std::getline(in, name, bracket == '<' ? '>' : '"'));
 }
 
@@ -128,28 +130,27 @@ std::vector<std::string> Violations(const std::vector<SourceFile>& files) {
         const Layer from = LayerOf(file.path);
         const auto rule = std::find_if(kRules.begin(), kRules.end(),
                                        [&](const Rule& r) { return r.from == from; });
-        if (rule == kRules.end())
-            continue;
+        if (rule == kRules.end()) continue;
         std::istringstream lines(file.text);
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number) {
             char bracket = 0;
             std::string name;
-            if (!ParseInclude(line, bracket, name))
-                continue;
+            if (!ParseInclude(line, bracket, name)) continue;
             const std::string where = file.path + ":" + std::to_string(number) + ": ";
             if (bracket == '<') {
                 if (!rule->may_use_qt && name.size() > 1 && name[0] == 'Q' &&
                     (std::isupper(static_cast<unsigned char>(name[1])) || name.rfind("Qt", 0) == 0))
-                    found.push_back(where + "the " + Name(from) + " layer may not use Qt (" + name + ")");
+                    found.push_back(where + "the " + Name(from) + " layer may not use Qt (" + name +
+                                    ")");
                 continue;
             }
             const Layer to = LayerOf(Resolve(file.path, name));
-            if (to == from || to == Layer::Free)
-                continue;
+            if (to == from || to == Layer::Free) continue;
             if (std::find(rule->may_include.begin(), rule->may_include.end(), to) ==
                 rule->may_include.end())
-                found.push_back(where + Name(from) + " may not include " + Name(to) + " (" + name + ")");
+                found.push_back(where + Name(from) + " may not include " + Name(to) + " (" + name +
+                                ")");
         }
     }
     return found;
@@ -166,8 +167,7 @@ std::vector<SourceFile> ReadTree(const fs::path& root) {
             continue;
         }
         const auto ext = it->path().extension().string();
-        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h"))
-            continue;
+        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         std::ifstream in(it->path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -202,52 +202,56 @@ class PlantedInclude : public testing::TestWithParam<Planted> {};
 
 TEST_P(PlantedInclude, IsFoundOrPassed) {
     const auto& p = GetParam();
-    EXPECT_EQ(!Violations({{p.path, p.text}}).empty(), p.against_the_layers) << p.path << ": " << p.text;
+    EXPECT_EQ(!Violations({{p.path, p.text}}).empty(), p.against_the_layers)
+        << p.path << ": " << p.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedInclude,
-    testing::Values(
-        Planted{"data/store.cpp", "#include \"mainwindow/core_calculate.h\"\n", true},
-        Planted{"data/store.cpp", "#include \"import/apply.h\"\n", true},
-        Planted{"data/store.cpp", "  #  include <QString>\n", true},
-        Planted{"data/store.cpp", "#include \"../platform/keys.h\"\n", true},
-        Planted{"data/store.cpp", "#include \"lock.h\"\n#include <string>\n", false},
-        Planted{"reports/core_report.cpp", "#include \"platform/listview.h\"\n", true},
-        Planted{"reports/core_report.cpp", "#include <QtCore/QString>\n", true},
-        Planted{"reports/core_report.cpp", "#include \"data/util.h\"\n", false},
-        Planted{"import/apply.cpp", "#include \"mainwindow/core_calculate.h\"\n", false},
-        Planted{"import/apply.cpp", "#include \"mainwindow/main.h\"\n", true},
-        Planted{"platform/listview.cpp", "#include \"reports/report.h\"\n", true},
-        Planted{"reports/paint_chart.cpp", "#include \"platform/keys.h\"\n", true},
-        Planted{"mainwindow/main.cpp", "#include \"categories/category.h\"\n#include <QWidget>\n", false},
-        Planted{"cli/cli.cpp", "#include \"mainwindow/main.h\"\n", true},
-        Planted{"cli/cli.cpp", "#include \"import/apply.h\"\n", false},
-        // The merge and the conflict copies are core: no Qt, nothing above
-        // them; the window's watching of the diary sits above both.
-        Planted{"data/merge.cpp", "#include <QFileSystemWatcher>\n", true},
-        Planted{"data/conflictcopies.cpp", "#include \"mainwindow/outside.h\"\n", true},
-        Planted{"mainwindow/outside.cpp", "#include \"data/merge.h\"\n#include <QTimer>\n", false},
-        Planted{"cli/merge.cpp", "#include \"data/merge.h\"\n", false},
-        // The running record sits above the import and below the windows
-        // and the command line.
-        Planted{"track/track.cpp", "#include \"import/clock.h\"\n", false},
-        Planted{"track/track.cpp", "#include \"dialogs/editday.h\"\n", true},
-        Planted{"track/running.cpp", "#include <QFile>\n", true},
-        Planted{"import/apply.cpp", "#include \"track/track.h\"\n", true},
-        Planted{"cli/track.cpp", "#include \"track/track.h\"\n", false},
-        Planted{"mainwindow/main.cpp", "#include \"track/running.h\"\n", false},
-        // Goals sit above the report table and the running record, below
-        // the windows and the command line.
-        Planted{"goals/progress.cpp", "#include \"reports/core_report.h\"\n", false},
-        Planted{"goals/goals.cpp", "#include <QFile>\n", true},
-        Planted{"goals/progress.cpp", "#include \"reports/report.h\"\n", true},
-        Planted{"track/track.cpp", "#include \"goals/goals.h\"\n", true},
-        Planted{"cli/goals.cpp", "#include \"goals/goals.h\"\n", false},
-        Planted{"reports/goalsdialog.cpp", "#include \"goals/progress.h\"\n", false},
-        Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}),
+    testing::Values(Planted{"data/store.cpp", "#include \"calculation/calculate.h\"\n", true},
+                    Planted{"data/store.cpp", "#include \"import/apply.h\"\n", true},
+                    Planted{"data/store.cpp", "  #  include <QString>\n", true},
+                    Planted{"data/store.cpp", "#include \"../platform/keys.h\"\n", true},
+                    Planted{"data/store.cpp", "#include \"lock.h\"\n#include <string>\n", false},
+                    Planted{"calculation/report.cpp", "#include \"platform/listview.h\"\n", true},
+                    Planted{"calculation/report.cpp", "#include <QtCore/QString>\n", true},
+                    Planted{"calculation/report.cpp", "#include \"data/util.h\"\n", false},
+                    Planted{"import/apply.cpp", "#include \"calculation/calculate.h\"\n", false},
+                    Planted{"import/apply.cpp", "#include \"mainwindow/main.h\"\n", true},
+                    Planted{"platform/listview.cpp", "#include \"reports/report.h\"\n", true},
+                    Planted{"painting/chart.cpp", "#include \"platform/keys.h\"\n", true},
+                    Planted{"mainwindow/main.cpp",
+                            "#include \"categories/category.h\"\n#include <QWidget>\n", false},
+                    Planted{"cli/cli.cpp", "#include \"mainwindow/main.h\"\n", true},
+                    Planted{"cli/cli.cpp", "#include \"import/apply.h\"\n", false},
+                    // The merge and the conflict copies are core: no Qt, nothing above
+                    // them; the window's watching of the diary sits above both.
+                    Planted{"data/merge.cpp", "#include <QFileSystemWatcher>\n", true},
+                    Planted{"data/conflictcopies.cpp", "#include \"mainwindow/outside.h\"\n", true},
+                    Planted{"mainwindow/outside.cpp",
+                            "#include \"data/merge.h\"\n#include <QTimer>\n", false},
+                    Planted{"cli/merge.cpp", "#include \"data/merge.h\"\n", false},
+                    // The running record sits above the import and below the windows
+                    // and the command line.
+                    Planted{"track/track.cpp", "#include \"data/clock.h\"\n", false},
+                    Planted{"track/track.cpp", "#include \"import/batch.h\"\n", true},
+                    Planted{"import/timewarrior.cpp", "#include \"data/clock.h\"\n", false},
+                    Planted{"track/track.cpp", "#include \"dialogs/editday.h\"\n", true},
+                    Planted{"track/running.cpp", "#include <QFile>\n", true},
+                    Planted{"import/apply.cpp", "#include \"track/track.h\"\n", true},
+                    Planted{"cli/track.cpp", "#include \"track/track.h\"\n", false},
+                    Planted{"mainwindow/main.cpp", "#include \"track/running.h\"\n", false},
+                    // Goals sit above the report table and the running record, below
+                    // the windows and the command line.
+                    Planted{"goals/progress.cpp", "#include \"calculation/report.h\"\n", false},
+                    Planted{"goals/goals.cpp", "#include <QFile>\n", true},
+                    Planted{"goals/progress.cpp", "#include \"reports/report.h\"\n", true},
+                    Planted{"track/track.cpp", "#include \"goals/goals.h\"\n", true},
+                    Planted{"cli/goals.cpp", "#include \"goals/goals.h\"\n", false},
+                    Planted{"reports/goalsdialog.cpp", "#include \"goals/progress.h\"\n", false},
+                    Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}),
     [](const auto& info) {
         return testsupport::Words(info.param.path) + "_" + testsupport::Words(info.param.text);
     });
 
-}  // namespace
+} // namespace

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "calculation/calculate.h"
 #include "data/datafile.h"
 #include "data/help.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
-#include "mainwindow/core_calculate.h"
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
 #include "platform/helpviewer.h"

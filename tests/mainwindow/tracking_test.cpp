@@ -18,11 +18,11 @@
 #include <memory>
 #include <string>
 
+#include "calculation/calculate.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
-#include "mainwindow/core_calculate.h"
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
 #include "mainwindow/tracking.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/categorymatch.h"
 #include "data/diaryedit.h"
 #include "data/textforms.h"
 #include "support/track_diary.h"

@@ -1,4 +1,4 @@
-#include "reports/core_tableforms.h"
+#include "calculation/tableforms.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/core_calculate.h"
+#include "calculation/calculate.h"
 
 #include <algorithm>
 #include <optional>

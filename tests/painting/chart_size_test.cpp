@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/core_chart.h"
-#include "reports/paint_chart.h"
+#include "calculation/chart.h"
+#include "painting/chart.h"
 #include "support/gui_application.h"
 
 namespace zorvan {

@@ -1,18 +1,17 @@
-#include "import/clock.h"
+#include "data/clock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "data/textforms.h"
 
 namespace zorvan {
-namespace import_detail {
-
 std::optional<int64_t> UtcOffset(int64_t utcSeconds) {
     const std::time_t moment = static_cast<std::time_t>(utcSeconds);
     std::tm local{};
@@ -46,13 +45,11 @@ int64_t LocalDateStart(int64_t date, int64_t hint) {
 // than the rest of the clock's day (the day the clocks go back) still gets
 // its minutes; 00:00 to 00:00 would count as no time at all, so a part of a
 // whole day or more is cut into halves of a day first.
-bool AddPart(int64_t date, int64_t start, int64_t minutes, const std::string& category,
-             const std::string& comment, Records& records) {
+bool AddPart(int64_t date, int64_t start, int64_t minutes, const PieceSink& sink) {
     const double serial = static_cast<double>(date + kUnixEpochSerial);
     auto add = [&](int64_t from, int64_t length) {
-        return records.Add(serial, static_cast<int32_t>(from),
-                           static_cast<int32_t>((from + length) % kMinutesPerDay), category,
-                           comment);
+        return sink(serial, static_cast<int32_t>(from),
+                    static_cast<int32_t>((from + length) % kMinutesPerDay));
     };
     if (minutes == 0) return add(start, 0);
     constexpr int64_t kHalfDay = kMinutesPerDay / 2;
@@ -65,15 +62,14 @@ bool AddPart(int64_t date, int64_t start, int64_t minutes, const std::string& ca
 
 } // namespace
 
-Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset, int64_t maxDates,
-                  const std::string& category, const std::string& comment, Records& records) {
+Parts CutAtMidnights(int64_t from, int64_t minutes, int64_t offset, bool sameOffset,
+                     int64_t maxDates, const PieceSink& add) {
     int64_t date = FloorDiv(from, kMinutesPerDay);
     int64_t start = from - date * kMinutesPerDay;
     // Most intervals lie within one date of one offset: no midnight and no
     // clock change to look for.
     if (sameOffset && start + minutes < kMinutesPerDay) {
-        return AddPart(date, start, minutes, category, comment, records) ? Parts::Added
-                                                                         : Parts::TooMuchMemory;
+        return AddPart(date, start, minutes, add) ? Parts::Added : Parts::TooMuchMemory;
     }
     int64_t done = 0;
     for (int64_t dates = 1;; ++dates) {
@@ -89,7 +85,7 @@ Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset
             // A date the clocks jump over entirely gets nothing.
             next = std::max(next, FloorDiv(boundary + UtcOffset(boundary).value_or(offset), 86400));
         }
-        if (!AddPart(date, start, part, category, comment, records)) return Parts::TooMuchMemory;
+        if (!AddPart(date, start, part, add)) return Parts::TooMuchMemory;
         done += part;
         if (done >= minutes) return Parts::Added;
         date = next;
@@ -97,7 +93,42 @@ Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset
     }
 }
 
-} // namespace import_detail
+LocalMoment LocalMomentOf(std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    return {DateToSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            local.tm_hour * 60 + local.tm_min};
+}
+
+std::optional<std::time_t> MomentOf(double date, int32_t minute) {
+    const std::optional<CivilDate> civil = SerialToDate(date);
+    if (!civil) return std::nullopt;
+    auto attempt = [&](int isdst) {
+        std::tm local{};
+        local.tm_year = civil->year - 1900;
+        local.tm_mon = civil->month - 1;
+        local.tm_mday = civil->day;
+        local.tm_hour = minute / 60;
+        local.tm_min = minute % 60;
+        local.tm_isdst = isdst;
+        return std::mktime(&local);
+    };
+    // Where the clocks go back the minute is shown twice, once in summer
+    // time and once in standard time: the first is the one that was meant
+    // by a start typed then, as it came first.
+    std::optional<std::time_t> best;
+    for (int isdst : {0, 1}) {
+        const std::time_t moment = attempt(isdst);
+        if (moment == static_cast<std::time_t>(-1)) continue;
+        const LocalMoment back = LocalMomentOf(moment);
+        if (back.date == std::floor(date) && back.minute == minute && (!best || moment < *best))
+            best = moment;
+    }
+    if (best) return best;
+    const std::time_t moment = attempt(-1);
+    if (moment == static_cast<std::time_t>(-1)) return std::nullopt;
+    return moment;
+}
 
 double LocalDateSerial(std::time_t moment) {
     std::tm local{};

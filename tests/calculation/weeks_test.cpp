@@ -1,4 +1,4 @@
-#include "reports/core_weeks.h"
+#include "calculation/weeks.h"
 
 #include <gtest/gtest.h>
 

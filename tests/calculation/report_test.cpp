@@ -1,4 +1,4 @@
-#include "reports/core_report.h"
+#include "calculation/report.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "calculation/weeks.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/timetext.h"
-#include "reports/core_weeks.h"
 
 namespace zorvan {
 namespace {

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <memory>
 
-#include "reports/paint_chart.h"
+#include "painting/chart.h"
 #include "support/gui_application.h"
 
 namespace zorvan {

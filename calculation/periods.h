@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "calculation/weeks.h"
 #include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/util.h"
-#include "reports/core_weeks.h"
 
 namespace zorvan {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/core_chart.h"
-#include "reports/core_report.h"
+#include "calculation/chart.h"
+#include "calculation/report.h"
 
 namespace zorvan {
 

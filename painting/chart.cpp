@@ -1,4 +1,4 @@
-#include "reports/paint_chart.h"
+#include "painting/chart.h"
 
 #include <QPainter>
 #include <QString>

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "import/clock.h"
+#include "data/clock.h"
 
 namespace zorvan {
 namespace {

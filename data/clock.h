@@ -1,16 +1,27 @@
 #pragma once
-// The clock rules of an import: a span of time given in UTC becomes records
-// on the local dates of the process's time zone, each date keeping the
-// minutes that really passed on it. Dates are those of the one calendar in
-// data/textforms.h.
+// The local clock: dates and UTC offsets of the process's time zone, and a
+// span of time cut into records on the local dates it touches, each date
+// keeping the minutes that really passed on it. An import and the running
+// record cut their spans by the same rules. Dates are those of the one
+// calendar in data/textforms.h.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "import/batch.h"
-
 namespace zorvan {
+
+// A moment of the local clock.
+struct LocalMoment {
+    double date = 0;    // day serial
+    int32_t minute = 0; // of that day
+};
+LocalMoment LocalMomentOf(std::time_t moment);
+// The moment the local clock shows minute on date; where the clock shows it
+// twice, the first; where it skips it, the minute after the jump. Empty for
+// a date the system cannot place.
+std::optional<std::time_t> MomentOf(double date, int32_t minute);
 
 // The local date of a moment as a day serial, in the process's time zone.
 double LocalDateSerial(std::time_t moment);
@@ -27,8 +38,6 @@ bool KnownTimeZone(const char* tz, const std::string& zoneDir);
 // /usr/share/zoneinfo.
 std::string ZoneFolder();
 
-namespace import_detail {
-
 constexpr int32_t kMinutesPerDay = 1440;
 
 // a / b rounded towards minus infinity, where / rounds towards zero.
@@ -41,19 +50,24 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {
 // The offset of the local clock from UTC at a moment, in seconds.
 std::optional<int64_t> UtcOffset(int64_t utcSeconds);
 
-// What AddInterval did: all its records added, or the interval refused.
+// What CutAtMidnights did: every piece taken, the span refused for its
+// length, or a piece refused by the one who takes them.
 enum class Parts { Added, TooManyDates, TooMuchMemory };
 
-// Adds the records of an interval that starts at local minute `from` (minutes
+// Takes one piece of a span: minutes start to stop of the local date (a day
+// serial); stop before start runs over midnight. False refuses it.
+using PieceSink = std::function<bool(double date, int32_t start, int32_t stop)>;
+
+// Cuts into pieces an interval that starts at local minute `from` (minutes
 // since 1970 of the local calendar, at UTC offset `offset` seconds) and lasts
 // `minutes` real minutes. The date it starts on keeps the minutes that pass
 // until the next local midnight, the next date the rest, and so on: where the
 // clocks change within a date, its records hold the minutes that really
 // passed on it, and the clock times give way. sameOffset tells that the
 // offset at the end is the start's. An interval that would touch more than
-// maxDates dates is refused with TooManyDates.
-Parts AddInterval(int64_t from, int64_t minutes, int64_t offset, bool sameOffset, int64_t maxDates,
-                  const std::string& category, const std::string& comment, Records& records);
+// maxDates dates is refused with TooManyDates; a piece the sink refuses ends
+// the cut with TooMuchMemory.
+Parts CutAtMidnights(int64_t from, int64_t minutes, int64_t offset, bool sameOffset,
+                     int64_t maxDates, const PieceSink& add);
 
-} // namespace import_detail
 } // namespace zorvan

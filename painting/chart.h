@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 
-#include "reports/core_chart.h"
+#include "calculation/chart.h"
 
 namespace zorvan {
 

@@ -27,15 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "calculation/chart.h"
 #include "categories/combine.h"
 #include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
 #include "data/textforms.h"
+#include "painting/chart.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
-#include "reports/core_chart.h"
-#include "reports/paint_chart.h"
 
 namespace zorvan {
 namespace {
@@ -983,8 +983,8 @@ TEST_F(ReportPeriods, TheWeekListsMenuOpensByMouseAndKeys) {
         Flush();
         const MenuSeen seen = TakeFromMenu(QStringLiteral("Months"), way.open);
         ASSERT_TRUE(seen.opened) << way.what;
-        EXPECT_EQ(seen.texts, QStringList({"Weeks", "Months", "Years", "", "Averages", "",
-                                           "Goals", "Goals..."}))
+        EXPECT_EQ(seen.texts, QStringList({"Weeks", "Months", "Years", "", "Averages", "", "Goals",
+                                           "Goals..."}))
             << way.what;
         EXPECT_EQ(seen.keys, QStringList({"Ctrl+1", "Ctrl+2", "Ctrl+3", "", "Ctrl+Shift+A", "",
                                           "Ctrl+Shift+G", "Ctrl+G"}))

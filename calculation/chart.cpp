@@ -1,4 +1,4 @@
-#include "reports/core_chart.h"
+#include "calculation/chart.h"
 
 #include <algorithm>
 #include <charconv>

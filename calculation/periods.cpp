@@ -1,4 +1,4 @@
-#include "reports/core_periods.h"
+#include "calculation/periods.h"
 
 #include <cstdio>
 

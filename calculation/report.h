@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "calculation/periods.h"
 #include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/util.h"
-#include "reports/core_periods.h"
 
 namespace zorvan {
 

@@ -3,8 +3,8 @@
 // chart say what they are, and every window is announced as a window.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QLabel>
@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "calculation/report.h"
 #include "categories/EditMember.h"
 #include "categories/category.h"
 #include "categories/combine.h"
@@ -23,7 +24,6 @@
 #include "mainwindow/main.h"
 #include "mainwindow/progr.h"
 #include "platform/listview.h"
-#include "reports/core_report.h"
 #include "reports/report.h"
 #include "support/report_diary.h"
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "calculation/chart.h"
+#include "calculation/tableforms.h"
 #include "categories/combine.h"
 #include "data/textforms.h"
+#include "painting/chart.h"
 #include "platform/listview.h"
 #include "platform/settings.h"
-#include "reports/core_chart.h"
-#include "reports/core_tableforms.h"
-#include "reports/paint_chart.h"
 #include "reports/report.h"
 #include "support/report_diary.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/core_chart.h"
+#include "calculation/chart.h"
 
 namespace zorvan {
 namespace {

@@ -1,4 +1,4 @@
-#include "reports/core_report.h"
+#include "calculation/report.h"
 
 #include <algorithm>
 #include <cmath>

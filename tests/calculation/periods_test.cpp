@@ -1,6 +1,6 @@
 // The report table by months and years, every closed day of a date counted,
 // and the Average column: figures worked out by hand beside each case.
-#include "reports/core_periods.h"
+#include "calculation/periods.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "calculation/report.h"
+#include "calculation/tableforms.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/textforms.h"
 #include "data/timetext.h"
-#include "reports/core_report.h"
-#include "reports/core_tableforms.h"
 
 namespace zorvan {
 namespace {
