@@ -15,8 +15,7 @@
 #include "cli/commands.h"
 #include "cli/goals.h"
 #include "cli/help.h"
-#include "cli/import.h"
-#include "cli/merge.h"
+#include "cli/diaryforchange.h"
 #include "cli/arguments.h"
 #include "cli/stdout.h"
 #include "cli/track.h"
@@ -31,69 +30,6 @@
 #include "goals/goals.h"
 
 namespace zorvan {
-
-namespace {
-
-// Before a command writes the program's own diary: its folder is made, as
-// only a write may make it. Returns 0 or 1.
-int PrepareToWrite(const CommandLine& opts, std::ostream& err) {
-    if (!opts.defaultData || opts.dryRun) return 0;
-    const std::string why = CreateDataDirectory();
-    if (why.empty()) return 0;
-    err << "zorvan-cli: cannot write " << opts.data << ": " << why << "\n";
-    return 1;
-}
-
-} // namespace
-
-// ---- what each command does with its parsed line ----
-
-int RunImportCommand(const CommandLine& opts, const CommandContext& context) {
-    std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    if (int status = PrepareToWrite(opts, err)) return status;
-    ImportRequest request;
-    request.dataPath = opts.data;
-    request.from = opts.from;
-    request.calculate = opts.calculate;
-    request.dryRun = opts.dryRun;
-    request.anyDate = opts.anyDate;
-    request.map = opts.map;
-    request.source = opts.operands[0];
-    return RunImport(request, out, err);
-}
-
-int RunCalculateCommand(const CommandLine& opts, const CommandContext& context) {
-    std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    if (int status = PrepareToWrite(opts, err)) return status;
-    CalculateRequest request;
-    request.dataPath = opts.data;
-    request.before = LocalDateSerial(std::time(nullptr));
-    request.dryRun = opts.dryRun;
-    if (opts.before) {
-        std::optional<double> before = ReadIsoDate(*opts.before);
-        if (!before) before = ReadDate(*opts.before, YearOf(context.settings.now()));
-        if (!before) {
-            err << "zorvan-cli: '" << *opts.before
-                << "' is not a date (dd.mm.yy or YYYY-MM-DD) for --before\n";
-            return 2;
-        }
-        request.before = *before;
-    }
-    return RunCalculate(request, out, err);
-}
-
-int RunMergeCommand(const CommandLine& opts, const CommandContext& context) {
-    std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    if (int status = PrepareToWrite(opts, err)) return status;
-    MergeRequest request;
-    request.dataPath = opts.data;
-    request.other = opts.operands[0];
-    request.dryRun = opts.dryRun;
-    return RunMerge(request, out, err);
-}
 
 // start, stop, status and add: the running record and records typed in.
 namespace {

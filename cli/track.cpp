@@ -1,6 +1,6 @@
 #include "cli/track.h"
 
-#include "cli/import.h"
+#include "cli/diaryforchange.h"
 #include "data/categorymatch.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
@@ -80,7 +80,7 @@ int RunStart(const TrackRequest& request, std::ostream& out, std::ostream& err) 
             << ClockText(LocalMomentOf(now).minute) << "); nothing was started\n";
         return 3;
     }
-    DiaryForChange diary(request.dataPath, "start a record in", "nothing was started");
+    DiaryForChange diary(request.dataPath, "start a record in", "nothing was started", request.waitMs);
     if (int status = diary.Open(false, err)) return status;
     std::optional<RunningRecord> running;
     if (int status = ReadRunningRecord(request.dataPath, running, err)) return status;
@@ -125,7 +125,7 @@ int RunStop(const TrackRequest& request, std::ostream& out, std::ostream& err) {
     const std::time_t now = request.now();
     const std::optional<std::time_t> at = AtOrNow(request, now, err);
     if (!at) return 2;
-    DiaryForChange diary(request.dataPath, "stop a record in", "nothing was stopped");
+    DiaryForChange diary(request.dataPath, "stop a record in", "nothing was stopped", request.waitMs);
     if (int status = diary.Open(false, err)) return status;
     std::optional<RunningRecord> running;
     if (int status = ReadRunningRecord(request.dataPath, running, err)) return status;
@@ -157,7 +157,7 @@ int RunStop(const TrackRequest& request, std::ostream& out, std::ostream& err) {
 
 int RunStatus(const TrackRequest& request, std::ostream& out, std::ostream& err) {
     const std::time_t now = request.now();
-    DiaryForChange diary(request.dataPath, "read", "");
+    DiaryForChange diary(request.dataPath, "read", "", request.waitMs);
     if (int status = diary.Open(true, err)) return status;
     std::optional<RunningRecord> running;
     if (int status = ReadRunningRecord(request.dataPath, running, err)) return status;
@@ -203,7 +203,7 @@ int RunAdd(const TrackRequest& request, std::ostream& out, std::ostream& err) {
     const std::optional<int32_t> end = ClockArgument(request.words[1], "END", err);
     if (!end) return 2;
 
-    DiaryForChange diary(request.dataPath, "add a record to", "nothing was added");
+    DiaryForChange diary(request.dataPath, "add a record to", "nothing was added", request.waitMs);
     if (int status = diary.Open(false, err)) return status;
     Diary& tables = diary.Tables();
     const CategoryMatch category = MatchCategory(tables.categories, request.words[2]);

@@ -18,7 +18,7 @@
 #include "bench/generator.h"
 #include "calculation/calculate.h"
 #include "cli/cli.h"
-#include "cli/import.h"
+#include "cli/commands/import.h"
 #include "data/clock.h"
 #include "data/datafile.h"
 #include "data/lock.h"
