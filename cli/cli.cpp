@@ -1,77 +1,13 @@
 #include "cli/cli.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <ctime>
-#include <memory>
-#include <optional>
-#include <set>
-
-#include "calculation/periods.h"
 #include "cli/commands.h"
-#include "cli/goals.h"
 #include "cli/help.h"
-#include "cli/diaryforchange.h"
-#include "cli/arguments.h"
+#include "cli/options.h"
 #include "cli/stdout.h"
-#include "cli/track.h"
-#include "data/clock.h"
-#include "data/datafile.h"
-#include "data/diaryindex.h"
-#include "data/encoding.h"
-#include "data/indexcache.h"
 #include "data/lock.h"
 #include "data/paths.h"
-#include "data/textforms.h"
-#include "goals/goals.h"
 
 namespace zorvan {
-
-// start, stop, status and add: the running record and records typed in.
-namespace {
-int RunTrackCommand(const CommandLine& opts, const CommandContext& context) {
-    std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    if (opts.command != "status")
-        if (int status = PrepareToWrite(opts, err)) return status;
-    TrackRequest request;
-    request.command = opts.command;
-    request.dataPath = opts.data;
-    request.at = opts.at;
-    request.date = opts.date;
-    request.words = opts.operands;
-    request.currentYear = YearOf(context.settings.now());
-    return RunTrack(request, out, err);
-}
-} // namespace
-
-int RunStartCommand(const CommandLine& line, const CommandContext& context) {
-    return RunTrackCommand(line, context);
-}
-int RunStopCommand(const CommandLine& line, const CommandContext& context) {
-    return RunTrackCommand(line, context);
-}
-int RunStatusCommand(const CommandLine& line, const CommandContext& context) {
-    return RunTrackCommand(line, context);
-}
-int RunAddCommand(const CommandLine& line, const CommandContext& context) {
-    return RunTrackCommand(line, context);
-}
-
-// goals: the goals beside the diary.
-int RunGoalsCommand(const CommandLine& opts, const CommandContext& context) {
-    std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    GoalsRequest request;
-    request.dataPath = opts.data;
-    request.words = opts.operands;
-    request.value = opts.value;
-    return RunGoals(request, out, err);
-}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const ChartWriter& writeChart, const CliSettings& settings) {
@@ -88,21 +24,21 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "zorvan-cli " << ZORVAN_VERSION << "\n";
         return 0;
     }
-    CommandLine opts;
-    if (int status = ParseCommandLine(args, opts, err)) return status;
+    CommandLine line;
+    if (int status = ParseCommandLine(args, line, err)) return status;
     // A lock this command takes tells whoever it keeps waiting what holds it.
-    DiaryLock::SetHolderName("zorvan-cli " + opts.command);
+    DiaryLock::SetHolderName("zorvan-cli " + line.command);
     ForgetSavedDiaries();
-    if (opts.data.empty()) {
+    if (line.data.empty()) {
         std::string why;
-        opts.data = DefaultDataPath(&why);
-        if (opts.data.empty()) {
+        line.data = DefaultDataPath(&why);
+        if (line.data.empty()) {
             err << "zorvan-cli: " << why << "\n";
             return 1;
         }
-        opts.defaultData = true;
+        line.defaultData = true;
     }
-    return FindCommand(opts.command)->run(opts, {out, err, writeChart, settings});
+    return FindCommand(line.command)->run(line, {out, err, writeChart, settings});
 }
 
 } // namespace zorvan

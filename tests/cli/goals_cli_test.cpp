@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/track.h"
+#include "cli/chart_png.h"
+#include "cli/cli.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
@@ -59,14 +60,13 @@ class GoalsCliTest : public testsupport::FolderTest {
     }
 
     CliRun Status() {
-        TrackRequest request;
-        request.command = "status";
-        request.dataPath = path;
+        CliSettings settings;
         const std::time_t now = testsupport::Local(2026, 12, 16, 14, 0);
-        request.now = [now] { return now; };
-        request.waitMs = 0;
+        settings.now = [now] { return now; };
+        settings.waitMs = 0;
         std::ostringstream out, err;
-        const int status = RunTrack(request, out, err);
+        const int status =
+            RunCli({"status", "--data", path}, out, err, WriteChartPng, settings);
         return {status, out.str(), err.str()};
     }
 
