@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/chart_png.h"
-#include "cli/cli.h"
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
@@ -60,14 +59,8 @@ class GoalsCliTest : public testsupport::FolderTest {
     }
 
     CliRun Status() {
-        CliSettings settings;
-        const std::time_t now = testsupport::Local(2026, 12, 16, 14, 0);
-        settings.now = [now] { return now; };
-        settings.waitMs = 0;
-        std::ostringstream out, err;
-        const int status =
-            RunCli({"status", "--data", path}, out, err, WriteChartPng, settings);
-        return {status, out.str(), err.str()};
+        return testsupport::CliWith(testsupport::At(testsupport::Local(2026, 12, 16, 14, 0)),
+                                    {"status", "--data", path});
     }
 
     testsupport::InZone berlin_{"Europe/Berlin"};

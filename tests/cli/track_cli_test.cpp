@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/chart_png.h"
-#include "cli/cli.h"
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "support/cli_run.h"
@@ -61,12 +60,7 @@ class TrackCliTest : public testsupport::FolderTest {
         if (at) args.insert(args.end(), {"--at", *at});
         if (date) args.insert(args.end(), {"--date", *date});
         args.insert(args.end(), words.begin(), words.end());
-        CliSettings settings;
-        settings.now = [now] { return now; };
-        settings.waitMs = 0;
-        std::ostringstream out, err;
-        const int status = RunCli(args, out, err, WriteChartPng, settings);
-        return {status, out.str(), err.str()};
+        return testsupport::CliWith(testsupport::At(now), args);
     }
 
     InZone berlin_{"Europe/Berlin"};
