@@ -60,8 +60,8 @@ ReportRequest ReportRequestOf(const CommandLine& line, int currentYear) {
     return request;
 }
 
-int ReadForReport(const std::string& path, bool weekList, ReportRequest& request,
-                  DiaryIndex& diary, std::ostream& err) {
+int ReadForReport(const std::string& path, bool weekList, ReportRequest& request, DiaryIndex& diary,
+                  std::ostream& err) {
     // What the reports need of the whole file is kept in the user's cache
     // between runs, so that a report of a few weeks reads only those weeks.
     // The cache goes by the file system's clock, whatever day the command is

@@ -37,8 +37,8 @@ ReportRequest ReportRequestOf(const CommandLine& line, int currentYear);
 // period the latest one of the list is meant, and is put into the request.
 // Returns 1 when the diary cannot be read (told on err), else its ReadStatus
 // or, for days without a calendar date, kExitDamagedDiary (warned on err).
-int ReadForReport(const std::string& path, bool weekList, ReportRequest& request,
-                  DiaryIndex& diary, std::ostream& err);
+int ReadForReport(const std::string& path, bool weekList, ReportRequest& request, DiaryIndex& diary,
+                  std::ostream& err);
 
 // Computes the table as the reports window does when it is shown with the
 // request's periods selected. Returns 0, or the usage status for a period

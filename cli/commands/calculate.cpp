@@ -26,7 +26,8 @@ int RunCalculateCommand(const CommandLine& line, const CommandContext& context) 
     const std::time_t now = context.settings.now();
     double before = LocalDateSerial(now);
     if (line.before) {
-        const std::optional<double> typed = DateArgument(*line.before, "--before", YearOf(now), err);
+        const std::optional<double> typed =
+            DateArgument(*line.before, "--before", YearOf(now), err);
         if (!typed) return 2;
         before = *typed;
     }

@@ -1,8 +1,8 @@
 // goals: lists, sets and removes the goals beside the diary.
+#include "goals/goals.h"
 #include "cli/commands.h"
 #include "data/categorymatch.h"
 #include "data/datafile.h"
-#include "goals/goals.h"
 #include "goals/progress.h"
 #include "track/track.h"
 
@@ -41,12 +41,11 @@ int RunGoalsCommand(const CommandLine& line, const CommandContext& context) {
     } else if (verb == "set") {
         if (line.value ? words.size() != 3 : words.size() != 4)
             return Usage(err, line.value ? "goals set --value needs at-least PERCENT"
-                                            : "goals set needs CATEGORY at-least|at-most HH:MM");
+                                         : "goals set needs CATEGORY at-least|at-most HH:MM");
         const std::string& kind = words[line.value ? 1 : 2];
         if (!GoalKindFromWord(kind))
             return Usage(err, "bad kind '" + kind + "' (at-least or at-most)");
-        if (line.value && kind != "at-least")
-            return Usage(err, "the value aim is at-least only");
+        if (line.value && kind != "at-least") return Usage(err, "the value aim is at-least only");
     } else if (verb == "unset") {
         if (words.size() != (line.value ? 1u : 2u))
             return Usage(err, "goals unset needs CATEGORY or --value");

@@ -1,10 +1,10 @@
 // merge: another copy of the diary (from another machine, a backup) brought
 // into the diary by the two-way merge (data/merge.h), keeping what either
 // holds; lists the days that came in and the conflicts.
+#include "data/merge.h"
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
 #include "data/datafile.h"
-#include "data/merge.h"
 #include "data/textforms.h"
 
 namespace zorvan {

@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/indexcache.h"
 #include "data/lock.h"
 #include "data/textforms.h"
 #include "support/cli_run.h"
-#include "cli_with.h"
 #include "support/tempdir.h"
 #include "support/test_environment.h"
 

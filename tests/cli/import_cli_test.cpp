@@ -19,6 +19,7 @@
 #include "calculation/calculate.h"
 #include "cli/cli.h"
 #include "cli/commands/import.h"
+#include "cli_with.h"
 #include "data/clock.h"
 #include "data/datafile.h"
 #include "data/lock.h"
@@ -27,7 +28,6 @@
 #include "data/textforms.h"
 #include "import/source.h"
 #include "support/cli_run.h"
-#include "cli_with.h"
 
 #include "support/folder_test.h"
 #include "support/tempdir.h"

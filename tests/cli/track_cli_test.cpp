@@ -268,9 +268,9 @@ TEST_F(TrackCliTest, AnUnreadableRunningRecordStopsTheCommands) {
     WriteFile(running, "not a record\n");
     const std::string before = ReadFile(path);
     for (const char* command : {"start", "stop", "status"}) {
-        const std::vector<std::string> words =
-            command == std::string("start") ? std::vector<std::string>{"Work"}
-                                            : std::vector<std::string>{};
+        const std::vector<std::string> words = command == std::string("start")
+                                                   ? std::vector<std::string>{"Work"}
+                                                   : std::vector<std::string>{};
         const CliRun r = Run(command, words, Local(2026, 12, 16, 10, 0));
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_NE(r.err.find("cannot read the running record"), std::string::npos) << r.err;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/lock.h"
 #include "data/textforms.h"
 #include "support/cli_run.h"
-#include "cli_with.h"
 #include "support/folder_test.h"
 #include "support/tempdir.h"
 
