@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/track.h"
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "goals/goals.h"
@@ -59,15 +59,8 @@ class GoalsCliTest : public testsupport::FolderTest {
     }
 
     CliRun Status() {
-        TrackRequest request;
-        request.command = "status";
-        request.dataPath = path;
-        const std::time_t now = testsupport::Local(2026, 12, 16, 14, 0);
-        request.now = [now] { return now; };
-        request.waitMs = 0;
-        std::ostringstream out, err;
-        const int status = RunTrack(request, out, err);
-        return {status, out.str(), err.str()};
+        return testsupport::CliWith(testsupport::At(testsupport::Local(2026, 12, 16, 14, 0)),
+                                    {"status", "--data", path});
     }
 
     testsupport::InZone berlin_{"Europe/Berlin"};

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/diaryindex.h"
 #include "data/indexcache.h"
@@ -487,8 +488,11 @@ TEST_P(HostileFilesTest, TheCommandHoldsAgainstTheSetUp) {
         if (arg.rfind("DIR", 0) == 0) arg = f.dir + arg.substr(3);
         args.push_back(arg);
     }
-    // A command that waits on a FIFO is ended, and the case fails.
-    const CliRun r = Process("timeout 60", args, "/dev/null", f.Path("run"));
+    // A command that waits on a FIFO is ended, and the case fails. One that
+    // meets the lock this process holds meets it as another program would,
+    // and gives up after a moment rather than the program's ten seconds.
+    const CliRun r = f.held ? testsupport::CliWith(testsupport::ShortWait(), args)
+                            : Process("timeout 60", args, "/dev/null", f.Path("run"));
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     c.check(f);

@@ -18,7 +18,8 @@
 #include "bench/generator.h"
 #include "calculation/calculate.h"
 #include "cli/cli.h"
-#include "cli/import.h"
+#include "cli/commands/import.h"
+#include "cli_with.h"
 #include "data/clock.h"
 #include "data/datafile.h"
 #include "data/lock.h"
@@ -360,8 +361,8 @@ TEST_F(ImportCliTest, ADiaryInUseOrInAMissingFolderIsNotWritten) {
     {
         DiaryLock lock; // as another writer holds it while it writes
         ASSERT_TRUE(lock.TryLock(path));
-        CliRun r =
-            Process("", {"import", "--data", path, "--from", "csv", source}, "/dev/null", dir);
+        CliRun r = testsupport::CliWith(testsupport::ShortWait(),
+                                        {"import", "--data", path, "--from", "csv", source});
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err, "");
         EXPECT_EQ(ReadFile(path), before);
@@ -890,7 +891,7 @@ TEST_F(CalculateCliTest, RefusesABadDateADiaryInUseAndAMissingDiary) {
     {
         DiaryLock lock; // as another writer holds it while it writes
         ASSERT_TRUE(lock.TryLock(path));
-        CliRun r = Process("", {"calculate", "--data", path}, "/dev/null", dir);
+        CliRun r = testsupport::CliWith(testsupport::ShortWait(), {"calculate", "--data", path});
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.err.find("nothing was calculated"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");

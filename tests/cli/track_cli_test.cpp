@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/track.h"
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
 #include "support/cli_run.h"
@@ -52,22 +52,15 @@ class TrackCliTest : public testsupport::FolderTest {
         return DaysText(diary);
     }
 
-    // A command at a moment of the Berlin clock.
-    CliRun Run(const std::string& command, std::vector<std::string> words, std::time_t now,
+    // A command at a moment of the Berlin clock, waiting for no other writer.
+    CliRun Run(const std::string& command, const std::vector<std::string>& words, std::time_t now,
                std::optional<std::string> at = std::nullopt,
                std::optional<std::string> date = std::nullopt) {
-        TrackRequest request;
-        request.command = command;
-        request.dataPath = path;
-        request.words = std::move(words);
-        request.at = std::move(at);
-        request.date = std::move(date);
-        request.currentYear = 2026;
-        request.now = [now] { return now; };
-        request.waitMs = 0;
-        std::ostringstream out, err;
-        const int status = RunTrack(request, out, err);
-        return {status, out.str(), err.str()};
+        std::vector<std::string> args = {command, "--data", path};
+        if (at) args.insert(args.end(), {"--at", *at});
+        if (date) args.insert(args.end(), {"--date", *date});
+        args.insert(args.end(), words.begin(), words.end());
+        return testsupport::CliWith(testsupport::At(now), args);
     }
 
     InZone berlin_{"Europe/Berlin"};
@@ -275,7 +268,10 @@ TEST_F(TrackCliTest, AnUnreadableRunningRecordStopsTheCommands) {
     WriteFile(running, "not a record\n");
     const std::string before = ReadFile(path);
     for (const char* command : {"start", "stop", "status"}) {
-        const CliRun r = Run(command, {"Work"}, Local(2026, 12, 16, 10, 0));
+        const std::vector<std::string> words = command == std::string("start")
+                                                   ? std::vector<std::string>{"Work"}
+                                                   : std::vector<std::string>{};
+        const CliRun r = Run(command, words, Local(2026, 12, 16, 10, 0));
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_NE(r.err.find("cannot read the running record"), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(path), before);

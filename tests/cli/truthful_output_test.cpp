@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli_with.h"
 #include "data/datafile.h"
 #include "data/lock.h"
 #include "data/textforms.h"
@@ -131,8 +132,8 @@ TEST_F(TruthfulOutputTest, ALockHeldByACommandNamesTheCommandAndItsProcess) {
         EXPECT_EQ(DiaryLock::HolderName(), std::string("zorvan-cli ") + c.command);
         DiaryLock held; // as that command holds it while it writes
         ASSERT_TRUE(held.TryLock(path));
-        CliRun r =
-            Process("", {"import", "--data", path, "--from", "csv", source}, "/dev/null", dir);
+        CliRun r = testsupport::CliWith(testsupport::ShortWait(),
+                                        {"import", "--data", path, "--from", "csv", source});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(Has(r.err, std::string("is being written by zorvan-cli ") + c.command +
                                    " (process " + std::to_string(::getpid()) +

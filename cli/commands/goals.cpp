@@ -1,8 +1,8 @@
-#include "cli/goals.h"
-
+// goals: lists, sets and removes the goals beside the diary.
+#include "goals/goals.h"
+#include "cli/commands.h"
 #include "data/categorymatch.h"
 #include "data/datafile.h"
-#include "goals/goals.h"
 #include "goals/progress.h"
 #include "track/track.h"
 
@@ -30,35 +30,36 @@ CategoryMatch MatchGoalCategory(const Diary& diary, const std::string& typed) {
 
 } // namespace
 
-int RunGoals(const GoalsRequest& request, std::ostream& out, std::ostream& err) {
-    const std::vector<std::string>& words = request.words;
+int RunGoalsCommand(const CommandLine& line, const CommandContext& context) {
+    std::ostream& out = context.out;
+    std::ostream& err = context.err;
+    const std::vector<std::string>& words = line.operands;
     const std::string verb = words.empty() ? "" : words[0];
     // The shape of the line first: a usage error reads nothing.
     if (verb.empty()) {
-        if (request.value) return Usage(err, "--value goes with set or unset");
+        if (line.value) return Usage(err, "--value goes with set or unset");
     } else if (verb == "set") {
-        if (request.value ? words.size() != 3 : words.size() != 4)
-            return Usage(err, request.value ? "goals set --value needs at-least PERCENT"
-                                            : "goals set needs CATEGORY at-least|at-most HH:MM");
-        const std::string& kind = words[request.value ? 1 : 2];
+        if (line.value ? words.size() != 3 : words.size() != 4)
+            return Usage(err, line.value ? "goals set --value needs at-least PERCENT"
+                                         : "goals set needs CATEGORY at-least|at-most HH:MM");
+        const std::string& kind = words[line.value ? 1 : 2];
         if (!GoalKindFromWord(kind))
             return Usage(err, "bad kind '" + kind + "' (at-least or at-most)");
-        if (request.value && kind != "at-least")
-            return Usage(err, "the value aim is at-least only");
+        if (line.value && kind != "at-least") return Usage(err, "the value aim is at-least only");
     } else if (verb == "unset") {
-        if (words.size() != (request.value ? 1u : 2u))
+        if (words.size() != (line.value ? 1u : 2u))
             return Usage(err, "goals unset needs CATEGORY or --value");
     } else {
         return Usage(err, "unknown goals action '" + verb + "' (set or unset)");
     }
 
     Diary diary;
-    const LoadResult read = LoadTables(request.dataPath, diary);
+    const LoadResult read = LoadTables(line.data, diary);
     if (read.Status == LoadStatus::CannotOpen) {
-        err << "zorvan-cli: cannot read " << request.dataPath << ": " << read.Message << "\n";
+        err << "zorvan-cli: cannot read " << line.data << ": " << read.Message << "\n";
         return 1;
     }
-    const GoalsState state = ReadGoals(request.dataPath);
+    const GoalsState state = ReadGoals(line.data);
     if (state.Status == GoalsState::Status::Unreadable) {
         err << "zorvan-cli: cannot read the goals " << state.Message << "\n";
         return 1;
@@ -74,7 +75,7 @@ int RunGoals(const GoalsRequest& request, std::ostream& out, std::ostream& err) 
 
     Goals mine = base;
     std::string done;
-    if (verb == "set" && request.value) {
+    if (verb == "set" && line.value) {
         const std::optional<int32_t> aim = ReadAimPercent(words[2]);
         if (!aim) {
             err << "zorvan-cli: '" << words[2]
@@ -98,7 +99,7 @@ int RunGoals(const GoalsRequest& request, std::ostream& out, std::ostream& err) 
         const GoalKind kind = *GoalKindFromWord(words[2]);
         mine.Set({category.Name, kind, *minutes});
         done = category.Name + ": " + GoalKindText(kind) + " " + HoursText(*minutes) + " a week";
-    } else if (request.value) {
+    } else if (line.value) {
         if (!mine.ValueAim) {
             err << "zorvan-cli: there is no value aim; nothing was written\n";
             return 3;
@@ -120,7 +121,7 @@ int RunGoals(const GoalsRequest& request, std::ostream& out, std::ostream& err) 
         done = "goal of " + name + " removed";
     }
     std::string error;
-    if (!WriteGoals(request.dataPath, base, mine, request.waitMs, nullptr, &error)) {
+    if (!WriteGoals(line.data, base, mine, context.settings.waitMs, nullptr, &error)) {
         err << "zorvan-cli: cannot write the goals: " << error << "\n";
         return 1;
     }

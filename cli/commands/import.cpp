@@ -1,13 +1,10 @@
-#include "cli/import.h"
+#include "cli/commands/import.h"
 
 #include <cstdlib>
-#include <ctime>
-#include <memory>
 #include <new>
-#include <vector>
 
-#include "calculation/calculate.h"
-#include "cli/stdout.h"
+#include "cli/commands.h"
+#include "cli/diaryforchange.h"
 #include "data/clock.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
@@ -21,20 +18,9 @@ namespace zorvan {
 
 namespace {
 
-bool Readable(LoadStatus status) {
-    return status == LoadStatus::NoFile || status == LoadStatus::Complete;
-}
-
 // A name on one line of the summary, as the windows show it.
 std::string Quoted(const std::string& name) {
     return "\"" + TsvField(DecodeToUtf8(name)) + "\"";
-}
-
-// "2026-01-01, 2 records, 90 minutes": the date as records writes dates.
-std::string DayLine(double date, size_t records, int64_t minutes) {
-    return IsoDate(date) + ", " + std::to_string(records) +
-           (records == 1 ? " record, " : " records, ") + std::to_string(minutes) +
-           (minutes == 1 ? " minute" : " minutes");
 }
 
 // "2026-01-01, 2 records, 1:30": an imported day, its time as the status and
@@ -45,70 +31,6 @@ std::string ImportedDayLine(const ImportDay& day) {
 }
 
 } // namespace
-
-void PrintWhatWasWritten(std::ostream& out, const std::string& path, bool dryRun, bool changed) {
-    if (dryRun)
-        out << "dry run: nothing was written to " << path << "\n";
-    else if (!changed)
-        out << "unchanged: " << path << "\n";
-    else
-        out << "saved: " << path << "\n";
-}
-
-int DiaryForChange::Open(bool dryRun, std::ostream& err) {
-    if (dryRun) {
-        // Reading only, so without any copy of a damaged file.
-        LoadResult loaded = LoadTables(path_, diary_);
-        if (!Readable(loaded.Status)) {
-            err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << loaded.Message
-                << "\n";
-            return 1;
-        }
-        found_ = loaded.Status == LoadStatus::Complete;
-        return 0;
-    }
-    // No lock yet: the store takes the write lock only for the write, and
-    // merges what another writer (the window, say) saved in between.
-    store_ = std::make_unique<DiaryStore>(path_);
-    OpenResult opened = store_->Open(diary_);
-    if (!Readable(opened.Status)) {
-        // Saving over a diary that was not read whole would lose the rest of
-        // it.
-        err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << opened.Message << "; "
-            << nothing_ << "\n";
-        if (!opened.DamagedCopyPath.empty())
-            err << "zorvan-cli: the file as found was copied to " << opened.DamagedCopyPath << "\n";
-        return 1;
-    }
-    // Refused before anything is changed, or a command would do its work
-    // and only then find that it cannot keep it.
-    if (store_->ReadOnly()) {
-        err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << store_->ReadOnlyReason()
-            << "; " << nothing_ << "\n";
-        return 1;
-    }
-    found_ = opened.Status == LoadStatus::Complete;
-    return 0;
-}
-
-int DiaryForChange::Save(std::ostream& err) {
-    SaveOutcome saved = store_->Save(diary_);
-    for (const std::string& warning : saved.Warnings)
-        err << "zorvan-cli: warning: " << warning << "\n";
-    if (!saved.Ok) {
-        err << "zorvan-cli: cannot write " << path_ << ": " << saved.Message << "; " << nothing_
-            << "\n";
-        return 1;
-    }
-    if (saved.Merged) {
-        // Another writer saved the diary meanwhile: both are kept.
-        for (const MergeConflict& conflict : saved.Report.conflicts)
-            err << "zorvan-cli: merged with a change made meanwhile; conflict: "
-                << ConflictText(conflict) << " (both versions kept)\n";
-    }
-    NoteSavedDiary(path_);
-    return 0;
-}
 
 int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     const std::string& path = request.dataPath;
@@ -124,7 +46,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
                "CET-1CEST,M3.5.0,M10.5.0/3); nothing was imported\n";
         return 2;
     }
-    const double today = LocalDateSerial(std::time(nullptr));
+    const double today = LocalDateSerial(request.now());
     ReadOptions reading;
     if (!request.anyDate) reading.dates = LikelyDates(today);
     for (const auto& [name, category] : request.map)
@@ -156,7 +78,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         return 3;
     }
 
-    DiaryForChange diary(path, "import into", "nothing was imported");
+    DiaryForChange diary(path, "import into", "nothing was imported", request.waitMs);
     if (int status = diary.Open(request.dryRun, err)) return status;
 
     // A tag is sent only where the user already keeps such time: a typing
@@ -221,38 +143,19 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     return 0;
 }
 
-int RunCalculate(const CalculateRequest& request, std::ostream& out, std::ostream& err) {
-    DiaryForChange diary(request.dataPath, "calculate the days of", "nothing was calculated");
-    if (int status = diary.Open(request.dryRun, err)) return status;
-    if (!diary.Found()) {
-        // Most likely a wrong --data: there is nothing to close, and an empty
-        // diary is not written where none was.
-        err << "zorvan-cli: cannot calculate the days of " << request.dataPath
-            << ": there is no diary; nothing was calculated\n";
-        return 1;
-    }
-    Diary& tables = diary.Tables();
-    std::vector<int32_t> closed =
-        CalculateDaysBefore(tables.days, tables.categories, request.before);
-    if (request.dryRun) {
-        // Closed in memory only, so that each line shows the value the day
-        // would get.
-        for (int32_t i : closed) {
-            const auto* day = tables.days.At<TTimeArray>(i);
-            out << "day: " << DayLine(day->Date, day->Count(), day->Totals->Duration) << ", value "
-                << PercentText(day->Totals->Value) << "\n";
-        }
-    } else if (!closed.empty()) {
-        if (int status = diary.Save(err)) return status;
-    }
-    out << "calculated days: " << closed.size() << "\n";
-    PrintWhatWasWritten(out, request.dataPath, request.dryRun, !closed.empty());
-    return 0;
-}
-
-int PrintRecords(const TDays& days, const std::string& format, std::ostream& out) {
-    out << WriteRecords(days, format == "tsv" ? '\t' : ',');
-    return 0;
+int RunImportCommand(const CommandLine& line, const CommandContext& context) {
+    if (int status = PrepareToWrite(line, context.err)) return status;
+    ImportRequest request;
+    request.dataPath = line.data;
+    request.from = line.from;
+    request.calculate = line.calculate;
+    request.dryRun = line.dryRun;
+    request.anyDate = line.anyDate;
+    request.map = line.map;
+    request.source = line.operands[0];
+    request.now = context.settings.now;
+    request.waitMs = context.settings.waitMs;
+    return RunImport(request, context.out, context.err);
 }
 
 } // namespace zorvan

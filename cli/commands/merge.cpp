@@ -1,40 +1,45 @@
-#include "cli/merge.h"
-
-#include "cli/cli.h"
-#include "cli/import.h"
-#include "data/datafile.h"
+// merge: another copy of the diary (from another machine, a backup) brought
+// into the diary by the two-way merge (data/merge.h), keeping what either
+// holds; lists the days that came in and the conflicts.
 #include "data/merge.h"
+#include "cli/commands.h"
+#include "cli/diaryforchange.h"
+#include "data/datafile.h"
 #include "data/textforms.h"
 
 namespace zorvan {
 
-int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) {
-    const std::string& path = request.dataPath;
+int RunMergeCommand(const CommandLine& line, const CommandContext& context) {
+    std::ostream& out = context.out;
+    std::ostream& err = context.err;
+    if (int status = PrepareToWrite(line, err)) return status;
+    const std::string& path = line.data;
+    const std::string& otherPath = line.operands[0];
 
     // The other diary is read first and only read: a diary that is not there
     // or not whole would bring in only part of itself, so nothing is merged.
     Diary other;
-    const LoadResult read = LoadTables(request.other, other);
+    const LoadResult read = LoadTables(otherPath, other);
     switch (read.Status) {
     case LoadStatus::Complete:
         break;
     case LoadStatus::EndedEarly:
     case LoadStatus::ExtraBytes:
-        err << "zorvan-cli: " << request.other << " is damaged: " << read.Message
+        err << "zorvan-cli: " << otherPath << " is damaged: " << read.Message
             << "; nothing was merged\n";
         return kExitDamagedDiary;
     case LoadStatus::NoFile:
     case LoadStatus::CannotOpen:
-        err << "zorvan-cli: cannot read " << request.other << ": "
+        err << "zorvan-cli: cannot read " << otherPath << ": "
             << (read.Message.empty() ? "there is no such file" : read.Message)
             << "; nothing was merged\n";
         return 1;
     }
 
-    DiaryForChange diary(path, "merge into", "nothing was merged");
-    if (int status = diary.Open(request.dryRun, err)) return status;
+    DiaryForChange diary(path, "merge into", "nothing was merged", context.settings.waitMs);
+    if (int status = diary.Open(line.dryRun, err)) return status;
     const MergeReport report = MergeDiaryInto(diary.Tables(), other);
-    if (!request.dryRun && report.changed) {
+    if (!line.dryRun && report.changed) {
         if (int status = diary.Save(err)) return status;
     }
 
@@ -44,7 +49,7 @@ int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) 
         out << "conflict: " << ConflictText(conflict) << "\n";
     out << "merged: " << report.daysIn.size() << " days, " << report.conflicts.size()
         << " conflicts\n";
-    PrintWhatWasWritten(out, path, request.dryRun, report.changed);
+    PrintWhatWasWritten(out, path, line.dryRun, report.changed);
     return 0;
 }
 

@@ -1,0 +1,189 @@
+#include "cli/commands.h"
+
+namespace zorvan {
+
+namespace {
+
+// What a line must hold beyond its operands.
+std::string ChartNeeds(const CommandLine& line) {
+    if (line.rows.empty()) return "chart needs --rows";
+    if (line.png.empty()) return "chart needs --png";
+    return "";
+}
+
+std::string ImportNeeds(const CommandLine& line) {
+    if (line.from.empty()) return "import needs --from timew or --from csv";
+    return "";
+}
+
+constexpr size_t kMany = Operands::kMany;
+
+} // namespace
+
+// Every command, in the order the help lists them. Parsing, the usage and the
+// help all come from here.
+const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> commands = {
+        {"dump",
+         "[--data FILE]",
+         "Prints the diary's three tables as one JSON object.\n",
+         {"--data"},
+         {},
+         {},
+         nullptr,
+         RunDumpCommand},
+        {"weeks",
+         "[--data FILE] [--first-day DAY] [--by week|month|year]",
+         "Prints the period list of the reports window, one period a line:\n"
+         "weeks (dd.mm.yy .. dd.mm.yy), months (mm.yy) or years (yyyy).\n",
+         {"--data", "--first-day", "--by"},
+         {},
+         {},
+         nullptr,
+         RunWeeksCommand},
+        {"report",
+         "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
+         "                          [--mode time|percent] [--format text|tsv|csv]\n"
+         "                          [--averages] [--goals] [--all | PERIOD ...]",
+         "Prints the report table of the given periods, as the reports window\n"
+         "shows it. --averages adds the Average column after Sum.\n"
+         "--goals adds the Goal column: each goal for the periods' days; a Sum\n"
+         "over its budget ends in \u25B2, one under its aim in \u25BC.\n",
+         {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--goals", "--all"},
+         {0, kMany},
+         {"text", "tsv", "csv"},
+         nullptr,
+         RunReportCommand},
+        {"chart",
+         "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
+         "                          [--mode time|percent] [--averages]\n"
+         "                          [--all | PERIOD ...] --rows NAME[,NAME ...] --png FILE",
+         "Draws the chart of the given rows of that report into a PNG picture\n"
+         "(the Average column is never drawn).\n",
+         {"--data", "--first-day", "--by", "--mode", "--averages", "--all", "--rows", "--png"},
+         {0, kMany},
+         {},
+         ChartNeeds,
+         RunChartCommand},
+        {"records",
+         "[--data FILE] [--format csv|tsv]",
+         "Prints every record of every day: date,start,end,category,comment.\n",
+         {"--data", "--format"},
+         {},
+         {"csv", "tsv"},
+         nullptr,
+         RunRecordsCommand},
+        {"import",
+         "[--data FILE] --from timew|csv [--calculate] [--dry-run]\n"
+         "                          [--any-date] [--map TAG=CATEGORY ...] SOURCE",
+         "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
+         "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
+         "A tag takes the diary's category that differs in letter case only.\n"
+         "A day the diary has with the same records is passed over, so the same\n"
+         "history may be imported again; one with other records is refused.\n"
+         "--map TAG=CATEGORY sends a tag (or a CSV category) to a category the\n"
+         "diary has; it may be given again for other tags.\n"
+         "Dates before 1900 or more than a year ahead are refused as mistyped;\n"
+         "--any-date takes them.\n"
+         "--calculate closes the imported days before today; refused when the\n"
+         "import would add categories, which have no weight yet.\n"
+         "--dry-run lists the days, new categories and skipped intervals.\n",
+         {"--data", "--from", "--calculate", "--dry-run", "--any-date", "--map"},
+         {1, 1, "import needs one SOURCE (- for standard input)"},
+         {},
+         ImportNeeds,
+         RunImportCommand},
+        {"calculate",
+         "[--data FILE] [--before DATE] [--dry-run]",
+         "Closes every open day dated before DATE (default today) exactly as\n"
+         "Calculate! does, with the weights of the category table.\n"
+         "--dry-run lists those days and writes nothing.\n",
+         {"--data", "--before", "--dry-run"},
+         {},
+         {},
+         nullptr,
+         RunCalculateCommand},
+        {"merge",
+         "[--data FILE] [--dry-run] OTHER",
+         "Merges the diary OTHER, another copy of it, into the diary. Its\n"
+         "days come in, each before the diary's days of later dates; a day\n"
+         "the diary holds alike is kept once. A differing day of a date the\n"
+         "diary has is kept beside the diary's; a category or compound of the\n"
+         "same name that differs, under \"NAME (conflict)\"; each such is\n"
+         "listed as a conflict. A damaged OTHER is refused (status 4).\n"
+         "--dry-run lists what would come in and writes nothing.\n",
+         {"--data", "--dry-run"},
+         {1, 1, "merge needs one OTHER diary"},
+         {},
+         nullptr,
+         RunMergeCommand},
+        {"start",
+         "[--data FILE] [--at HH:MM] CATEGORY [COMMENT]",
+         "Starts a running record of CATEGORY now (or at --at today). One\n"
+         "that runs already is stopped at that minute first. Refused on a\n"
+         "date whose days are all closed.\n",
+         {"--data", "--at"},
+         {1, 2, "start needs CATEGORY [COMMENT]"},
+         {},
+         nullptr,
+         RunStartCommand},
+        {"stop",
+         "[--data FILE] [--at HH:MM]",
+         "Stops the running record now (or at --at today) and writes it into\n"
+         "the open day of its date, or a new day; past midnight it is cut,\n"
+         "each date keeping the minutes that passed on it.\n",
+         {"--data", "--at"},
+         {},
+         {},
+         nullptr,
+         RunStopCommand},
+        {"status",
+         "[--data FILE]",
+         "Prints the running record and today so far: the minutes and value\n"
+         "of each open day of today, and its gaps and overlaps.\n",
+         {"--data"},
+         {},
+         {},
+         nullptr,
+         RunStatusCommand},
+        {"add",
+         "[--data FILE] [--date DATE] START END CATEGORY [COMMENT]",
+         "Adds a record to the open day of DATE (default today), or a new\n"
+         "day; an END before START runs over midnight and is cut there.\n",
+         {"--data", "--date"},
+         {3, 4, "add needs START END CATEGORY [COMMENT]"},
+         {},
+         nullptr,
+         RunAddCommand},
+        {"goals",
+         "[--data FILE] [set CATEGORY at-least|at-most HH:MM\n"
+         "                          | set --value at-least PERCENT | unset CATEGORY|--value]",
+         "Lists the weekly goals, or sets or removes one: a category's (or a\n"
+         "compound's) time at least or at most HH:MM a week, or the diary's\n"
+         "value at least PERCENT a week.\n",
+         {"--data", "--value"},
+         // The goals command reads its words itself: their shape depends on
+         // the first.
+         {0, kMany},
+         {},
+         nullptr,
+         RunGoalsCommand},
+        {"paths",
+         "",
+         "Prints where the diary and the help file are.\n",
+         {},
+         {},
+         {},
+         nullptr,
+         RunPathsCommand},
+    };
+    return commands;
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& c : AllCommands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+} // namespace zorvan

@@ -1,0 +1,90 @@
+#include "cli/diaryforchange.h"
+
+#include "cli/stdout.h"
+#include "data/merge.h"
+#include "data/paths.h"
+
+namespace zorvan {
+
+namespace {
+
+bool Readable(LoadStatus status) {
+    return status == LoadStatus::NoFile || status == LoadStatus::Complete;
+}
+
+} // namespace
+
+int DiaryForChange::Open(bool dryRun, std::ostream& err) {
+    if (dryRun) {
+        // Reading only, so without any copy of a damaged file.
+        LoadResult loaded = LoadTables(path_, diary_);
+        if (!Readable(loaded.Status)) {
+            err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << loaded.Message
+                << "\n";
+            return 1;
+        }
+        found_ = loaded.Status == LoadStatus::Complete;
+        return 0;
+    }
+    // No lock yet: the store takes the write lock only for the write, and
+    // merges what another writer (the window, say) saved in between.
+    store_ = std::make_unique<DiaryStore>(path_);
+    store_->WriteLockWaitMs = waitMs_;
+    OpenResult opened = store_->Open(diary_);
+    if (!Readable(opened.Status)) {
+        // Saving over a diary that was not read whole would lose the rest of
+        // it.
+        err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << opened.Message << "; "
+            << nothing_ << "\n";
+        if (!opened.DamagedCopyPath.empty())
+            err << "zorvan-cli: the file as found was copied to " << opened.DamagedCopyPath << "\n";
+        return 1;
+    }
+    // Refused before anything is changed, or a command would do its work
+    // and only then find that it cannot keep it.
+    if (store_->ReadOnly()) {
+        err << "zorvan-cli: cannot " << doing_ << " " << path_ << ": " << store_->ReadOnlyReason()
+            << "; " << nothing_ << "\n";
+        return 1;
+    }
+    found_ = opened.Status == LoadStatus::Complete;
+    return 0;
+}
+
+int DiaryForChange::Save(std::ostream& err) {
+    SaveOutcome saved = store_->Save(diary_);
+    for (const std::string& warning : saved.Warnings)
+        err << "zorvan-cli: warning: " << warning << "\n";
+    if (!saved.Ok) {
+        err << "zorvan-cli: cannot write " << path_ << ": " << saved.Message << "; " << nothing_
+            << "\n";
+        return 1;
+    }
+    if (saved.Merged) {
+        // Another writer saved the diary meanwhile: both are kept.
+        for (const MergeConflict& conflict : saved.Report.conflicts)
+            err << "zorvan-cli: merged with a change made meanwhile; conflict: "
+                << ConflictText(conflict) << " (both versions kept)\n";
+    }
+    NoteSavedDiary(path_);
+    return 0;
+}
+
+int PrepareToWrite(const CommandLine& line, std::ostream& err) {
+    if (!line.defaultData || line.dryRun) return 0;
+    const std::string why = CreateDataDirectory();
+    if (why.empty()) return 0;
+    err << "zorvan-cli: cannot write " << line.data << ": " << why << "\n";
+    return 1;
+}
+
+void PrintWhatWasWritten(std::ostream& out, const std::string& path, bool dryRun, bool changed) {
+    if (dryRun)
+        out << "dry run: nothing was written to " << path << "\n";
+    else if (!changed)
+        out << "unchanged: " << path << "\n";
+    else
+        out << "saved: " << path << "\n";
+}
+
+} // namespace zorvan

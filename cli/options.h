@@ -1,0 +1,64 @@
+#pragma once
+// zorvan-cli's options and the reading of a command line: every option is
+// declared once, in options.cpp, with what it takes and what it sets.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calculation/periods.h"
+
+namespace zorvan {
+
+struct Command;
+
+// A command line as read: the command, what its options set and the
+// operands that stand beside them.
+struct CommandLine {
+    std::string command;
+    std::string data;
+    bool defaultData = false; // data is the program's own diary, not one --data named
+    int firstDay = 1;         // 0 = Sunday
+    ReportPeriod period = ReportPeriod::Week;
+    bool percent = false;
+    bool averages = false;
+    bool goals = false; // report --goals
+    bool value = false; // goals --value
+    std::string format; // one of the command's formats; its first when none was given
+    bool all = false;
+    std::string from;
+    bool calculate = false;
+    bool dryRun = false;
+    bool anyDate = false;
+    std::vector<std::pair<std::string, std::string>> map; // --map TAG=CATEGORY
+    std::optional<std::string> before;
+    std::optional<std::string> at;
+    std::optional<std::string> date;
+    std::vector<std::string> rows;
+    std::string png;
+    // What stands on the line besides the options, in order: periods,
+    // import's SOURCE, merge's OTHER, the words of a record or a goal.
+    std::vector<std::string> operands;
+};
+
+struct Option {
+    const char* name;  // "--data"
+    const char* value; // what follows it ("FILE"), or nullptr for a switch
+    const char* help;  // what it means, in one line
+    // A switch: the field it sets to true.
+    bool CommandLine::*flag;
+    // An option with a value: takes the value into the line; returns the
+    // usage problem, or an empty text. The command tells the formats it has.
+    std::string (*take)(const std::string& value, const Command& command, CommandLine& line);
+};
+
+// Every option; the option of a name, or nullptr for a name that is none.
+const std::vector<Option>& AllOptions();
+const Option* FindOption(const std::string& name);
+
+// Reads args (the command first) into line; returns 0, or the usage status
+// with the problem and the usage on err.
+int ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::ostream& err);
+
+} // namespace zorvan
