@@ -184,17 +184,18 @@ int main(int argc, char** argv) {
     // The dialogs commit their working copies through the main window's
     // editor, like every other change of the diary.
     const auto commit = [&form](zorvan::TArray& table, const zorvan::TArray& workTable) {
-        if (form.MayChange()) form.Editor->ReplaceTable(table, workTable);
+        if (form.MayChange()) form.Document->Editor().ReplaceTable(table, workTable);
     };
     category->Commit = commit;
     comb->Commit = commit;
     form.OnCategories = [&form, category] {
-        if (form.MayChange()) category->EditCategories(*form.CategoryTable);
+        if (form.MayChange()) category->EditCategories(form.Document->Categories());
     };
     form.OnReports = [&form, report] {
-        report->DataPath = form.Store->DataPath();
-        report->CategoryTable = form.CategoryTable;
-        report->OpenFrom(&form, form.DayTable, form.CompoundTable);
+        zorvan::OpenDiary& diary = *form.Document;
+        report->DataPath = diary.FilePath();
+        report->CategoryTable = &diary.Categories();
+        report->OpenFrom(&form, &diary.Days(), &diary.Compounds());
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
     // Undo and redo work from the reports window too, and it shows what they

@@ -182,7 +182,7 @@ TEST_F(OutsideTest, ADiaryThatCouldNotBeReadIsOpenReadOnlyAndNeverWritten) {
         EXPECT_TRUE(user_.Shown[0].text.startsWith("The diary is open read-only: it could not be "
                                                    "read"))
             << user_.Shown[0].text.toStdString();
-        EXPECT_EQ(w.DayTable->Count(), 0);
+        EXPECT_EQ(w.Document->Days().Count(), 0);
 
         // Neither the close nor the end of the session writes anything.
         user_.Shown.clear();
@@ -255,15 +255,15 @@ TEST_F(OutsideTest, ZorvanCliWritesWhileTheWindowIsOpenAndTheWindowShowsIt) {
     WriteBytes(csv, "date,start,end,category,comment\n2026-12-15,09:00,10:00,Work,imported\n");
     ASSERT_EQ(Cli({"import", "--data", data_, "--from", "csv", csv}), 0) << cliOutput_;
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.DayList->rowCount() == 2; }, 2000));
-    EXPECT_FALSE(w.DayTable->At<zorvan::TTimeArray>(1)->Closed);
+    EXPECT_FALSE(w.Document->Days().At<zorvan::TTimeArray>(1)->Closed);
     EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
         << w.windowTitle().toStdString();
 
     ASSERT_EQ(Cli({"calculate", "--data", data_, "--before", "16.12.26"}), 0) << cliOutput_;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return w.DayTable->Count() == 2 && w.DayTable->At<zorvan::TTimeArray>(0)->Closed &&
-                   w.DayTable->At<zorvan::TTimeArray>(1)->Closed;
+            return w.Document->Days().Count() == 2 && w.Document->Days().At<zorvan::TTimeArray>(0)->Closed &&
+                   w.Document->Days().At<zorvan::TTimeArray>(1)->Closed;
         },
         2000));
     // The window writes nothing of its own over it when it closes.
@@ -284,7 +284,7 @@ TEST_F(OutsideTest, AReplacedDiaryIsReloadedKeepingTheSelectedDayAndForgettingUn
     ReplaceByRename(DiaryBytes({{2026, 12, 13, "z"}, {2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
     ASSERT_TRUE(Shows({"z", "a", "b"}));
     EXPECT_EQ(w.DayList->SelectedRow(), 2); // "b", by its date
-    EXPECT_EQ(w.CurrentDay, w.DayTable->At<zorvan::TTimeArray>(2));
+    EXPECT_EQ(w.CurrentDay, w.Document->Days().At<zorvan::TTimeArray>(2));
     EXPECT_FALSE(w.Undo->isEnabled());
     EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
         << w.windowTitle().toStdString();
@@ -296,8 +296,8 @@ TEST_F(OutsideTest, TheWindowsOwnSavesLeaveWhatItShowsAsItWas) {
     TForm1& w = Open();
     w.DayList->SelectOnly(0);
     w.List->SelectOnly(0);
-    const double date = w.DayTable->At<zorvan::TTimeArray>(1)->Date;
-    w.Editor->SetDay(1, date, "renamed"); // a change the window saves itself
+    const double date = w.Document->Days().At<zorvan::TTimeArray>(1)->Date;
+    w.Document->Editor().SetDay(1, date, "renamed"); // a change the window saves itself
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return OnDisk() == std::vector<std::string>{"a", "renamed"};
@@ -327,8 +327,8 @@ TEST_F(OutsideTest, UnsavedChangesAreMergedWithADiaryReplacedBesideThem) {
 TEST_F(OutsideTest, ADayChangedHereAndElsewhereIsKeptTwiceAndNamed) {
     WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
     TForm1& w = Open();
-    const double date = w.DayTable->At<zorvan::TTimeArray>(0)->Date;
-    w.Editor->SetDay(0, date, "here");
+    const double date = w.Document->Days().At<zorvan::TTimeArray>(0)->Date;
+    w.Document->Editor().SetDay(0, date, "here");
     ReplaceByRename(DiaryBytes({{2026, 12, 14, "there"}}));
     const std::vector<std::string> both = {"here", "there"};
     EXPECT_TRUE(Shows(both, 4000));
