@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/datafile.h"
@@ -303,7 +305,10 @@ TEST_F(OutsideTest, TheWindowsOwnSavesLeaveWhatItShowsAsItWas) {
             return OnDisk() == std::vector<std::string>{"a", "renamed"};
         },
         3000));
-    QTest::qWait(2 * zorvan::OutsideChanges::kSettleMs + 200);
+    // Once the watcher has looked at the file the save left.
+    const int looks = w.Outside->Looks();
+    w.Outside->Poke();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Outside->Looks() > looks; }, 3000));
     EXPECT_EQ(w.DayList->SelectedRow(), 0);
     EXPECT_EQ(w.List->SelectedRow(), 0);
     EXPECT_TRUE(w.Undo->isEnabled());
@@ -347,8 +352,10 @@ TEST_F(OutsideTest, ADialogOpenWhenTheDiaryChangesHoldsTheReloadUntilItCloses) {
     bool sawOld = false;
     QTimer::singleShot(0, dayDialog_, [&] {
         if (QApplication::activeModalWidget() != dayDialog_) return;
+        const int held = w.Outside->HeldBack();
         ReplaceByRename(DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
-        QTest::qWait(1000);
+        // The watcher looked, and left the diary alone while the dialog is open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Outside->HeldBack() > held; }, 3000));
         sawOld = Shown() == std::vector<std::string>{"a"};
         QTest::mouseClick(dayDialog_->Cancel, Qt::LeftButton);
     });
@@ -386,14 +393,39 @@ TEST_F(OutsideTest, ConflictCopiesOfEverySyncToolAreOfferedMergedAndPutAway) {
     EXPECT_TRUE(QFile::exists(dir_.path() + "/" + nextcloud)); // No: left, asked next time
 
     // A change in the folder does not ask again in this run.
+    const int looks = window_->Outside->Looks();
     WriteBytes(dir_.path() + "/notes.txt", "x");
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Outside->Looks() > looks; }, 3000));
     EXPECT_EQ(user_.Shown.size(), 3u);
     window_.reset();
     user_.Answers = {Answer::No};
     Open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 4; }, 3000));
     EXPECT_EQ(user_.Shown[3].text, "Merge \"" + nextcloud + "\" into your diary?");
+}
+
+// The close writes the diary while its progress window lets events run; a
+// look of the watcher due then (another writer changed the file just before
+// the close) must not replace the tables under the bytes being written, or
+// the file would hold one diary's day count and another's days.
+TEST_F(OutsideTest, AChangeOnDiskAsTheWindowClosesNeverLeavesADamagedDiary) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+    TForm1& w = Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Outside->Looks() > 0; }, 3000));
+    ReplaceByRename(
+        DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}, {2026, 12, 16, "elsewhere"}}));
+    // The watcher has heard of it, and its look is due when the close comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Outside->NextLookInMs() >= 0; }, 3000));
+    while (w.Outside->NextLookInMs() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(user_.Shown.empty()) << user_.Shown[0].text.toStdString();
+
+    zorvan::Diary diary;
+    const std::string bytes = ReadBytes(data_);
+    const zorvan::LoadResult read = zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), diary);
+    EXPECT_EQ(read.Status, zorvan::LoadStatus::Complete) << read.Message;
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"a", "b", "elsewhere"}));
 }
 
 } // namespace
