@@ -55,7 +55,10 @@ int OutsideChanges::NextLookInMs() const {
 void OutsideChanges::Look() {
     Watch();
     if (asking_) {
+        // A question about a conflict copy is open: the change is looked at
+        // again once it is answered, or it would show only at the next one.
         ++heldBack_;
+        timer_->start(kRetryMs);
         return;
     }
     // A record started or stopped by zorvan-cli shows at once, unsaved

@@ -428,4 +428,22 @@ TEST_F(OutsideTest, AChangeOnDiskAsTheWindowClosesNeverLeavesADamagedDiary) {
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{"a", "b", "elsewhere"}));
 }
 
+// A change on disk while the user is asked about a conflict copy is taken in
+// once the question is answered.
+TEST_F(OutsideTest, AChangeOnDiskWhileAConflictCopyIsAskedAboutIsTakenInAfterwards) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    WriteBytes(dir_.path() + "/base.sync-conflict-20261215-101010-ABCDEF7.dat",
+               DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 17, "copy"}}));
+    user_.Answers = {Answer::No};
+    user_.WhileShown = [this](const platform::Message&) {
+        const int held = window_->Outside->HeldBack();
+        ReplaceByRename(DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_->Outside->HeldBack() > held; }, 3000));
+    };
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 1; }, 3000));
+    user_.WhileShown = nullptr;
+    EXPECT_TRUE(Shows({"a", "b"}));
+}
+
 } // namespace
