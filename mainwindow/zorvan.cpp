@@ -5,6 +5,9 @@
 #include <QSocketNotifier>
 #include <clocale>
 #include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -44,7 +47,15 @@ void OnTermination(int) {
 class Termination : public QObject {
   public:
     explicit Termination(QObject* parent) : QObject(parent) {
-        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            // The program runs on; only an end asked for by a signal would
+            // then go without the close's save.
+            std::fprintf(stderr,
+                         "zorvan: warning: a request to end (SIGTERM, SIGHUP) will not save the "
+                         "diary first: %s\n",
+                         std::strerror(errno));
+            return;
+        }
         struct sigaction action {};
         action.sa_handler = OnTermination;
         sigemptyset(&action.sa_mask);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -239,6 +240,49 @@ TEST_F(OpenDiaryTest, NothingReplacesTheTablesWhileTheyAreWritten) {
     EXPECT_EQ(OnDisk(path_, &whole), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(whole);
     EXPECT_FALSE(d.Saving());
+}
+
+// A file system that takes no permissions (vfat) and a folder that cannot
+// be flushed after the rename: the save happened, and says what it could not do.
+TEST_F(OpenDiaryTest, AModeNotSetOrAFolderNotFlushedIsAWarningOfASaveThatHappened) {
+    struct Case {
+        const char* name;
+        bool failMode, failFolder;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {
+        {"mode", true, false, {"the permissions 0644 could not be given to "}},
+        {"folder", false, true, {"the folder "}},
+        {"both", true, true, {"the permissions 0644", "the folder "}},
+    };
+    const SaveCalls real = SaveSystemCalls();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(path_.c_str(), 0644);
+        OpenDiary& d = Open();
+        if (c.failMode)
+            SaveSystemCalls().Fchmod = [](int, mode_t) {
+                errno = EPERM;
+                return -1;
+            };
+        if (c.failFolder)
+            SaveSystemCalls().FsyncFolder = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        AddDay(c.name);
+        d.SaveDue();
+        ASSERT_TRUE(RunUntil([&] { return !finished_.empty(); }));
+        SaveSystemCalls() = real;
+        const SaveOutcome outcome = finished_.back();
+        finished_.clear();
+        EXPECT_TRUE(outcome.Ok) << outcome.Message;
+        EXPECT_FALSE(d.SaveFailing());
+        ASSERT_EQ(outcome.Warnings.size(), c.starts.size());
+        for (size_t i = 0; i < c.starts.size(); ++i)
+            EXPECT_EQ(outcome.Warnings[i].rfind(c.starts[i], 0), 0u) << outcome.Warnings[i];
+        EXPECT_EQ(OnDisk(path_).back(), c.name);
+    }
 }
 
 // Whatever the write throws on the saving thread (no memory for a large
