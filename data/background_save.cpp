@@ -1,11 +1,35 @@
 #include "data/background_save.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace zorvan {
 
+SaveOutcome GuardedWrite(const std::function<SaveOutcome()>& write) {
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        SaveOutcome outcome;
+        outcome.Message = "there was not enough memory to save it";
+        return outcome;
+    } catch (const std::exception& e) {
+        SaveOutcome outcome;
+        outcome.Message = std::string("saving it failed: ") + e.what();
+        return outcome;
+    } catch (...) {
+        SaveOutcome outcome;
+        outcome.Message = "saving it failed for a reason that was not told";
+        return outcome;
+    }
+}
+
 BackgroundSave::BackgroundSave(DiaryStore& store, Done done)
-    : store_(store), done_(std::move(done)), thread_([this] { Run(); }) {}
+    : BackgroundSave([&store](const std::string& bytes) { return store.Write(bytes); },
+                     std::move(done)) {}
+
+BackgroundSave::BackgroundSave(Write write, Done done)
+    : write_(std::move(write)), done_(std::move(done)), thread_([this] { Run(); }) {}
 
 BackgroundSave::~BackgroundSave() {
     {
@@ -49,7 +73,7 @@ void BackgroundSave::Run() {
         writing_ = true;
         const uint64_t number = submitted_;
         lock.unlock();
-        const SaveOutcome outcome = store_.Write(bytes);
+        const SaveOutcome outcome = GuardedWrite([&] { return write_(bytes); });
         if (done_) done_(outcome, number);
         lock.lock();
         writing_ = false;

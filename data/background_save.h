@@ -14,13 +14,23 @@
 
 namespace zorvan {
 
+// Runs a write and turns anything it throws (no memory for a large merge,
+// above all) into a failed save with its reason: on the saving thread an
+// exception would end the program, and with it every change not yet saved.
+SaveOutcome GuardedWrite(const std::function<SaveOutcome()>& write);
+
 class BackgroundSave {
   public:
     // Told on the saving thread after each write, with the number the
     // snapshot got from Submit.
     using Done = std::function<void(const SaveOutcome& outcome, uint64_t snapshot)>;
 
+    // Writes the snapshot to disk and says how it went.
+    using Write = std::function<SaveOutcome(const std::string& bytes)>;
+
     BackgroundSave(DiaryStore& store, Done done);
+    // Writes through write instead of a store (tests fail writes so).
+    BackgroundSave(Write write, Done done);
     // Writes what is still waiting, then ends the thread.
     ~BackgroundSave();
     BackgroundSave(const BackgroundSave&) = delete;
@@ -37,7 +47,7 @@ class BackgroundSave {
   private:
     void Run();
 
-    DiaryStore& store_;
+    Write write_;
     Done done_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -55,12 +55,18 @@ bool WriteAll(int fd, const char* data, size_t size, int* error) {
     return true;
 }
 
-// Makes a rename in dir survive a power cut.
-void SyncDirectory(const std::string& dir) {
+// Makes a rename in dir survive a power cut; why not, or empty.
+std::string SyncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return "the folder " + dir + " could not be opened to flush it: " + ErrnoText(errno);
+    const auto fsyncFolder = SaveSystemCalls().FsyncFolder;
+    const int failed = fsyncFolder ? fsyncFolder(fd) : ::fsync(fd);
+    const int error = errno;
     ::close(fd);
+    if (failed != 0)
+        return "the folder " + dir + " could not be flushed to disk (" + ErrnoText(error) +
+               "); the file is saved, but a power cut may still lose it";
+    return std::string();
 }
 
 // The permission bits a file gets that replaces or copies one with these:
@@ -114,13 +120,20 @@ int CreateTemporary(const std::string& path, std::string& tempPath, int* error) 
 // Finishes a temporary file: flush to disk, give it its mode, close, and
 // rename it to the target (see PutInPlace). Removes it on any failure.
 bool Commit(int fd, const std::string& tempPath, const std::string& target, bool sync, int* error,
-            mode_t mode, bool replace = true) {
+            mode_t mode, bool replace = true, std::vector<std::string>* warnings = nullptr) {
     bool ok = true;
     if (sync && ::fsync(fd) != 0) {
         *error = errno;
         ok = false;
     }
-    if (ok) ::fchmod(fd, mode);
+    // A file system without permissions (vfat) refuses them: the file is
+    // written all the same, with the mode the mount gives it.
+    if (ok && SaveSystemCalls().Fchmod(fd, mode) != 0 && warnings) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+        warnings->push_back("the permissions " + std::string(octal) + " could not be given to " +
+                            target + ": " + ErrnoText(errno));
+    }
     if (::close(fd) != 0 && ok) {
         *error = errno;
         ok = false;
@@ -133,7 +146,10 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
         ::unlink(tempPath.c_str());
         return false;
     }
-    if (sync) SyncDirectory(SplitPath(target).Dir);
+    if (sync) {
+        const std::string why = SyncDirectory(SplitPath(target).Dir);
+        if (!why.empty() && warnings) warnings->push_back(why);
+    }
     return true;
 }
 
@@ -302,6 +318,11 @@ bool CopyFileAsNew(const std::string& source, const std::string& target, std::st
     return copied;
 }
 
+SaveCalls& SaveSystemCalls() {
+    static SaveCalls calls;
+    return calls;
+}
+
 SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync,
                                mode_t created) {
     SaveResult result;
@@ -323,7 +344,8 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
         ::close(fd);
         ::unlink(tempPath.c_str());
         fd = -1;
-    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err, NewFileMode(path, created))) {
+    } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err, NewFileMode(path, created), true,
+                                  &result.Warnings)) {
         fd = -1;
     }
     if (fd < 0) {

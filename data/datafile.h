@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/util.h"
 
@@ -66,7 +67,19 @@ struct SaveResult {
     // still the one written: what a summary of the bytes written is stamped
     // with.
     std::optional<struct stat> Written;
+    // What went wrong without making the save fail: the new file's mode not
+    // set (a vfat stick takes none), the folder not flushed after the rename
+    // replaced the file (the file is there, a power cut may still lose it).
+    std::vector<std::string> Warnings;
 };
+
+// The calls of a save whose failure is told as a warning; tests replace them
+// to fail.
+struct SaveCalls {
+    int (*Fchmod)(int fd, mode_t mode) = ::fchmod;
+    int (*FsyncFolder)(int fd) = nullptr; // null: fsync
+};
+SaveCalls& SaveSystemCalls();
 
 // Puts bytes on disk as the file at path, whole or not at all: they go to a
 // temporary file beside it, which is flushed (when sync) and renamed over it.

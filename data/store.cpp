@@ -234,6 +234,7 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
     const SaveResult saved = WriteFileAtomically(dataPath_, result);
     outcome.Ok = saved.Ok;
     outcome.Message = saved.Message;
+    outcome.Warnings.insert(outcome.Warnings.end(), saved.Warnings.begin(), saved.Warnings.end());
     outcome.Written = saved.Ok;
     if (saved.Ok) {
         base_ = bytes;

@@ -51,7 +51,9 @@ struct OpenResult {
 struct SaveOutcome {
     bool Ok = false;
     std::string Message;               // why the save failed
-    std::vector<std::string> Warnings; // copies that were not made; the save went on
+    // What went wrong while the save went on: copies not made, the file's
+    // mode not set, the folder not flushed.
+    std::vector<std::string> Warnings;
     // False when there was nothing to write: the file already held it.
     bool Written = false;
     // The file had been changed by another writer since this store read it:

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <unistd.h>
 
+#include "diary/opendiary.h"
 #include "mainwindow/main.h"
 #include "mainwindow/tracking.h"
 #include "platform/messagebox.h"
@@ -31,7 +32,7 @@ constexpr int kWaitForDialogMs = 1000;
 
 } // namespace
 
-AwayWatch::AwayWatch(Tracking* tracking, TForm1* window, const QDBusConnection& session,
+AwayWatch::AwayWatch(Tracking* tracking, QWidget* window, const QDBusConnection& session,
                      const QDBusConnection& system)
     : QObject(window), tracking_(tracking), window_(window), system_(system) {
     if (session.isConnected()) {
@@ -156,7 +157,7 @@ void AwayWatch::Ask(const AwaySpan& span) {
 }
 
 std::optional<std::string> AwayWatch::ChooseCategory() {
-    const TArray& categories = *window_->CategoryTable;
+    const TArray& categories = tracking_->Document().Categories();
     QDialog dialog(window_);
     dialog.setObjectName("BookAsDialog");
     dialog.setWindowTitle("Book as");

@@ -18,9 +18,10 @@
 
 class QDBusMessage;
 
+class QWidget;
+
 namespace zorvan {
 
-class TForm1;
 class Tracking;
 
 class AwayWatch : public QObject {
@@ -28,7 +29,7 @@ class AwayWatch : public QObject {
   public:
     // session: where the screen saver speaks; system: where logind does.
     // Either may be a connection that is not connected.
-    AwayWatch(Tracking* tracking, TForm1* window, const QDBusConnection& session,
+    AwayWatch(Tracking* tracking, QWidget* window, const QDBusConnection& session,
               const QDBusConnection& system);
 
     // How long an absence must last before it is asked about.
@@ -63,7 +64,7 @@ class AwayWatch : public QObject {
     void ListenToSession(const QString& path);
 
     Tracking* tracking_;
-    TForm1* window_;
+    QWidget* window_;
     QDBusConnection system_;
     AwayClock clock_;
     std::optional<AwaySpan> pending_;

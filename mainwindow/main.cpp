@@ -1,9 +1,6 @@
 #include "mainwindow/main.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QDate>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,20 +10,16 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTime>
 #include <QTimer>
 
 #include "calculation/calculate.h"
 #include "calculation/gaps.h"
-#include "data/background_save.h"
 #include "data/datafile.h"
 #include "data/dayorder.h"
 #include "data/diaryedit.h"
 #include "data/help.h"
 #include "data/locale.h"
-#include "data/merge.h"
 #include "data/paths.h"
-#include "data/store.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
@@ -63,10 +56,6 @@ bool Inside(const QWidget* control, const QWidget* target) {
     return control && target && (target == control || control->isAncestorOf(target));
 }
 
-void Warn(QWidget* parent, const QString& text) {
-    platform::ShowWarning(parent, text, kProgramTitle);
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top) {
     QPushButton* button = platform::MakeButton(parent, name, caption, left, top);
@@ -84,8 +73,7 @@ int FitWidth(const QWidget* list, int width, std::initializer_list<QString> samp
 
 } // namespace
 
-TForm1::TForm1(const std::string& dataPath, QWidget* parent)
-    : QMainWindow(parent), DataPath(dataPath), Store(std::make_unique<DiaryStore>(dataPath)) {
+TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
     setWindowTitle(kMainWindowTitle);
     // The window may grow from the size its controls were placed for.
@@ -93,25 +81,21 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     dayNames_ = LocaleDayNames();
+    // What the saving thread says is looked at here, on the window's own
+    // thread, and never after the window is gone.
+    Document = std::make_unique<OpenDiary>(dataPath, [this](OpenDiary::Task task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    });
     saveTimer_ = new QTimer(this);
     saveTimer_->setSingleShot(true);
-    saveTimer_->setInterval(kSaveDelayMs);
-    connect(saveTimer_, &QTimer::timeout, this, &TForm1::SaveInBackground);
-    // The outcome comes from the saving thread; it is looked at here, on the
-    // window's own, and never after the window is gone.
-    saver_ = std::make_unique<BackgroundSave>(
-        *Store, [this](const SaveOutcome& outcome, uint64_t snapshot) {
-            QMetaObject::invokeMethod(
-                this, [this, outcome, snapshot] { SaveFinished(outcome, snapshot); },
-                Qt::QueuedConnection);
-        });
+    connect(saveTimer_, &QTimer::timeout, this, [this] { Document->SaveDue(); });
     CreateControls();
     FormCreate();
 }
 
 TForm1::~TForm1() {
     // A snapshot still on its way is written before anything else goes.
-    saver_.reset();
+    Document->SaveNow();
     // The lists must not call back into a half-destroyed window.
     DayList->disconnect(this);
     List->disconnect(this);
@@ -168,7 +152,7 @@ void TForm1::CreateMenu() {
     connect(SortDays, &QAction::triggered, this, &TForm1::SortDaysClick);
     EditMenuChange();
 
-    Tracker = new Tracking(this);
+    Tracker = new Tracking(*Document, *this, this);
     Tracker->CreateMenu(menuBar());
 
     // Without a system menu to extend, "About..." and "Help..." live in a menu
@@ -311,20 +295,12 @@ void TForm1::ConnectControls() {
 }
 
 void TForm1::FormCreate() {
-    Tables = std::make_unique<Diary>();
-    CategoryTable = &Tables->categories;
-    DayTable = &Tables->days;
-    CompoundTable = &Tables->compounds;
-    Editor = std::make_unique<DiaryEditor>(*Tables);
-    Editor->Changed = [this] {
-        DiaryChanged();
-        EditMenuChange();
-    };
+    ConnectDocument();
     CurrentDay = nullptr;
     CurrentDayIndex = -1;
     LoadDiary();
     Ready = true;
-    Tray = new TrayIcon(this);
+    Tray = new TrayIcon(Tracker, *Document, this);
     connect(Tracker, &Tracking::Changed, Tray, &TrayIcon::Update);
     Tracker->Refresh();
     Away =
@@ -332,218 +308,29 @@ void TForm1::FormCreate() {
     FillDayList();
     EditMenuChange();
     UpdateTitle();
-    outside_ = new OutsideChanges(this);
+    Outside = new OutsideChanges(*Document, *this, Tracker, this);
     // The first look (for conflict copies above all) comes once the window
     // is up and the start-up messages are answered.
-    QTimer::singleShot(0, outside_, [this] { outside_->Start(); });
-}
-
-void TForm1::LoadDiary() {
-    if (!QFileInfo::exists(QString::fromStdString(DataPath))) return;
-    OpenResult result;
-    {
-        std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForLoading();
-        result = Store->Open(*Tables, progress.get());
-    }
-    if (!result.Damaged()) {
-        // Whole, but the user may not write it: the title says so for good,
-        // and this says why once.
-        if (Store->ReadOnly())
-            Warn(this, QString("The diary file \"%1\" is opened read-only: %2.\n\n"
-                               "You can look at it, but nothing can be changed. To change it, "
-                               "give yourself the right to write it, then start the program "
-                               "again.")
-                           .arg(Utf8(DataPath), Utf8(Store->ReadOnlyReason())));
-        return;
-    }
-
-    QString text;
-    switch (result.Status) {
-    case LoadStatus::CannotOpen:
-        text = QString("The diary file \"%1\" could not be read: %2.\n\n"
-                       "The diary is opened read-only: nothing can be changed, and nothing is "
-                       "saved over the file. Check that you may read and write it (its owner "
-                       "and permissions), then start the program again.")
-                   .arg(Utf8(DataPath), Utf8(result.Message));
-        Warn(this, text);
-        return;
-    case LoadStatus::ExtraBytes:
-        text = QString("The diary file \"%1\" is damaged: %2.\n\n"
-                       "Everything before them has been loaded; they will not be saved "
-                       "with the diary.")
-                   .arg(Utf8(DataPath), Utf8(result.Message));
-        break;
-    default:
-        text = QString("The diary file \"%1\" is damaged: %2.\n\n"
-                       "Everything before the damaged place has been loaded; "
-                       "what came after it is missing.")
-                   .arg(Utf8(DataPath), Utf8(result.Message));
-        break;
-    }
-    if (!result.DamagedCopyPath.empty()) {
-        text += QString("\n\nThe file as it was found has been copied to \"%1\".")
-                    .arg(Utf8(SplitPath(result.DamagedCopyPath).File));
-        if (Store->ReadOnly())
-            text += QString("\n\nThe diary is opened read-only: %1.")
-                        .arg(Utf8(Store->ReadOnlyReason()));
-    } else
-        text += QString("\n\nThe file could not be copied aside: %1. "
-                        "The diary is therefore opened read-only: nothing can be changed, and "
-                        "nothing is saved over the file. Free some space on the disk (or make "
-                        "the folder writable), then start the program again.")
-                    .arg(Utf8(result.CopyError));
-    Warn(this, text);
-}
-
-bool TForm1::MayChange() {
-    if (!Store->ReadOnly()) return true;
-    Warn(this, QString("The diary is open read-only: %1.\n\nNothing can be changed. Start the "
-                       "program again once that is put right.")
-                   .arg(Utf8(Store->ReadOnlyReason())));
-    return false;
-}
-
-// ---- saving ----
-
-void TForm1::DiaryChanged() {
-    unsaved_ = true;
-    // Not restarted by further changes: nothing the user confirmed waits
-    // longer than the delay and one write.
-    if (!saveTimer_->isActive()) saveTimer_->start();
-}
-
-void TForm1::SaveInBackground() {
-    // The snapshot is taken here, on the window's thread, where the tables
-    // are not changing; writing it is the saving thread's work.
-    lastSnapshot_ = saver_->Submit(DiaryStore::Snapshot(*Tables));
-    unsaved_ = false;
-}
-
-void TForm1::SaveFinished(const SaveOutcome& outcome, uint64_t snapshot) {
-    // An older snapshot's result says nothing about the diary as it is now.
-    if (snapshot != lastSnapshot_) return;
-    SetSaveFailing(!outcome.Ok);
-    if (outcome.Merged) {
-        // Another writer saved in between: the file holds both. The tables
-        // take the merge in as soon as nothing of the user's is on its way.
-        pendingReport_.conflicts.insert(pendingReport_.conflicts.end(),
-                                        outcome.Report.conflicts.begin(),
-                                        outcome.Report.conflicts.end());
-        if (outside_) outside_->Poke();
-    }
-}
-
-void TForm1::SetSaveFailing(bool failing) {
-    saveFailing_ = failing;
-    UpdateTitle();
-}
-
-void TForm1::UpdateTitle() {
-    // A failing disk must not put up a box at every change: the title tells,
-    // every later change tries again, and the close asks what to do.
-    QString title = kMainWindowTitle;
-    if (Store->ReadOnly()) title += " (read-only)";
-    if (saveFailing_) title += " (not saved)";
-    if (!updatedAt_.isEmpty()) title += " (updated from outside at " + updatedAt_ + ")";
-    setWindowTitle(title);
-}
-
-void TForm1::SaveNow() {
-    saveTimer_->stop();
-    if (unsaved_) SaveInBackground();
-    saver_->Wait();
-}
-
-// ---- the diary beside the window ----
-
-bool TForm1::CanFollowDisk() {
-    return !QApplication::activeModalWidget() && !unsaved_ && !saveTimer_->isActive() &&
-           !saveFailing_ && saver_->Idle();
-}
-
-void TForm1::ReloadFromDisk() {
-    // The selected day is found again by its date and its place among the
-    // days of that date.
-    double date = 0;
-    int sameDate = -1;
-    if (CurrentDay) {
-        date = CurrentDay->Date;
-        sameDate = 0;
-        for (int32_t i = 0; i < CurrentDayIndex; ++i)
-            if (DayTable->At<TTimeArray>(i)->Date == date) ++sameDate;
-    }
-    const ReloadOutcome reloaded = Store->Reload(*Tables);
-    // Nothing new (this window's own save, most often), or a file that is
-    // not whole: the tables and the lists stay as they are.
-    if (!reloaded.Changed || reloaded.Status != LoadStatus::Complete) return;
-    CurrentDay = nullptr;
-    CurrentDayIndex = -1;
-    MergeReport report = std::move(pendingReport_);
-    pendingReport_ = MergeReport();
-    ShowOutsideChange(report);
-    for (int32_t i = 0; sameDate >= 0 && i < DayTable->Count(); ++i) {
-        if (DayTable->At<TTimeArray>(i)->Date != date || sameDate-- > 0) continue;
-        DayList->SelectOnly(i);
-        DayList->ScrollToRow(i);
-        break;
-    }
-}
-
-bool TForm1::MergeCopy(const std::string& path) {
-    Diary other;
-    const LoadResult read = LoadTables(path, other);
-    const QString name = Utf8(SplitPath(path).File);
-    if (read.Status != LoadStatus::Complete) {
-        Warn(this, QString("\"%1\" could not be read: %2.\n\nIt was not merged and is left "
-                           "where it is.")
-                       .arg(name, Utf8(read.Message)));
-        return false;
-    }
-    const MergeReport report = MergeDiaryInto(*Tables, other);
-    if (report.changed) DiaryChanged();
-    ShowOutsideChange(report);
-    return true;
-}
-
-void TForm1::ShowOutsideChange(const MergeReport& report) {
-    // Steps recorded before would act on days that may have moved or changed.
-    Editor->ClearHistory();
-    EditMenuChange();
-    FillDayList();
-    updatedAt_ = QTime::currentTime().toString("HH:mm");
-    UpdateTitle();
-    if (OnReloaded) OnReloaded();
-    TellConflicts(report);
-}
-
-void TForm1::TellConflicts(const MergeReport& report) {
-    if (report.conflicts.empty()) return;
-    QString names;
-    for (const MergeConflict& conflict : report.conflicts)
-        names += "\n" + Utf8(ConflictText(conflict));
-    Warn(this, QString("The diary was changed here and elsewhere at the same time. Both versions "
-                       "of these were kept (the other one as a second day of its date, or under "
-                       "its name with \"(conflict)\" added):\n%1")
-                   .arg(names));
+    QTimer::singleShot(0, Outside, [this] { Outside->Start(); });
 }
 
 // ---- undo and redo ----
 
 void TForm1::EditMenuChange() {
-    // Before the diary is loaded there is no editor and nothing to undo.
-    Undo->setText(Utf8(Editor ? Editor->UndoText() : "Undo"));
-    Undo->setEnabled(Editor && Editor->CanUndo());
-    Redo->setText(Utf8(Editor ? Editor->RedoText() : "Redo"));
-    Redo->setEnabled(Editor && Editor->CanRedo());
-    SortDays->setEnabled(DayTable && !DaysInDateOrder(*DayTable));
+    const DiaryEditor& editor = Document->Editor();
+    Undo->setText(Utf8(editor.UndoText()));
+    Undo->setEnabled(editor.CanUndo());
+    Redo->setText(Utf8(editor.RedoText()));
+    Redo->setEnabled(editor.CanRedo());
+    SortDays->setEnabled(!DaysInDateOrder(Document->Days()));
 }
 
 void TForm1::UndoClick() {
-    if (Editor->CanUndo()) ShowChange(Editor->Undo());
+    if (Document->Editor().CanUndo()) ShowChange(Document->Editor().Undo());
 }
 
 void TForm1::RedoClick() {
-    if (Editor->CanRedo()) ShowChange(Editor->Redo());
+    if (Document->Editor().CanRedo()) ShowChange(Document->Editor().Redo());
 }
 
 void TForm1::ShowChange(const ChangePlace& place) {
@@ -585,7 +372,7 @@ void TForm1::ShowChange(const ChangePlace& place) {
 // ---- day list ----
 
 void TForm1::SetDayRow(int row) {
-    const auto* day = DayTable->At<TTimeArray>(row);
+    const auto* day = Document->Days().At<TTimeArray>(row);
     DayList->SetRowTexts(row, {Utf8(FormatDateDay(day->Date, dayNames_)), Text(day->Name)});
     DayList->SetRowBackground(row, day->Closed ? platform::Light3DColor() : QColor());
 }
@@ -596,7 +383,7 @@ void TForm1::FillDayList() {
         // One rebuild of the record side at the end instead of one per row.
         const QSignalBlocker block(DayList);
         DayList->ClearRows();
-        for (int32_t i = 0; i < DayTable->Count(); ++i) {
+        for (int32_t i = 0; i < Document->Days().Count(); ++i) {
             DayList->AddRow({});
             SetDayRow(i);
         }
@@ -615,7 +402,7 @@ void TForm1::NewDayClick() {
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
-    Editor->AddDay(*date, platform::Encode(dayDialog_->Comment->text()));
+    Document->Editor().AddDay(*date, platform::Encode(dayDialog_->Comment->text()));
     FillDayList();
     DayList->setFocus();
     DayList->SelectOnly(DayList->rowCount() - 1);
@@ -624,7 +411,7 @@ void TForm1::NewDayClick() {
 void TForm1::DelDayClick() {
     if (CurrentDayIndex < 0 || !CurrentDayOpen() || !MayChange()) return;
     if (!platform::AskDelete(this, "day", DayList->Text(CurrentDayIndex, 0), "Day")) return;
-    Editor->DeleteDay(CurrentDayIndex);
+    Document->Editor().DeleteDay(CurrentDayIndex);
     FillDayList();
 }
 
@@ -636,7 +423,7 @@ void TForm1::EditDayClick() {
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
-    Editor->SetDay(row, *date, platform::Encode(dayDialog_->Comment->text(), day->Name));
+    Document->Editor().SetDay(row, *date, platform::Encode(dayDialog_->Comment->text(), day->Name));
     // The new row texts rebuild the record side, so its heading follows.
     SetDayRow(row);
 }
@@ -647,7 +434,7 @@ void TForm1::MoveDay(int delta) {
     if (row < 0 || other < 0 || other >= DayList->rowCount() || !MayChange()) return;
     DayList->BeginUpdate();
     Ready = false;
-    Editor->ExchangeDays(row, other);
+    Document->Editor().ExchangeDays(row, other);
     DayList->ExchangeRows(row, other);
     // Closed and open days may have changed places: their colours follow.
     SetDayRow(row);
@@ -699,7 +486,7 @@ void TForm1::DayListChange() {
     CurrentDayIndex = -1;
     CurrentDay = nullptr;
 
-    TTimeArray* day = row >= 0 && row < DayTable->Count() ? DayTable->At<TTimeArray>(row) : nullptr;
+    TTimeArray* day = row >= 0 && row < Document->Days().Count() ? Document->Days().At<TTimeArray>(row) : nullptr;
     const bool open = day && !day->Closed;
     EditDay->setEnabled(open);
     DelDay->setEnabled(open);
@@ -758,7 +545,7 @@ void TForm1::ListChange() {
 
 void TForm1::AddClick() {
     if (!recordDialog_ || !CurrentDayOpen() || !MayChange()) return;
-    if (CategoryTable->Count() == 0) {
+    if (Document->Categories().Count() == 0) {
         OfferCategoriesFirst();
         return;
     }
@@ -768,8 +555,8 @@ void TForm1::AddClick() {
     // A new record starts where the previous one ended, with no length yet.
     if (day->Count() > 0) record.Start = day->At<TRecord>(day->Count() - 1)->Stop;
     record.Stop = record.Start;
-    if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
-    const int32_t index = Editor->AddRecord(CurrentDayIndex, record);
+    if (recordDialog_->EditRecord(record, Document->Categories()) != QDialog::Accepted) return;
+    const int32_t index = Document->Editor().AddRecord(CurrentDayIndex, record);
     const int row = List->AddRow(RecordTexts(*day->At<TRecord>(index)));
     List->SelectOnly(row);
 }
@@ -781,8 +568,8 @@ void TForm1::EditClick() {
         return;
     TRecord record;
     record.Assign(CurrentDay->Get(row));
-    if (recordDialog_->EditRecord(record, *CategoryTable) != QDialog::Accepted) return;
-    Editor->SetRecord(CurrentDayIndex, row, record);
+    if (recordDialog_->EditRecord(record, Document->Categories()) != QDialog::Accepted) return;
+    Document->Editor().SetRecord(CurrentDayIndex, row, record);
     List->SetRowTexts(row, RecordTexts(*CurrentDay->At<TRecord>(row)));
 }
 
@@ -790,7 +577,7 @@ void TForm1::DeleteClick() {
     const int row = List->SelectedRow();
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count() || !MayChange()) return;
     if (!platform::AskDelete(this, "record", List->Text(row, 0), "Day")) return;
-    Editor->DeleteRecord(CurrentDayIndex, row);
+    Document->Editor().DeleteRecord(CurrentDayIndex, row);
     List->RemoveRow(row);
     if (List->rowCount() > 0)
         List->SelectOnly(std::min(row, List->rowCount() - 1));
@@ -805,7 +592,7 @@ void TForm1::MoveRecord(int delta) {
     if (!CurrentDayOpen() || row < 0 || row >= CurrentDay->Count() || other < 0 ||
         other >= List->rowCount() || other >= CurrentDay->Count() || !MayChange())
         return;
-    Editor->ExchangeRecords(CurrentDayIndex, row, other);
+    Document->Editor().ExchangeRecords(CurrentDayIndex, row, other);
     List->ExchangeRows(row, other);
     List->SelectOnly(other);
 }
@@ -829,7 +616,7 @@ void TForm1::CalculateClick() {
         question += "\n" + Text(GapOrOverlapText(item));
     if (platform::AskYesNo(this, question, "Calculate") == platform::Answer::No) return;
     const int32_t row = CurrentDayIndex;
-    Editor->CloseDay(row, [this](TTimeArray& day) { CalculateDay(day, *CategoryTable); });
+    Document->Editor().CloseDay(row, [this](TTimeArray& day) { CalculateDay(day, Document->Categories()); });
     {
         const QSignalBlocker block(DayList);
         SetDayRow(row);
@@ -877,63 +664,6 @@ void TForm1::FormKeyUp(QKeyEvent* event) {
     } else if (platform::IsCtrlTab(event)) {
         if (ReportsVisible && ReportsVisible()) ReportsClick();
     }
-}
-
-bool TForm1::FormClose() {
-    // The close writes the diary as it is now, after anything still on its
-    // way, so the two saves never overlap. The store writes nothing when
-    // nothing changed, and never a diary it could not read.
-    saveTimer_->stop();
-    saver_->Wait();
-    if (Store->ReadOnly()) return true;
-    for (;;) {
-        SaveOutcome result;
-        {
-            std::unique_ptr<TfrmPrg> progress = TfrmPrg::ForSaving();
-            result = Store->Save(*Tables, progress.get());
-        }
-        if (result.Ok) {
-            SetSaveFailing(false);
-            for (const std::string& warning : result.Warnings)
-                Warn(this, QString("The diary has been saved to \"%1\", but a copy of it "
-                                   "could not be kept.\n\n%2.")
-                               .arg(Utf8(DataPath), Utf8(warning)));
-            // The last save merged with a change made elsewhere: the user
-            // hears of conflicts before the window goes.
-            TellConflicts(result.Report);
-            return true;
-        }
-        platform::Message m;
-        m.parent = this;
-        m.caption = kProgramTitle;
-        m.icon = platform::Icon::Error;
-        m.buttons = platform::Buttons::RetryDiscardCancel;
-        m.defaultAnswer = platform::Answer::Retry;
-        m.retryText = "Try Again";
-        m.discardText = "Close Without Saving";
-        // The reason may name only a folder or the file's permissions.
-        m.text = QString("The diary \"%1\" could not be saved.\n\n%2.\n\n"
-                         "If you close without saving, every change since the diary was "
-                         "last saved is lost. Cancel keeps the program open.")
-                     .arg(Utf8(DataPath), Utf8(result.Message));
-        switch (platform::ShowMessage(m)) {
-        case platform::Answer::Retry:
-            continue;
-        case platform::Answer::Discard:
-            return true;
-        default:
-            return false;
-        }
-    }
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    emit Closed();
 }
 
 } // namespace zorvan

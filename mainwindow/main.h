@@ -1,17 +1,18 @@
 #pragma once
 // The main window: the diary's days on the left, the selected day's records
-// and summary on the right. It owns the three tables for the whole run: it
-// loads them when it is created, saves them shortly after every change the
-// user commits, and once more when it is closed.
+// and summary on the right. It shows the open diary (diary/opendiary.h),
+// which it opens when it is created and which saves itself shortly after
+// every change the user commits; the window saves it once more when it is
+// closed.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "data/diaryedit.h"
-#include "data/store.h"
 #include "data/textforms.h"
 #include "data/util.h"
+#include "diary/opendiary.h"
+#include "mainwindow/diaryview.h"
 #include "platform/messagebox.h"
 
 class QAction;
@@ -29,7 +30,6 @@ class ListView;
 
 namespace zorvan {
 
-class BackgroundSave;
 class OutsideChanges;
 class TfrmDay;
 class Tracking;
@@ -42,7 +42,7 @@ inline constexpr const char* kProgramTitle = platform::kApplicationTitle;
 // The main window's title.
 extern const char* const kMainWindowTitle;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public DiaryView {
     Q_OBJECT
   public:
     // Loads the diary from dataPath (when the file is there) and fills the
@@ -50,39 +50,34 @@ class TForm1 : public QMainWindow {
     explicit TForm1(const std::string& dataPath, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // How long after a committed change the diary is written: changes made
-    // in quick succession go to disk together.
-    static constexpr int kSaveDelayMs = 1000;
+    // The open diary, from creation to destruction: the tables every window
+    // works on, their store and editor, and their saving.
+    std::unique_ptr<OpenDiary> Document;
+
     // True while the latest save failed; the title says so until one succeeds.
-    bool SaveFailing() const { return saveFailing_; }
+    bool SaveFailing() const { return Document->SaveFailing(); }
 
     // A diary that exists but could not be read (or was read in part and
     // could not be copied aside) is open read-only: told once, and every
     // change is refused with a message. True when changes may be made.
-    bool MayChange();
+    bool MayChange() override;
 
-    // ---- the diary beside the window ----
-    // True when what another writer saved can be taken in now: no dialog
-    // open, and everything the user did is on disk (so the tables are what
-    // this window last saved or read).
-    bool CanFollowDisk();
+    // ---- DiaryView ----
+    QWidget* ViewWindow() override { return this; }
+    void ShowRunning() override;
+    void ShowPlaced(const std::vector<int32_t>& days) override;
     // Takes in what another writer saved, if anything: the tables are read
     // anew from the file, the selected day (by date) stays selected, and the
     // title says the diary was updated from outside.
-    void ReloadFromDisk();
-    // Writes what is not saved yet, now, and waits for it.
-    void SaveNow();
+    void FollowDisk() override;
     // The Track menu and the running record.
     Tracking* Tracker = nullptr;
     // The running record in the desktop's tray (empty where there is none).
     TrayIcon* Tray = nullptr;
     // Asks about time away from the computer while a record runs.
     AwayWatch* Away = nullptr;
-
-    // Merges the diary at path (a conflict copy that a sync tool left) into
-    // the tables and saves them; false, with a message shown, when it could
-    // not be read.
-    bool MergeCopy(const std::string& path);
+    // Watches the diary on disk.
+    OutsideChanges* Outside = nullptr;
 
     // The dialogs are created after the main window and handed over here.
     void SetDialogs(TfrmDay* dayDialog, TfrmEditDay* recordDialog);
@@ -98,25 +93,11 @@ class TForm1 : public QMainWindow {
     // (or merged with a conflict copy).
     std::function<void()> OnReloaded;
 
-    // The diary's three tables, owned from creation to destruction, and each
-    // table by its own name.
-    std::unique_ptr<Diary> Tables;
-    TArray* CategoryTable = nullptr; // items TCategory
-    TDays* DayTable = nullptr;
-    TArray* CompoundTable = nullptr; // items TCombined
-    // Every window changes the tables through it; each change it makes is
-    // saved.
-    std::unique_ptr<DiaryEditor> Editor;
-
     TTimeArray* CurrentDay = nullptr;
     int32_t CurrentDayIndex = -1;
     // Clear until the diary is loaded and while two day rows are exchanged;
     // DayListChange does nothing meanwhile.
     bool Ready = false;
-
-    std::string DataPath;
-    // The diary on disk: opened at creation, written after changes and at close.
-    std::unique_ptr<DiaryStore> Store;
 
     // Controls.
     platform::ListView* DayList = nullptr;
@@ -204,9 +185,9 @@ class TForm1 : public QMainWindow {
     bool CurrentDayOpen() const;
     void MoveDay(int delta);
     void MoveRecord(int delta);
-    // Told by Editor after every change: the diary is written kSaveDelayMs
-    // later, off the window's thread.
-    void DiaryChanged();
+    // Hands the window's part to the open diary: its timer, its thread,
+    // what it shows.
+    void ConnectDocument();
     // The Edit menu's texts and states follow the history.
     void EditMenuChange();
     // Shows the day and record an undone or redone change was about.
@@ -217,9 +198,6 @@ class TForm1 : public QMainWindow {
     // Add with no categories yet: says that they come first and offers to
     // open Categories...
     void OfferCategoriesFirst();
-    void SaveInBackground();
-    void SaveFinished(const SaveOutcome& outcome, uint64_t snapshot);
-    void SetSaveFailing(bool failing);
     void UpdateTitle();
     // After the tables were replaced from outside: the lists show them, the
     // history is forgotten, and conflicts are named.
@@ -235,19 +213,10 @@ class TForm1 : public QMainWindow {
     // what the list grows by.
     int listWidth_ = 0;
     DayNames dayNames_;
+    // Runs the open diary's save once its delay has passed.
     QTimer* saveTimer_ = nullptr;
-    // Declared after Store, so it is gone before the store it writes through.
-    std::unique_ptr<BackgroundSave> saver_;
-    uint64_t lastSnapshot_ = 0;
-    bool saveFailing_ = false;
-    // A change was made that no snapshot holds yet.
-    bool unsaved_ = false;
     // When the diary was last updated from outside, for the title.
     QString updatedAt_;
-    // Conflicts of a merge made by a save, named once the window has taken
-    // the merge in.
-    MergeReport pendingReport_;
-    OutsideChanges* outside_ = nullptr;
 };
 
 } // namespace zorvan

@@ -12,7 +12,7 @@ namespace zorvan {
 
 void TForm1::SortDaysClick() {
     if (!MayChange()) return;
-    if (Editor->SortDaysByDate()) ShowDayOrder();
+    if (Document->Editor().SortDaysByDate()) ShowDayOrder();
 }
 
 void TForm1::ShowDayOrder() {
@@ -20,8 +20,8 @@ void TForm1::ShowDayOrder() {
     // again by itself.
     const TTimeArray* current = CurrentDay;
     FillDayList();
-    for (int32_t row = 0; current && row < DayTable->Count(); ++row) {
-        if (DayTable->At<TTimeArray>(row) != current) continue;
+    for (int32_t row = 0; current && row < Document->Days().Count(); ++row) {
+        if (Document->Days().At<TTimeArray>(row) != current) continue;
         DayList->SelectOnly(row);
         DayList->ScrollToRow(row);
         DayListChange();

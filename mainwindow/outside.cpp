@@ -1,20 +1,25 @@
 #include "mainwindow/outside.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
 #include "data/conflictcopies.h"
 #include "data/paths.h"
+#include "diary/opendiary.h"
+#include "mainwindow/diaryview.h"
 #include "mainwindow/main.h"
 #include "mainwindow/tracking.h"
 #include "platform/messagebox.h"
 
 namespace zorvan {
 
-OutsideChanges::OutsideChanges(TForm1* form) : QObject(form), form_(form) {
-    file_ = QString::fromStdString(form->Store->DataPath());
-    folder_ = QString::fromStdString(SplitPath(form->Store->DataPath()).Dir);
+OutsideChanges::OutsideChanges(OpenDiary& diary, DiaryView& view, Tracking* tracking,
+                               QObject* parent)
+    : QObject(parent), diary_(diary), view_(view), tracking_(tracking) {
+    file_ = QString::fromStdString(diary.FilePath());
+    folder_ = QString::fromStdString(SplitPath(diary.FilePath()).Dir);
     watcher_ = new QFileSystemWatcher(this);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -26,7 +31,7 @@ OutsideChanges::OutsideChanges(TForm1* form) : QObject(form), form_(form) {
 void OutsideChanges::Start() {
     // A diary that could not be read is neither followed nor merged into:
     // nothing of it would be written anyway.
-    if (form_->Store->ReadOnly()) return;
+    if (diary_.ReadOnly()) return;
     Watch();
     Poke();
 }
@@ -43,29 +48,42 @@ void OutsideChanges::Poke() {
     if (!timer_->isActive()) timer_->start(kSettleMs);
 }
 
+int OutsideChanges::NextLookInMs() const {
+    return timer_->isActive() ? timer_->remainingTime() : -1;
+}
+
 void OutsideChanges::Look() {
     Watch();
-    if (asking_) return;
-    // A record started or stopped by zorvan-cli shows at once, unsaved
-    // changes or not: it lives in a file of its own.
-    form_->Tracker->Refresh();
-    if (!form_->CanFollowDisk()) {
-        // A dialog is open or a save is on its way: once it is done.
+    if (asking_) {
+        // A question about a conflict copy is open: the change is looked at
+        // again once it is answered, or it would show only at the next one.
+        ++heldBack_;
         timer_->start(kRetryMs);
         return;
     }
-    form_->ReloadFromDisk();
+    // A record started or stopped by zorvan-cli shows at once, unsaved
+    // changes or not: it lives in a file of its own.
+    if (tracking_) tracking_->Refresh();
+    if (QApplication::activeModalWidget() || !diary_.CanFollowDisk()) {
+        // A dialog is open or a save is on its way: once it is done.
+        ++heldBack_;
+        timer_->start(kRetryMs);
+        return;
+    }
+    view_.FollowDisk();
     AskAboutConflictCopies();
+    ++looks_;
 }
 
 void OutsideChanges::AskAboutConflictCopies() {
-    if (form_->Store->ReadOnly()) return;
+    if (diary_.ReadOnly()) return;
     asking_ = true;
-    for (const std::string& copy : FindConflictCopies(form_->Store->DataPath())) {
+    for (const std::string& copy : FindConflictCopies(diary_.FilePath())) {
         const QString path = QString::fromStdString(copy);
         if (declined_.contains(path)) continue;
         const QString name = QFileInfo(path).fileName();
-        if (platform::AskYesNo(form_, QString("Merge \"%1\" into your diary?").arg(name),
+        QWidget* window = view_.ViewWindow();
+        if (platform::AskYesNo(window, QString("Merge \"%1\" into your diary?").arg(name),
                                kProgramTitle) != platform::Answer::Yes) {
             declined_.insert(path);
             continue;
@@ -73,10 +91,18 @@ void OutsideChanges::AskAboutConflictCopies() {
         // Merged or not, a copy that was looked at is never asked about again
         // in this run; a copy that could not be read stays where it is.
         declined_.insert(path);
-        if (!form_->MergeCopy(copy)) continue;
-        const MoveResult moved = MoveIntoBackups(form_->Store->DataPath(), copy);
+        std::string error;
+        if (!diary_.MergeCopy(copy, &error)) {
+            platform::ShowWarning(window,
+                                  QString("\"%1\" could not be read: %2.\n\nIt was not merged "
+                                          "and is left where it is.")
+                                      .arg(name, QString::fromStdString(error)),
+                                  kProgramTitle);
+            continue;
+        }
+        const MoveResult moved = MoveIntoBackups(diary_.FilePath(), copy);
         if (!moved.Ok)
-            platform::ShowWarning(form_,
+            platform::ShowWarning(window,
                                   QString("\"%1\" was merged into your diary, but it could not be "
                                           "moved into the backups folder: %2.")
                                       .arg(name, QString::fromStdString(moved.Message)),

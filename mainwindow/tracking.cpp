@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "data/textforms.h"
+#include "diary/opendiary.h"
+#include "mainwindow/diaryview.h"
 #include "mainwindow/main.h"
 #include "platform/listview.h"
 #include "platform/messagebox.h"
@@ -21,9 +23,6 @@
 namespace zorvan {
 
 namespace {
-
-// How long a stop or start waits for another writer of the running record.
-constexpr int kWriteWaitMs = 10000;
 
 QString Text(const std::string& bytes) {
     return platform::Decode(bytes);
@@ -39,7 +38,8 @@ QComboBox* CategoryChoice(QWidget* dialog, const TArray& categories, const QStri
     return box;
 }
 
-Tracking::Tracking(TForm1* form) : QObject(form), form_(form) {
+Tracking::Tracking(OpenDiary& diary, DiaryView& view, QObject* parent)
+    : QObject(parent), diary_(diary), view_(view) {
     // The minutes so far go on while nobody touches the window: those who
     // show them (the tray) hear of it every minute. The running row itself
     // reads "start .. now" and needs no redrawing, which would also lose
@@ -70,7 +70,7 @@ void Tracking::CreateMenu(QMenuBar* bar) {
 }
 
 void Tracking::Refresh() {
-    const RunningState now = ReadRunning(form_->Store->DataPath());
+    const RunningState now = diary_.ReadRunning();
     const bool same = now.Status == state_.Status &&
                       (now.Status != RunningState::Status::Running || now.Record == state_.Record);
     state_ = now;
@@ -80,13 +80,13 @@ void Tracking::Refresh() {
         minute_->stop();
     }
     UpdateActions();
-    if (!same && form_->Ready) form_->DayListChange();
+    if (!same) view_.ShowRunning();
     emit Changed();
 }
 
 std::optional<QStringList> Tracking::RowFor(int32_t dayIndex) const {
-    if (!Running() || !form_->DayTable) return std::nullopt;
-    if (OpenDayOf(*form_->DayTable, state_.Record.date) != dayIndex) return std::nullopt;
+    if (!Running()) return std::nullopt;
+    if (OpenDayOf(diary_.Days(), state_.Record.date) != dayIndex) return std::nullopt;
     const RunningRecord& r = state_.Record;
     return QStringList{QString::fromStdString(ClockText(r.start)) + " .. now", Text(r.category),
                        Text(r.comment)};
@@ -94,9 +94,9 @@ std::optional<QStringList> Tracking::RowFor(int32_t dayIndex) const {
 
 std::string Tracking::LastCategory() const {
     if (!lastStopped_.empty()) return lastStopped_;
-    const TDays* days = form_->DayTable;
-    for (int32_t d = days ? days->Count() - 1 : -1; d >= 0; --d) {
-        const auto* day = days->At<TTimeArray>(d);
+    const TDays& days = diary_.Days();
+    for (int32_t d = days.Count() - 1; d >= 0; --d) {
+        const auto* day = days.At<TTimeArray>(d);
         if (day->Count() > 0) return day->At<TRecord>(day->Count() - 1)->Name;
     }
     return std::string();
@@ -112,12 +112,12 @@ void Tracking::UpdateActions() {
 }
 
 void Tracking::StartClick() {
-    if (!form_->MayChange()) return;
-    QDialog dialog(form_);
+    if (!view_.MayChange()) return;
+    QDialog dialog(view_.ViewWindow());
     dialog.setObjectName("StartDialog");
     dialog.setWindowTitle("Start");
     auto* layout = new QFormLayout(&dialog);
-    QComboBox* category = CategoryChoice(&dialog, *form_->CategoryTable, "StartCategory");
+    QComboBox* category = CategoryChoice(&dialog, diary_.Categories(), "StartCategory");
     const int last = category->findText(Text(LastCategory()));
     if (last >= 0) category->setCurrentIndex(last);
     auto* comment = new QLineEdit(&dialog);
@@ -155,37 +155,37 @@ void Tracking::StartClick() {
     const std::optional<std::time_t> moment =
         MomentOf(LocalMomentOf(now).date, *ReadTime(at->text().toStdString()));
     if (!moment || *moment > now) {
-        platform::ShowWarning(form_, "The start " + at->text() + " is later than now.",
+        platform::ShowWarning(view_.ViewWindow(), "The start " + at->text() + " is later than now.",
                               kProgramTitle);
         return;
     }
-    StartAt(*moment, form_->CategoryTable->Get(category->currentIndex())->Name,
+    StartAt(*moment, diary_.Categories().Get(category->currentIndex())->Name,
             platform::Encode(comment->text()));
 }
 
 void Tracking::StopClick() {
     Refresh();
-    if (!Running() || !form_->MayChange()) return;
+    if (!Running() || !view_.MayChange()) return;
     StopAt(Now());
 }
 
 void Tracking::StartCategory(const std::string& category) {
-    if (!form_->MayChange()) return;
+    if (!view_.MayChange()) return;
     StartAt(Now(), category, std::string());
 }
 
 void Tracking::ContinueClick() {
     Refresh();
     const std::string last = LastCategory();
-    if (Running() || last.empty() || !form_->MayChange()) return;
+    if (Running() || last.empty() || !view_.MayChange()) return;
     StartAt(Now(), last, std::string());
 }
 
 bool Tracking::StartAt(std::time_t at, const std::string& category, const std::string& comment) {
     Refresh();
     const LocalMoment when = LocalMomentOf(at);
-    if (AllDaysClosed(*form_->DayTable, when.date)) {
-        platform::ShowWarning(form_,
+    if (AllDaysClosed(diary_.Days(), when.date)) {
+        platform::ShowWarning(view_.ViewWindow(),
                               "Every day of " + QString::fromStdString(FormatDate(when.date)) +
                                   " is closed: nothing can be started on it.",
                               kProgramTitle);
@@ -193,9 +193,8 @@ bool Tracking::StartAt(std::time_t at, const std::string& category, const std::s
     }
     if (Running() && !StopAt(at)) return false;
     std::string error;
-    if (!WriteRunning(form_->Store->DataPath(), StartRecord(at, category, comment), kWriteWaitMs,
-                      &error)) {
-        platform::ShowWarning(form_, "The record could not be started: " + Text(error) + ".",
+    if (!diary_.WriteRunning(StartRecord(at, category, comment), &error)) {
+        platform::ShowWarning(view_.ViewWindow(), "The record could not be started: " + Text(error) + ".",
                               kProgramTitle);
         return false;
     }
@@ -207,18 +206,17 @@ bool Tracking::StopAt(std::time_t at) {
     const RunningRecord record = state_.Record;
     const Stopped stopped = StopRecord(record, at);
     if (!stopped.Ok) {
-        platform::ShowWarning(form_, "The record cannot be stopped: " + Text(stopped.Message) + ".",
+        platform::ShowWarning(view_.ViewWindow(), "The record cannot be stopped: " + Text(stopped.Message) + ".",
                               kProgramTitle);
         return false;
     }
-    const std::vector<int32_t> into =
-        PlaceRecords(*form_->DayTable, *form_->Editor, stopped.Records);
+    const std::vector<int32_t> into = diary_.PlaceRecords(stopped.Records);
     // The record is on disk before the running one goes, so that a crash in
     // between leaves it twice (to be seen) rather than nowhere.
-    form_->SaveNow();
+    diary_.SaveNow();
     std::string error;
-    if (!RemoveRunning(form_->Store->DataPath(), record, kWriteWaitMs, &error))
-        platform::ShowWarning(form_,
+    if (!diary_.RemoveRunning(record, &error))
+        platform::ShowWarning(view_.ViewWindow(),
                               "The record was written, but it could not be taken off as running: " +
                                   Text(error) + ".",
                               kProgramTitle);
@@ -230,41 +228,39 @@ bool Tracking::StopAt(std::time_t at) {
 }
 
 void Tracking::ShowPlaced(const std::vector<int32_t>& into) {
-    form_->FillDayList();
-    if (!into.empty()) form_->DayList->SelectOnly(into.back());
+    view_.ShowPlaced(into);
     UpdateActions();
     emit Changed();
 }
 
 bool Tracking::StopAtMoment(std::time_t at) {
     Refresh();
-    if (!Running() || !form_->MayChange()) return false;
+    if (!Running() || !view_.MayChange()) return false;
     return StopAt(at);
 }
 
 bool Tracking::BookAwayAs(const AwaySpan& span, const std::string& category) {
     Refresh();
-    if (!Running() || !form_->MayChange()) return false;
+    if (!Running() || !view_.MayChange()) return false;
     const Booked booked = BookAway(state_.Record, span, category);
     if (!booked.Ok) {
         platform::ShowWarning(
-            form_, "The time away cannot be booked: " + Text(booked.Message) + ".", kProgramTitle);
+            view_.ViewWindow(), "The time away cannot be booked: " + Text(booked.Message) + ".", kProgramTitle);
         return false;
     }
-    const std::vector<int32_t> into =
-        PlaceRecords(*form_->DayTable, *form_->Editor, booked.Records);
+    const std::vector<int32_t> into = diary_.PlaceRecords(booked.Records);
     // As with a stop, the records are on disk before the running record
     // moves on, so that a crash in between shows the time twice rather than
     // losing it.
-    form_->SaveNow();
+    diary_.SaveNow();
     std::string error;
-    if (!WriteRunning(form_->Store->DataPath(), booked.Next, kWriteWaitMs, &error))
-        platform::ShowWarning(form_,
+    if (!diary_.WriteRunning(booked.Next, &error))
+        platform::ShowWarning(view_.ViewWindow(),
                               "The time away was written, but the record could not go on from " +
                                   QString::fromStdString(ClockText(booked.Next.start)) + ": " +
                                   Text(error) + ".",
                               kProgramTitle);
-    state_ = ReadRunning(form_->Store->DataPath());
+    state_ = diary_.ReadRunning();
     ShowPlaced(into);
     return true;
 }

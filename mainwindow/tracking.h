@@ -23,7 +23,8 @@ class QTimer;
 
 namespace zorvan {
 
-class TForm1;
+class DiaryView;
+class OpenDiary;
 
 // A list of the category table's names for the dialogs that choose one
 // (Start, Book as).
@@ -32,7 +33,8 @@ QComboBox* CategoryChoice(QWidget* dialog, const TArray& categories, const QStri
 class Tracking : public QObject {
     Q_OBJECT
   public:
-    explicit Tracking(TForm1* form);
+    // Works on diary's running record and days; view shows them.
+    Tracking(OpenDiary& diary, DiaryView& view, QObject* parent);
 
     // Adds the "Track" menu to bar (the caller puts it between Edit and
     // Help).
@@ -44,6 +46,8 @@ class Tracking : public QObject {
     // The running row of the day at index in the day table, when the record
     // runs there: "09:12 .. now", category, comment.
     std::optional<QStringList> RowFor(int32_t dayIndex) const;
+    // The diary whose running record this is.
+    OpenDiary& Document() const { return diary_; }
     bool Running() const { return state_.Status == RunningState::Status::Running; }
     // The running record, when Running.
     const RunningRecord& Record() const { return state_.Record; }
@@ -88,7 +92,8 @@ class Tracking : public QObject {
     // diary's last record.
     std::string LastCategory() const;
 
-    TForm1* form_;
+    OpenDiary& diary_;
+    DiaryView& view_;
     RunningState state_;
     std::string lastStopped_;
     QTimer* minute_ = nullptr;

@@ -10,7 +10,7 @@
 
 #include "data/textforms.h"
 #include "goals/progress.h"
-#include "mainwindow/main.h"
+#include "diary/opendiary.h"
 #include "mainwindow/tracking.h"
 #include "platform/text.h"
 #include "track/track.h"
@@ -36,10 +36,11 @@ QIcon ClockPicture() {
 
 } // namespace
 
-TrayIcon::TrayIcon(TForm1* form) : QObject(form), form_(form) {
+TrayIcon::TrayIcon(Tracking* tracking, OpenDiary& diary, QWidget* window)
+    : QObject(window), tracker_(tracking), diary_(diary), window_(window) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     icon_ = new QSystemTrayIcon(ClockPicture(), this);
-    menu_ = new QMenu(form);
+    menu_ = new QMenu(window);
     menu_->setObjectName("TrayMenu");
     icon_->setContextMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::FillMenu);
@@ -85,21 +86,21 @@ std::vector<std::string> TrayIcon::RecentCategories(const TDays& days) {
 }
 
 void TrayIcon::Update() {
-    if (!icon_ || !form_->Tables) return;
+    if (!icon_) return;
     const std::optional<RunningRecord> running =
-        form_->Tracker->Running() ? std::optional<RunningRecord>(form_->Tracker->Record())
+        tracker_->Running() ? std::optional<RunningRecord>(tracker_->Record())
                                   : std::nullopt;
     // The goals file is small and read at each update, so that goals set
     // by zorvan-cli or the reports window show at once.
-    icon_->setToolTip(ToolTip(*form_->Tables, running, form_->Tracker->Now(),
-                              ReadGoals(form_->Store->DataPath()).Found));
+    icon_->setToolTip(ToolTip(diary_.Tables(), running, tracker_->Now(),
+                              ReadGoals(diary_.FilePath()).Found));
 }
 
 void TrayIcon::FillMenu() {
     menu_->clear();
-    Tracking* tracker = form_->Tracker;
+    Tracking* tracker = tracker_;
     tracker->Refresh();
-    for (const std::string& category : RecentCategories(*form_->DayTable)) {
+    for (const std::string& category : RecentCategories(diary_.Days())) {
         // What runs already is stopped below, not started again.
         if (tracker->Running() && category == tracker->Record().category) continue;
         QAction* start = menu_->addAction("Start " + platform::Decode(category));
@@ -113,9 +114,9 @@ void TrayIcon::FillMenu() {
 }
 
 void TrayIcon::ShowMainWindow() {
-    form_->showNormal();
-    form_->raise();
-    form_->activateWindow();
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
 }
 
 } // namespace zorvan

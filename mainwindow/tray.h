@@ -18,9 +18,12 @@
 class QMenu;
 class QSystemTrayIcon;
 
+class QWidget;
+
 namespace zorvan {
 
-class TForm1;
+class OpenDiary;
+class Tracking;
 
 class TrayIcon : public QObject {
     Q_OBJECT
@@ -30,7 +33,9 @@ class TrayIcon : public QObject {
 
     // Makes the icon when the desktop has a tray; otherwise the object
     // stays empty.
-    explicit TrayIcon(TForm1* form);
+    // Shows tracking's running record and diary's today; window is the
+    // main window it brings back.
+    TrayIcon(Tracking* tracking, OpenDiary& diary, QWidget* window);
 
     // The tooltip: "Work since 09:12 (1:23) - report" or "Nothing is
     // running", then "Today: 5:40, value 42.50%" (or "Today: no open day");
@@ -49,7 +54,9 @@ class TrayIcon : public QObject {
     // Brings the main window back, from the tray or from its menu.
     void ShowMainWindow();
 
-    TForm1* form_;
+    Tracking* tracker_;
+    OpenDiary& diary_;
+    QWidget* window_;
     QSystemTrayIcon* icon_ = nullptr;
     QMenu* menu_ = nullptr;
 };

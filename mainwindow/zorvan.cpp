@@ -5,6 +5,9 @@
 #include <QSocketNotifier>
 #include <clocale>
 #include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -44,7 +47,15 @@ void OnTermination(int) {
 class Termination : public QObject {
   public:
     explicit Termination(QObject* parent) : QObject(parent) {
-        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            // The program runs on; only an end asked for by a signal would
+            // then go without the close's save.
+            std::fprintf(stderr,
+                         "zorvan: warning: a request to end (SIGTERM, SIGHUP) will not save the "
+                         "diary first: %s\n",
+                         std::strerror(errno));
+            return;
+        }
         struct sigaction action {};
         action.sa_handler = OnTermination;
         sigemptyset(&action.sa_mask);
@@ -184,17 +195,18 @@ int main(int argc, char** argv) {
     // The dialogs commit their working copies through the main window's
     // editor, like every other change of the diary.
     const auto commit = [&form](zorvan::TArray& table, const zorvan::TArray& workTable) {
-        if (form.MayChange()) form.Editor->ReplaceTable(table, workTable);
+        if (form.MayChange()) form.Document->Editor().ReplaceTable(table, workTable);
     };
     category->Commit = commit;
     comb->Commit = commit;
     form.OnCategories = [&form, category] {
-        if (form.MayChange()) category->EditCategories(*form.CategoryTable);
+        if (form.MayChange()) category->EditCategories(form.Document->Categories());
     };
     form.OnReports = [&form, report] {
-        report->DataPath = form.Store->DataPath();
-        report->CategoryTable = form.CategoryTable;
-        report->OpenFrom(&form, form.DayTable, form.CompoundTable);
+        zorvan::OpenDiary& diary = *form.Document;
+        report->DataPath = diary.FilePath();
+        report->CategoryTable = &diary.Categories();
+        report->OpenFrom(&form, &diary.Days(), &diary.Compounds());
     };
     form.ReportsVisible = [report] { return report->isVisible(); };
     // Undo and redo work from the reports window too, and it shows what they

@@ -18,7 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Data, Calculation, Import, Track, Goals, Paint, Platform, Windows, Cli, Free };
+enum class Layer {
+    Data,
+    Calculation,
+    Import,
+    Track,
+    Goals,
+    Diary,
+    Paint,
+    Platform,
+    Windows,
+    Cli,
+    Free
+};
 
 const char* Name(Layer layer) {
     switch (layer) {
@@ -32,6 +44,8 @@ const char* Name(Layer layer) {
         return "track";
     case Layer::Goals:
         return "goals";
+    case Layer::Diary:
+        return "open diary";
     case Layer::Paint:
         return "paint";
     case Layer::Platform:
@@ -59,6 +73,7 @@ Layer LayerOf(const std::string& path) {
     if (folder == "import") return Layer::Import;
     if (folder == "track") return Layer::Track;
     if (folder == "goals") return Layer::Goals;
+    if (folder == "diary") return Layer::Diary;
     if (folder == "platform") return Layer::Platform;
     if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" ||
         folder == "categories")
@@ -86,13 +101,19 @@ const std::vector<Rule> kRules = {
     // Goals: where the weeks stand, from the report table and today so far;
     // used by the command line and the windows.
     {Layer::Goals, {Layer::Data, Layer::Calculation, Layer::Track}, false},
+    // The open diary: the tables, their store and saving, reload and merge,
+    // the running record. No Qt, so that the command line may open a diary
+    // as the window does.
+    {Layer::Diary, {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals}, false},
     {Layer::Paint, {Layer::Data, Layer::Calculation}, true},
     {Layer::Platform, {Layer::Data}, true},
     {Layer::Windows,
-     {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals, Layer::Paint, Layer::Platform},
+     {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals, Layer::Diary, Layer::Paint,
+      Layer::Platform},
      true},
     {Layer::Cli,
-     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Goals, Layer::Paint},
+     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Goals, Layer::Diary,
+      Layer::Paint},
      true},
 };
 
@@ -249,7 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Planted{"track/track.cpp", "#include \"goals/goals.h\"\n", true},
                     Planted{"cli/goals.cpp", "#include \"goals/goals.h\"\n", false},
                     Planted{"reports/goalsdialog.cpp", "#include \"goals/progress.h\"\n", false},
-                    Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false}),
+                    Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false},
+                    // The open diary is below the windows and beside no Qt: the window
+                    // drives its save with a timer of its own.
+                    Planted{"diary/opendiary.cpp", "#include <QTimer>\n", true},
+                    Planted{"diary/opendiary.cpp", "#include \"mainwindow/main.h\"\n", true},
+                    Planted{"diary/opendiary.cpp", "#include \"goals/goals.h\"\n", false},
+                    Planted{"data/store.cpp", "#include \"diary/opendiary.h\"\n", true},
+                    Planted{"mainwindow/main.cpp", "#include \"diary/opendiary.h\"\n", false},
+                    Planted{"cli/cli.cpp", "#include \"diary/opendiary.h\"\n", false}),
     [](const auto& info) {
         return testsupport::Words(info.param.path) + "_" + testsupport::Words(info.param.text);
     });

@@ -241,7 +241,7 @@ TEST_P(AwayWindowTest, TheQuestionAndEachAnswer) {
     Diary onDisk;
     ASSERT_EQ(LoadTables(data_, onDisk).Status, LoadStatus::Complete);
     EXPECT_EQ(DaysText(onDisk), c.days);
-    EXPECT_EQ(DaysText(*w.Tables), c.days);
+    EXPECT_EQ(DaysText(w.Document->Tables()), c.days);
     const RunningState running = ReadRunning(data_);
     if (c.runningFrom < 0) {
         EXPECT_EQ(running.Status, RunningState::Status::None);

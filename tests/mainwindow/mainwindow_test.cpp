@@ -118,7 +118,7 @@ class MainWindowTest : public ::testing::Test {
 
     std::string Bytes() {
         TForm1& w = *window_;
-        return zorvan::SaveTablesToBytes(*w.Tables);
+        return zorvan::SaveTablesToBytes(w.Document->Tables());
     }
 
     // Runs `then` inside the modal loop of dialog once it is open; returns
@@ -320,8 +320,8 @@ TEST_F(MainWindowTest, NewDayAppendsTheDialogsDateAndSelectsIt) {
     EXPECT_EQ(shownDate_, QString::fromStdString(zorvan::FormatDate(
                               zorvan::DateToSerial(today.year(), today.month(), today.day()))));
     EXPECT_EQ(shownComment_, "");
-    ASSERT_EQ(w.DayTable->Count(), 2);
-    auto* day = w.DayTable->At<zorvan::TTimeArray>(1);
+    ASSERT_EQ(w.Document->Days().Count(), 2);
+    auto* day = w.Document->Days().At<zorvan::TTimeArray>(1);
     EXPECT_EQ(day->Date, zorvan::DateToSerial(2026, 12, 14));
     EXPECT_EQ(day->Name, "trip");
     EXPECT_FALSE(day->Closed);
@@ -384,8 +384,8 @@ TEST_F(MainWindowTest, DeleteDayAsksAndDeletesOnlyOnYes) {
     answers_ = {Answer::Yes};
     QTest::keyRelease(w.DayList, Qt::Key_Delete);
     ASSERT_EQ(messages_.size(), 2u);
-    ASSERT_EQ(w.DayTable->Count(), 1);
-    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Date, zorvan::DateToSerial(2026, 12, 15));
+    ASSERT_EQ(w.Document->Days().Count(), 1);
+    EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(0)->Date, zorvan::DateToSerial(2026, 12, 15));
     EXPECT_EQ(w.DayList->rowCount(), 1);
     EXPECT_EQ(w.DayList->SelectedRow(), -1);
     EXPECT_EQ(w.CurrentDay, nullptr);
@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, DeletingTheOnlyDayLeavesTheNoDayState) {
     SelectDay(0);
     answers_ = {Answer::Yes};
     Click(w.DelDay);
-    EXPECT_EQ(w.DayTable->Count(), 0);
+    EXPECT_EQ(w.Document->Days().Count(), 0);
     EXPECT_EQ(w.DayList->rowCount(), 0);
     EXPECT_EQ(w.List->rowCount(), 0);
     EXPECT_FALSE(w.List->isEnabled());
@@ -439,8 +439,8 @@ TEST_F(MainWindowTest, EditDayChangesDateAndCommentInPlace) {
     EXPECT_EQ(shownComment_, "trip");
     EXPECT_EQ(w.DayList->RowTexts(1), QStringList({"02.03.26 Mon", "moved"}));
     EXPECT_EQ(w.DayList->SelectedRow(), 1);
-    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(1)->Date, zorvan::DateToSerial(2026, 3, 2));
-    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(1)->Name, "moved");
+    EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(1)->Date, zorvan::DateToSerial(2026, 3, 2));
+    EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(1)->Name, "moved");
     EXPECT_EQ(w.Selected->title(), "Day: 02.03.26 Mon, moved");
     EXPECT_EQ(w.List->rowCount(), 1); // the records are still shown
 
@@ -470,7 +470,7 @@ TEST_F(MainWindowTest, EditDayConfirmedUnchangedKeepsALongComment) {
     Click(w.EditDay);
     ASSERT_TRUE(dialogSeen_);
     EXPECT_EQ(shownComment_.size(), 300);
-    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Name.size(), 300u);
+    EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(0)->Name.size(), 300u);
 }
 
 TEST_F(MainWindowTest, DayUpAndDownMoveTheSelectedDayAndKeepItCurrent) {
@@ -495,7 +495,7 @@ TEST_F(MainWindowTest, DayUpAndDownMoveTheSelectedDayAndKeepItCurrent) {
         if (c.expectedRow < 0) {
             EXPECT_EQ(Bytes(), before);
         }
-        EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(at), moved);
+        EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(at), moved);
         EXPECT_EQ(w.DayList->SelectedRow(), at);
         EXPECT_EQ(w.CurrentDay, moved);
         EXPECT_EQ(w.CurrentDayIndex, at);
@@ -506,7 +506,7 @@ TEST_F(MainWindowTest, DayUpAndDownMoveTheSelectedDayAndKeepItCurrent) {
         EXPECT_EQ(w.Selected->title().endsWith(" - CLOSED"), moved->Closed);
         EXPECT_TRUE(w.Ready);
         for (int i = 0; i < 3; ++i) {
-            const auto* day = w.DayTable->At<zorvan::TTimeArray>(i);
+            const auto* day = w.Document->Days().At<zorvan::TTimeArray>(i);
             EXPECT_EQ(w.DayList->Text(i, 1).toStdString(), day->Name);
             EXPECT_EQ(w.DayList->item(i, 0)->background(),
                       day->Closed ? QBrush(platform::Light3DColor()) : QBrush())
@@ -901,7 +901,7 @@ TEST_F(MainWindowTest, TruncatedDiaryIsCopiedAsideAndReported) {
     EXPECT_EQ(ReadBytes(dir_.path() + "/" + copies[0]), bytes);
     EXPECT_TRUE(m.text.contains(copies[0])) << m.text.toStdString();
     // The days before the cut and the one cut through are there.
-    EXPECT_EQ(w.DayTable->Count(), 2);
+    EXPECT_EQ(w.Document->Days().Count(), 2);
     EXPECT_EQ(w.DayList->rowCount(), 2);
 }
 
@@ -929,7 +929,7 @@ TEST_F(MainWindowTest, UnreadableDiaryIsReportedAndTheFailedCopySaid) {
             << messages_[0].text.toStdString();
         EXPECT_TRUE(messages_[0].text.contains("opened read-only"))
             << messages_[0].text.toStdString();
-        EXPECT_EQ(w.DayTable->Count(), 0);
+        EXPECT_EQ(w.Document->Days().Count(), 0);
         EXPECT_TRUE(QDir(folder).entryList({"base.damaged-*"}).isEmpty());
         window_.reset();
     }
@@ -1182,24 +1182,24 @@ TEST_F(MainWindowTest, EveryKindOfChangeIsUndoneAndRedoneOnDiskByteForByte) {
          [&] {
              // As the category table dialog commits its working copy on Ok.
              zorvan::TArray work(&zorvan::TCategory::Class);
-             work.Assign(w.CategoryTable);
+             work.Assign(&w.Document->Categories());
              work.MoveDown(0);
-             w.Editor->ReplaceTable(*w.CategoryTable, work);
+             w.Document->Editor().ReplaceTable(w.Document->Categories(), work);
          },
          "Undo Edit Categories"},
         {"compound table",
          [&] {
              zorvan::TArray work(&zorvan::TCombined::Class);
              work.At<zorvan::TCombined>(work.Add())->Name = "Life";
-             w.Editor->ReplaceTable(*w.CompoundTable, work);
+             w.Document->Editor().ReplaceTable(w.Document->Compounds(), work);
          },
          "Undo Edit Compound Categories"},
     };
     // The day list as a refill would show it: one row per day, in order.
     const auto ExpectDayRowsAsInTheTable = [&] {
-        ASSERT_EQ(w.DayList->rowCount(), w.DayTable->Count());
-        for (int32_t i = 0; i < w.DayTable->Count(); ++i) {
-            const auto* day = w.DayTable->At<zorvan::TTimeArray>(i);
+        ASSERT_EQ(w.DayList->rowCount(), w.Document->Days().Count());
+        for (int32_t i = 0; i < w.Document->Days().Count(); ++i) {
+            const auto* day = w.Document->Days().At<zorvan::TTimeArray>(i);
             EXPECT_EQ(w.DayList->Text(i, 0).toStdString(),
                       zorvan::FormatDateDay(day->Date, zorvan::DefaultDayNames()));
             EXPECT_EQ(w.DayList->Text(i, 1).toStdString(), day->Name);
@@ -1345,7 +1345,7 @@ TEST_F(MainWindowTest, SortDaysByDateIsOneStepAndKeepsTheSelectedDay) {
         EXPECT_EQ(w.DayList->SelectedRow(), c.selectedAfter);
         // The table itself is in that order, not only the list.
         for (int i = 0; i < w.DayList->rowCount(); ++i)
-            EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(i)->Name, c.sorted[i].toStdString());
+            EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(i)->Name, c.sorted[i].toStdString());
     }
 }
 

@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/datafile.h"
@@ -182,7 +184,7 @@ TEST_F(OutsideTest, ADiaryThatCouldNotBeReadIsOpenReadOnlyAndNeverWritten) {
         EXPECT_TRUE(user_.Shown[0].text.startsWith("The diary is open read-only: it could not be "
                                                    "read"))
             << user_.Shown[0].text.toStdString();
-        EXPECT_EQ(w.DayTable->Count(), 0);
+        EXPECT_EQ(w.Document->Days().Count(), 0);
 
         // Neither the close nor the end of the session writes anything.
         user_.Shown.clear();
@@ -255,15 +257,15 @@ TEST_F(OutsideTest, ZorvanCliWritesWhileTheWindowIsOpenAndTheWindowShowsIt) {
     WriteBytes(csv, "date,start,end,category,comment\n2026-12-15,09:00,10:00,Work,imported\n");
     ASSERT_EQ(Cli({"import", "--data", data_, "--from", "csv", csv}), 0) << cliOutput_;
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.DayList->rowCount() == 2; }, 2000));
-    EXPECT_FALSE(w.DayTable->At<zorvan::TTimeArray>(1)->Closed);
+    EXPECT_FALSE(w.Document->Days().At<zorvan::TTimeArray>(1)->Closed);
     EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
         << w.windowTitle().toStdString();
 
     ASSERT_EQ(Cli({"calculate", "--data", data_, "--before", "16.12.26"}), 0) << cliOutput_;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return w.DayTable->Count() == 2 && w.DayTable->At<zorvan::TTimeArray>(0)->Closed &&
-                   w.DayTable->At<zorvan::TTimeArray>(1)->Closed;
+            return w.Document->Days().Count() == 2 && w.Document->Days().At<zorvan::TTimeArray>(0)->Closed &&
+                   w.Document->Days().At<zorvan::TTimeArray>(1)->Closed;
         },
         2000));
     // The window writes nothing of its own over it when it closes.
@@ -284,7 +286,7 @@ TEST_F(OutsideTest, AReplacedDiaryIsReloadedKeepingTheSelectedDayAndForgettingUn
     ReplaceByRename(DiaryBytes({{2026, 12, 13, "z"}, {2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
     ASSERT_TRUE(Shows({"z", "a", "b"}));
     EXPECT_EQ(w.DayList->SelectedRow(), 2); // "b", by its date
-    EXPECT_EQ(w.CurrentDay, w.DayTable->At<zorvan::TTimeArray>(2));
+    EXPECT_EQ(w.CurrentDay, w.Document->Days().At<zorvan::TTimeArray>(2));
     EXPECT_FALSE(w.Undo->isEnabled());
     EXPECT_TRUE(w.windowTitle().contains("(updated from outside at "))
         << w.windowTitle().toStdString();
@@ -296,14 +298,17 @@ TEST_F(OutsideTest, TheWindowsOwnSavesLeaveWhatItShowsAsItWas) {
     TForm1& w = Open();
     w.DayList->SelectOnly(0);
     w.List->SelectOnly(0);
-    const double date = w.DayTable->At<zorvan::TTimeArray>(1)->Date;
-    w.Editor->SetDay(1, date, "renamed"); // a change the window saves itself
+    const double date = w.Document->Days().At<zorvan::TTimeArray>(1)->Date;
+    w.Document->Editor().SetDay(1, date, "renamed"); // a change the window saves itself
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return OnDisk() == std::vector<std::string>{"a", "renamed"};
         },
         3000));
-    QTest::qWait(2 * zorvan::OutsideChanges::kSettleMs + 200);
+    // Once the watcher has looked at the file the save left.
+    const int looks = w.Outside->Looks();
+    w.Outside->Poke();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Outside->Looks() > looks; }, 3000));
     EXPECT_EQ(w.DayList->SelectedRow(), 0);
     EXPECT_EQ(w.List->SelectedRow(), 0);
     EXPECT_TRUE(w.Undo->isEnabled());
@@ -327,8 +332,8 @@ TEST_F(OutsideTest, UnsavedChangesAreMergedWithADiaryReplacedBesideThem) {
 TEST_F(OutsideTest, ADayChangedHereAndElsewhereIsKeptTwiceAndNamed) {
     WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
     TForm1& w = Open();
-    const double date = w.DayTable->At<zorvan::TTimeArray>(0)->Date;
-    w.Editor->SetDay(0, date, "here");
+    const double date = w.Document->Days().At<zorvan::TTimeArray>(0)->Date;
+    w.Document->Editor().SetDay(0, date, "here");
     ReplaceByRename(DiaryBytes({{2026, 12, 14, "there"}}));
     const std::vector<std::string> both = {"here", "there"};
     EXPECT_TRUE(Shows(both, 4000));
@@ -347,8 +352,10 @@ TEST_F(OutsideTest, ADialogOpenWhenTheDiaryChangesHoldsTheReloadUntilItCloses) {
     bool sawOld = false;
     QTimer::singleShot(0, dayDialog_, [&] {
         if (QApplication::activeModalWidget() != dayDialog_) return;
+        const int held = w.Outside->HeldBack();
         ReplaceByRename(DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
-        QTest::qWait(1000);
+        // The watcher looked, and left the diary alone while the dialog is open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Outside->HeldBack() > held; }, 3000));
         sawOld = Shown() == std::vector<std::string>{"a"};
         QTest::mouseClick(dayDialog_->Cancel, Qt::LeftButton);
     });
@@ -386,14 +393,57 @@ TEST_F(OutsideTest, ConflictCopiesOfEverySyncToolAreOfferedMergedAndPutAway) {
     EXPECT_TRUE(QFile::exists(dir_.path() + "/" + nextcloud)); // No: left, asked next time
 
     // A change in the folder does not ask again in this run.
+    const int looks = window_->Outside->Looks();
     WriteBytes(dir_.path() + "/notes.txt", "x");
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Outside->Looks() > looks; }, 3000));
     EXPECT_EQ(user_.Shown.size(), 3u);
     window_.reset();
     user_.Answers = {Answer::No};
     Open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 4; }, 3000));
     EXPECT_EQ(user_.Shown[3].text, "Merge \"" + nextcloud + "\" into your diary?");
+}
+
+// The close writes the diary while its progress window lets events run; a
+// look of the watcher due then (another writer changed the file just before
+// the close) must not replace the tables under the bytes being written, or
+// the file would hold one diary's day count and another's days.
+TEST_F(OutsideTest, AChangeOnDiskAsTheWindowClosesNeverLeavesADamagedDiary) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+    TForm1& w = Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Outside->Looks() > 0; }, 3000));
+    ReplaceByRename(
+        DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}, {2026, 12, 16, "elsewhere"}}));
+    // The watcher has heard of it, and its look is due when the close comes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Outside->NextLookInMs() >= 0; }, 3000));
+    while (w.Outside->NextLookInMs() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(user_.Shown.empty()) << user_.Shown[0].text.toStdString();
+
+    zorvan::Diary diary;
+    const std::string bytes = ReadBytes(data_);
+    const zorvan::LoadResult read = zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), diary);
+    EXPECT_EQ(read.Status, zorvan::LoadStatus::Complete) << read.Message;
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"a", "b", "elsewhere"}));
+}
+
+// A change on disk while the user is asked about a conflict copy is taken in
+// once the question is answered.
+TEST_F(OutsideTest, AChangeOnDiskWhileAConflictCopyIsAskedAboutIsTakenInAfterwards) {
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    WriteBytes(dir_.path() + "/base.sync-conflict-20261215-101010-ABCDEF7.dat",
+               DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 17, "copy"}}));
+    user_.Answers = {Answer::No};
+    user_.WhileShown = [this](const platform::Message&) {
+        const int held = window_->Outside->HeldBack();
+        ReplaceByRename(DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "b"}}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_->Outside->HeldBack() > held; }, 3000));
+    };
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 1; }, 3000));
+    user_.WhileShown = nullptr;
+    EXPECT_TRUE(Shows({"a", "b"}));
 }
 
 } // namespace

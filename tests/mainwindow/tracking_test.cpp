@@ -130,7 +130,7 @@ TEST_F(TrackingTest, StartFromTheMenuRunsLastInItsDayAndStopWritesItAsAnUndoable
     now = *zorvan::MomentOf(today, 11 * 60 + 30);
     w.Tracker->Stop->trigger();
     EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
-    const auto* day = w.DayTable->At<zorvan::TTimeArray>(0);
+    const auto* day = w.Document->Days().At<zorvan::TTimeArray>(0);
     ASSERT_EQ(day->Count(), 2);
     EXPECT_EQ(day->At<zorvan::TRecord>(1)->Start, 600);
     EXPECT_EQ(day->At<zorvan::TRecord>(1)->Stop, 690);
@@ -140,7 +140,7 @@ TEST_F(TrackingTest, StartFromTheMenuRunsLastInItsDayAndStopWritesItAsAnUndoable
     EXPECT_TRUE(user_.Shown.empty());
 
     w.UndoClick();
-    EXPECT_EQ(w.DayTable->At<zorvan::TTimeArray>(0)->Count(), 1);
+    EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(0)->Count(), 1);
 }
 
 TEST_F(TrackingTest, ARecordStartedByZorvanCliShowsAndTheWindowStopsIt) {
@@ -161,8 +161,8 @@ TEST_F(TrackingTest, ARecordStartedByZorvanCliShowsAndTheWindowStopsIt) {
     w.Tracker->Stop->trigger();
     EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
     int records = 0;
-    for (int32_t i = 0; i < w.DayTable->Count(); ++i)
-        records += w.DayTable->At<zorvan::TTimeArray>(i)->Count();
+    for (int32_t i = 0; i < w.Document->Days().Count(); ++i)
+        records += w.Document->Days().At<zorvan::TTimeArray>(i)->Count();
     EXPECT_EQ(records, 2);
 }
 
@@ -295,8 +295,8 @@ TEST_P(AddWhileOpenTest, TheWindowShowsWhatTheCommandWrote) {
     zorvan::LoadTables(data, onDisk);
     EXPECT_EQ(zorvan::testsupport::DaysText(onDisk), c.after);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return zorvan::testsupport::DaysText(*w.Tables) == c.after; }, 2000))
-        << zorvan::testsupport::DaysText(*w.Tables);
+        QTest::qWaitFor([&] { return zorvan::testsupport::DaysText(w.Document->Tables()) == c.after; }, 2000))
+        << zorvan::testsupport::DaysText(w.Document->Tables());
     if (c.status != 0) {
         EXPECT_EQ(before, c.after);
     }

@@ -1,0 +1,173 @@
+#include "diary/opendiary.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "data/background_save.h"
+#include "data/datafile.h"
+
+namespace zorvan {
+
+namespace {
+
+// How long the running record's writes wait for another writer.
+constexpr int kRunningWaitMs = 10000;
+
+} // namespace
+
+OpenDiary::OpenDiary(const std::string& dataPath, Post postToOwner)
+    : dataPath_(dataPath), post_(std::move(postToOwner)), tables_(std::make_unique<Diary>()),
+      editor_(std::make_unique<DiaryEditor>(*tables_)),
+      store_(std::make_unique<DiaryStore>(dataPath)) {
+    editor_->Changed = [this] {
+        MarkChanged();
+        if (Changed) Changed();
+    };
+    // The outcome comes from the saving thread; it is looked at on the
+    // owner's thread, where the tables are.
+    saver_ = std::make_unique<BackgroundSave>(
+        *store_, [this](const SaveOutcome& outcome, uint64_t snapshot) {
+            if (post_) post_([this, outcome, snapshot] { Finished(outcome, snapshot); });
+        });
+}
+
+OpenDiary::~OpenDiary() {
+    // A snapshot still on its way is written before the tables and the store go.
+    saver_.reset();
+}
+
+bool OpenDiary::FileExists() const {
+    struct stat st;
+    return ::stat(dataPath_.c_str(), &st) == 0;
+}
+
+OpenResult OpenDiary::Open(ProgressSink* progress) {
+    return store_->Open(*tables_, progress);
+}
+
+// ---- saving ----
+
+void OpenDiary::MarkChanged() {
+    unsaved_ = true;
+    if (saveDue_) return;
+    saveDue_ = true;
+    if (ScheduleSave) ScheduleSave(kSaveDelayMs);
+}
+
+void OpenDiary::Submit() {
+    // The snapshot is taken here, on the owner's thread, where the tables are
+    // not changing; writing it is the saving thread's work.
+    lastSnapshot_ = saver_->Submit(DiaryStore::Snapshot(*tables_));
+    unsaved_ = false;
+}
+
+void OpenDiary::SaveDue() {
+    // A SaveNow in between may have written it already.
+    if (!saveDue_) return;
+    saveDue_ = false;
+    if (unsaved_) Submit();
+}
+
+void OpenDiary::SaveNow() {
+    saveDue_ = false;
+    if (unsaved_) Submit();
+    saver_->Wait();
+}
+
+SaveOutcome OpenDiary::SaveForClose(ProgressSink* progress) {
+    // The close writes the tables as they are now, after anything still on
+    // its way, so the two saves never overlap. The store writes nothing when
+    // nothing changed, and never a diary it could not read.
+    saveDue_ = false;
+    saver_->Wait();
+    writingHere_ = true;
+    SaveOutcome outcome = GuardedWrite([&] { return store_->Save(*tables_, progress); });
+    writingHere_ = false;
+    // What was written holds every change; a failed write leaves them unsaved.
+    unsaved_ = !outcome.Ok;
+    saveFailing_ = !outcome.Ok;
+    return outcome;
+}
+
+bool OpenDiary::Saving() const {
+    return writingHere_ || saveDue_ || !saver_->Idle();
+}
+
+void OpenDiary::Finished(const SaveOutcome& outcome, uint64_t snapshot) {
+    // An older snapshot's result says nothing about the diary as it is now.
+    if (snapshot != lastSnapshot_) return;
+    saveFailing_ = !outcome.Ok;
+    if (outcome.Merged) {
+        // Another writer saved in between: the file holds both. The tables
+        // take the merge in as soon as nothing of the user's is on its way.
+        pendingReport_.conflicts.insert(pendingReport_.conflicts.end(),
+                                        outcome.Report.conflicts.begin(),
+                                        outcome.Report.conflicts.end());
+    }
+    if (SaveFinished) SaveFinished(outcome);
+    if (outcome.Merged && DiskChanged) DiskChanged();
+}
+
+// ---- the diary beside others ----
+
+bool OpenDiary::CanFollowDisk() const {
+    return !unsaved_ && !saveFailing_ && !Saving();
+}
+
+bool OpenDiary::Reload() {
+    // With anything of this side's not on disk, the tables are not what the
+    // store last read or wrote; the next save merges instead.
+    if (!CanFollowDisk()) return false;
+    const ReloadOutcome reloaded = store_->Reload(*tables_);
+    // Nothing new (this side's own save, most often), or a file that is not
+    // whole: the tables stay as they are.
+    if (!reloaded.Changed || reloaded.Status != LoadStatus::Complete) return false;
+    MergeReport report = std::move(pendingReport_);
+    pendingReport_ = MergeReport();
+    TakenIn(report);
+    return true;
+}
+
+bool OpenDiary::MergeCopy(const std::string& path, std::string* error) {
+    if (writingHere_) {
+        *error = "the diary is being saved";
+        return false;
+    }
+    Diary other;
+    const LoadResult read = LoadTables(path, other);
+    if (read.Status != LoadStatus::Complete) {
+        *error = read.Message;
+        return false;
+    }
+    const MergeReport report = MergeDiaryInto(*tables_, other);
+    if (report.changed) MarkChanged();
+    TakenIn(report);
+    return true;
+}
+
+void OpenDiary::TakenIn(const MergeReport& report) {
+    // Steps recorded before would act on days that may have moved or changed.
+    editor_->ClearHistory();
+    if (Reloaded) Reloaded(report);
+}
+
+// ---- the running record ----
+
+RunningState OpenDiary::ReadRunning() const {
+    return zorvan::ReadRunning(FilePath());
+}
+
+bool OpenDiary::WriteRunning(const RunningRecord& record, std::string* error) {
+    return zorvan::WriteRunning(FilePath(), record, kRunningWaitMs, error);
+}
+
+bool OpenDiary::RemoveRunning(const RunningRecord& record, std::string* error) {
+    return zorvan::RemoveRunning(FilePath(), record, kRunningWaitMs, error);
+}
+
+std::vector<int32_t> OpenDiary::PlaceRecords(const std::vector<DatedRecord>& records) {
+    return zorvan::PlaceRecords(tables_->days, *editor_, records);
+}
+
+} // namespace zorvan

@@ -1,0 +1,152 @@
+#pragma once
+// The open diary: the three tables, the store they are read from and saved
+// through, the editor every window changes them with, the saving thread and
+// the delay before a save, taking in what another writer saved, and the
+// running record beside it. A document in the way KeePassXC's Database is
+// one: the window asks it and shows what it says, and so could zorvan-cli,
+// since nothing here needs a window.
+//
+// It is the one owner of "a save is running" and of "the tables may follow
+// the file on disk now". Nothing replaces the tables while they are turned
+// into bytes: a reload or a merge asked for meanwhile is refused, and the
+// caller asks again later.
+//
+// Threads: everything here is called on one thread, the owner's. The saving
+// thread's results come back through the post function the owner hands in,
+// which must run its task later on the owner's thread (a window posts an
+// event to itself; a test keeps a queue).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/diaryedit.h"
+#include "data/merge.h"
+#include "data/store.h"
+#include "data/util.h"
+#include "track/running.h"
+#include "track/track.h"
+
+namespace zorvan {
+
+class BackgroundSave;
+
+class OpenDiary {
+  public:
+    using Task = std::function<void()>;
+    // Runs a task later on the owner's thread.
+    using Post = std::function<void(Task)>;
+
+    // How long after a committed change the diary is written: changes made
+    // in quick succession go to disk together.
+    static constexpr int kSaveDelayMs = 1000;
+
+    OpenDiary(const std::string& dataPath, Post postToOwner);
+    // Writes a snapshot still on its way before anything goes.
+    ~OpenDiary();
+    OpenDiary(const OpenDiary&) = delete;
+    OpenDiary& operator=(const OpenDiary&) = delete;
+
+    // ---- what the owner hears (each told on the owner's thread) ----
+    // Asks the owner to call SaveDue after ms; asked once per change that
+    // finds no save due yet, so that nothing the user confirmed waits longer
+    // than the delay and one write. Without it, SaveNow is the only save.
+    std::function<void(int ms)> ScheduleSave;
+    // After every change made through Editor().
+    std::function<void()> Changed;
+    // After a save on the saving thread ended, when it was the latest one:
+    // SaveFailing() tells how.
+    std::function<void(const SaveOutcome&)> SaveFinished;
+    // A save found another writer's change and wrote both: the file now
+    // holds more than the tables, which should follow it soon (see Reload).
+    std::function<void()> DiskChanged;
+    // After the tables were replaced by what another writer saved, or merged
+    // with a conflict copy; the report names what both sides changed. The
+    // history of changes is already forgotten.
+    std::function<void(const MergeReport&)> Reloaded;
+
+    // ---- the diary ----
+    // The path as given (for messages), and the file it leads to.
+    const std::string& DataPath() const { return dataPath_; }
+    const std::string& FilePath() const { return store_->DataPath(); }
+    Diary& Tables() { return *tables_; }
+    TArray& Categories() { return tables_->categories; }
+    TDays& Days() { return tables_->days; }
+    TArray& Compounds() { return tables_->compounds; }
+    DiaryEditor& Editor() { return *editor_; }
+    DiaryStore& Store() { return *store_; }
+
+    // True when there is a file to open (a missing file is an empty diary).
+    bool FileExists() const;
+    // Reads the diary (see DiaryStore::Open).
+    OpenResult Open(ProgressSink* progress = nullptr);
+    bool ReadOnly() const { return store_->ReadOnly(); }
+    const std::string& ReadOnlyReason() const { return store_->ReadOnlyReason(); }
+
+    // ---- saving ----
+    // The delay asked for through ScheduleSave has passed: a snapshot of the
+    // tables goes to the saving thread.
+    void SaveDue();
+    // Writes what is not saved yet, now, and waits for it.
+    void SaveNow();
+    // The save of a close: waits for the saving thread, then writes the
+    // tables on this thread, progress told to progress. Nothing replaces the
+    // tables meanwhile, whatever progress lets run.
+    SaveOutcome SaveForClose(ProgressSink* progress = nullptr);
+    // True while the latest save failed.
+    bool SaveFailing() const { return saveFailing_; }
+    // True while a save is on its way: waiting for its delay, on the saving
+    // thread, or being written here.
+    bool Saving() const;
+    // A change was made that no save holds yet.
+    bool Unsaved() const { return unsaved_; }
+
+    // ---- the diary beside others ----
+    // True when what another writer saved can be taken in now: everything
+    // done here is on disk, no save is on its way and none failed.
+    bool CanFollowDisk() const;
+    // Takes in what another writer saved, if anything; true when the tables
+    // were replaced (Reloaded was told). Refused (false) unless
+    // CanFollowDisk.
+    bool Reload();
+    // Merges the diary at path (a conflict copy a sync tool left) into the
+    // tables, which are then saved. False with *error set when it could not
+    // be read, or while a save is being written here.
+    bool MergeCopy(const std::string& path, std::string* error);
+
+    // ---- the running record beside the diary ----
+    RunningState ReadRunning() const;
+    // Puts record in as the running one; false with *error set.
+    bool WriteRunning(const RunningRecord& record, std::string* error);
+    // Takes record off as running, when it still is; false with *error set.
+    bool RemoveRunning(const RunningRecord& record, std::string* error);
+    // Appends records to their days, as changes that are saved; the indexes
+    // of the days they went into.
+    std::vector<int32_t> PlaceRecords(const std::vector<DatedRecord>& records);
+
+  private:
+    void MarkChanged();
+    void Submit();
+    void Finished(const SaveOutcome& outcome, uint64_t snapshot);
+    void TakenIn(const MergeReport& report);
+
+    std::string dataPath_;
+    Post post_;
+    std::unique_ptr<Diary> tables_;
+    std::unique_ptr<DiaryEditor> editor_;
+    std::unique_ptr<DiaryStore> store_;
+    // Declared after the store, so it is gone before the store it writes
+    // through.
+    std::unique_ptr<BackgroundSave> saver_;
+    uint64_t lastSnapshot_ = 0;
+    bool unsaved_ = false;
+    bool saveDue_ = false;
+    bool saveFailing_ = false;
+    // The tables are being turned into bytes and written on this thread.
+    bool writingHere_ = false;
+    // Conflicts of a merge a save made, told once the tables take it in.
+    MergeReport pendingReport_;
+};
+
+} // namespace zorvan
