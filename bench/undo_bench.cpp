@@ -58,10 +58,10 @@ std::unique_ptr<Fixture> shared;
 
 // One change of each kind the user makes, on days spread over the diary.
 void Change(TForm1& w, std::mt19937& random, int i) {
-    DiaryEditor& editor = *w.Editor;
-    const int32_t days = w.DayTable->Count();
+    DiaryEditor& editor = w.Document->Editor();
+    const int32_t days = w.Document->Days().Count();
     const int32_t day = static_cast<int32_t>(random() % static_cast<uint32_t>(days));
-    auto* target = w.DayTable->At<TTimeArray>(day);
+    auto* target = w.Document->Days().At<TTimeArray>(day);
     switch (i % 8) {
     case 0:
     case 1:
@@ -91,7 +91,7 @@ void Change(TForm1& w, std::mt19937& random, int i) {
         editor.ExchangeDays(day, day > 0 ? day - 1 : day + 1);
         break;
     case 5:
-        editor.CloseDay(day, [&w](TTimeArray& d) { CalculateDay(d, *w.CategoryTable); });
+        editor.CloseDay(day, [&w](TTimeArray& d) { CalculateDay(d, w.Document->Categories()); });
         break;
     case 6:
         if (i % 16 == 6)
@@ -101,9 +101,9 @@ void Change(TForm1& w, std::mt19937& random, int i) {
         break;
     default: {
         TArray work(&TCategory::Class);
-        work.Assign(w.CategoryTable);
+        work.Assign(&w.Document->Categories());
         work.At<TCategory>(work.Add())->Name = "Category " + std::to_string(i);
-        editor.ReplaceTable(*w.CategoryTable, work);
+        editor.ReplaceTable(w.Document->Categories(), work);
         break;
     }
     }
@@ -117,7 +117,7 @@ void BM_ThousandChanges(benchmark::State& state) {
         const double before = ResidentBytes();
         for (int i = 0; i < 1000; ++i)
             Change(w, random, i);
-        state.counters["history_MB"] = static_cast<double>(w.Editor->HistoryBytes()) / 1e6;
+        state.counters["history_MB"] = static_cast<double>(w.Document->Editor().HistoryBytes()) / 1e6;
         state.counters["resident_growth_MB"] = (ResidentBytes() - before) / 1e6;
     }
 }
@@ -129,7 +129,7 @@ void UndoRedo(benchmark::State& state, const std::function<void(TForm1&)>& chang
     if (!shared) shared = std::make_unique<Fixture>();
     TForm1& w = *shared->window;
     // A day in the middle of the diary selected, as a user would have it.
-    w.DayList->SelectOnly(w.DayTable->Count() / 2);
+    w.DayList->SelectOnly(w.Document->Days().Count() / 2);
     change(w);
     for (auto _ : state) {
         w.Undo->trigger();
@@ -142,39 +142,39 @@ void UndoRedo(benchmark::State& state, const std::function<void(TForm1&)>& chang
 
 void BM_UndoRedoEditRecord(benchmark::State& state) {
     UndoRedo(state, [](TForm1& w) {
-        const int32_t day = w.DayTable->Count() / 3;
+        const int32_t day = w.Document->Days().Count() / 3;
         TRecord record;
-        record.Assign(w.DayTable->At<TTimeArray>(day)->Get(0));
+        record.Assign(w.Document->Days().At<TTimeArray>(day)->Get(0));
         record.Comment = "changed";
-        w.Editor->SetRecord(day, 0, record);
+        w.Document->Editor().SetRecord(day, 0, record);
     });
 }
 
 void BM_UndoRedoCalculate(benchmark::State& state) {
     UndoRedo(state, [](TForm1& w) {
         // The generated diary leaves about one day in a hundred open.
-        int32_t day = w.DayTable->Count() / 3;
-        while (w.DayTable->At<TTimeArray>(day)->Closed)
+        int32_t day = w.Document->Days().Count() / 3;
+        while (w.Document->Days().At<TTimeArray>(day)->Closed)
             ++day;
-        w.Editor->CloseDay(day, [&w](TTimeArray& d) { CalculateDay(d, *w.CategoryTable); });
+        w.Document->Editor().CloseDay(day, [&w](TTimeArray& d) { CalculateDay(d, w.Document->Categories()); });
     });
 }
 
 void BM_UndoRedoDayUp(benchmark::State& state) {
-    UndoRedo(state, [](TForm1& w) { w.Editor->ExchangeDays(100, 99); });
+    UndoRedo(state, [](TForm1& w) { w.Document->Editor().ExchangeDays(100, 99); });
 }
 
 // The day list is built anew when a day comes or goes.
 void BM_UndoRedoDeleteDay(benchmark::State& state) {
-    UndoRedo(state, [](TForm1& w) { w.Editor->DeleteDay(w.DayTable->Count() / 3); });
+    UndoRedo(state, [](TForm1& w) { w.Document->Editor().DeleteDay(w.Document->Days().Count() / 3); });
 }
 
 void BM_UndoRedoCategories(benchmark::State& state) {
     UndoRedo(state, [](TForm1& w) {
         TArray work(&TCategory::Class);
-        work.Assign(w.CategoryTable);
+        work.Assign(&w.Document->Categories());
         work.MoveDown(0);
-        w.Editor->ReplaceTable(*w.CategoryTable, work);
+        w.Document->Editor().ReplaceTable(w.Document->Categories(), work);
     });
 }
 

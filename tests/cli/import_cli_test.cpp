@@ -388,7 +388,7 @@ TEST_F(ImportCliTest, TwoImportsOnOneDayKeepTheDiaryAsTheDayBeganInTheDaysCopy) 
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char name[32];
+    char name[64];
     std::snprintf(name, sizeof name, "base-%04d%02d%02d.dat", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday);
     EXPECT_EQ(ReadFile((dir / "backups" / name).string()), morning);
