@@ -8,6 +8,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,26 +62,38 @@ const char* Name(Layer layer) {
     return "?";
 }
 
-// Which layer a file belongs to: the first folder of its path below the
-// source root. Every source folder is one layer; the windows' folders share
-// one.
-Layer LayerOf(const std::string& path) {
+// The folders that hold sources, each with its layer. Every source folder is
+// one layer (the windows' folders share one); tests, benchmarks and fuzz
+// targets may include anything. A folder missing here fails the test below,
+// so that a new folder gets its row before its first file.
+const std::map<std::string, Layer> kFolders = {
+    {"data", Layer::Data},
+    {"calculation", Layer::Calculation},
+    {"import", Layer::Import},
+    {"track", Layer::Track},
+    {"goals", Layer::Goals},
+    {"diary", Layer::Diary},
+    {"painting", Layer::Paint},
+    {"platform", Layer::Platform},
+    {"mainwindow", Layer::Windows},
+    {"reports", Layer::Windows},
+    {"dialogs", Layer::Windows},
+    {"categories", Layer::Windows},
+    {"cli", Layer::Cli},
+    {"tests", Layer::Free},
+    {"bench", Layer::Free},
+    {"fuzz", Layer::Free},
+};
+
+std::string FolderOf(const std::string& path) {
     const auto slash = path.find('/');
-    if (slash == std::string::npos) return Layer::Free;
-    const std::string folder = path.substr(0, slash);
-    if (folder == "data") return Layer::Data;
-    if (folder == "calculation") return Layer::Calculation;
-    if (folder == "painting") return Layer::Paint;
-    if (folder == "import") return Layer::Import;
-    if (folder == "track") return Layer::Track;
-    if (folder == "goals") return Layer::Goals;
-    if (folder == "diary") return Layer::Diary;
-    if (folder == "platform") return Layer::Platform;
-    if (folder == "mainwindow" || folder == "reports" || folder == "dialogs" ||
-        folder == "categories")
-        return Layer::Windows;
-    if (folder == "cli") return Layer::Cli;
-    return Layer::Free;
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Which layer a file belongs to: its first folder's below the source root.
+Layer LayerOf(const std::string& path) {
+    const auto found = kFolders.find(FolderOf(path));
+    return found == kFolders.end() ? Layer::Free : found->second;
 }
 
 struct Rule {
@@ -207,6 +221,18 @@ TEST(Layers, EverySourceFileIncludesOnlyWhatItsLayerMay) {
     EXPECT_TRUE(found.empty()) << all;
 }
 
+TEST(Layers, EverySourceFolderHasItsLayer) {
+    std::set<std::string> unknown;
+    for (const auto& file : ReadTree(ZORVAN_SOURCE_DIR)) {
+        const std::string folder = FolderOf(file.path);
+        if (!folder.empty() && kFolders.count(folder) == 0) unknown.insert(folder);
+    }
+    std::string all;
+    for (const auto& folder : unknown)
+        all += folder + "/ ";
+    EXPECT_TRUE(unknown.empty()) << "source folders without a layer: " << all;
+}
+
 struct Planted {
     const char* path;
     const char* text;
@@ -251,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Planted{"data/conflictcopies.cpp", "#include \"mainwindow/outside.h\"\n", true},
                     Planted{"mainwindow/outside.cpp",
                             "#include \"data/merge.h\"\n#include <QTimer>\n", false},
-                    Planted{"cli/merge.cpp", "#include \"data/merge.h\"\n", false},
+                    Planted{"cli/commands/merge.cpp", "#include \"data/merge.h\"\n", false},
                     // The running record sits above the import and below the windows
                     // and the command line.
                     Planted{"track/track.cpp", "#include \"data/clock.h\"\n", false},
@@ -260,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Planted{"track/track.cpp", "#include \"dialogs/editday.h\"\n", true},
                     Planted{"track/running.cpp", "#include <QFile>\n", true},
                     Planted{"import/apply.cpp", "#include \"track/track.h\"\n", true},
-                    Planted{"cli/track.cpp", "#include \"track/track.h\"\n", false},
+                    Planted{"cli/commands/stop.cpp", "#include \"track/track.h\"\n", false},
                     Planted{"mainwindow/main.cpp", "#include \"track/running.h\"\n", false},
                     // Goals sit above the report table and the running record, below
                     // the windows and the command line.
@@ -268,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Planted{"goals/goals.cpp", "#include <QFile>\n", true},
                     Planted{"goals/progress.cpp", "#include \"reports/report.h\"\n", true},
                     Planted{"track/track.cpp", "#include \"goals/goals.h\"\n", true},
-                    Planted{"cli/goals.cpp", "#include \"goals/goals.h\"\n", false},
+                    Planted{"cli/commands/goals.cpp", "#include \"goals/goals.h\"\n", false},
                     Planted{"reports/goalsdialog.cpp", "#include \"goals/progress.h\"\n", false},
                     Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false},
                     // The open diary is below the windows and beside no Qt: the window
