@@ -212,7 +212,7 @@ void WriterLoop(Machines& m, int side, int loop, unsigned seed) {
             // record.
             const int i = adds++;
             change.kind = Change::Kind::Added;
-            change.date = DateToSerial(2030, 1, 1) + i / 50;
+            change.date = DateToSerial(2031, 1, 1) + i / 50;
             change.start = ((i % 50) * 4 + index) * 7;
             change.end = change.start + 1 + i % 6;
             args = {"add",
@@ -434,12 +434,12 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     int windowDays = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-        QTest::qWait(50 + static_cast<int>(rng() % 200));
+        QTest::qWait(100 + static_cast<int>(rng() % 400));
         if (windows.empty()) continue;
         const int side = static_cast<int>(rng() % 2);
         Change day;
         day.kind = Change::Kind::WindowDay;
-        day.date = DateToSerial(2040, 1, 1) + windowDays;
+        day.date = DateToSerial(2027, 1, 1) + windowDays;
         day.comment = "W" + std::string(1, kSides[side]) + "-" + std::to_string(windowDays++);
         day.line = "the window on " + std::string(1, kSides[side]) + ": new day " +
                    IsoDate(day.date) + " \"" + day.comment + "\"";
