@@ -514,12 +514,15 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     // records then in no diary), or into a conflict copy of the running
     // record (two machines started a record each before they synced).
     int inMovedCopies = 0, inRunningCopies = 0;
-    std::vector<Diary> movedCopies;
+    // What each copy a window put into backups/ holds.
+    std::vector<std::pair<decltype(RecordsByComment(Diary())), decltype(DayNames(Diary()))>>
+        movedCopies;
     std::vector<RunningRecord> runningCopies;
     for (int side = 0; side < 2; ++side) {
         for (const std::string& copy : FilesLike(m.folder[side] + "/backups", ".sync-conflict-", ".dat")) {
-            movedCopies.emplace_back();
-            LoadTables(copy, movedCopies.back());
+            Diary diary;
+            LoadTables(copy, diary);
+            movedCopies.emplace_back(RecordsByComment(diary), DayNames(diary));
         }
         for (const std::string& copy : FilesLike(m.folder[side], ".sync-conflict-", ".running")) {
             std::string error;
@@ -540,8 +543,8 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
                 inRunning = inRunning || (change.kind == Change::Kind::Started &&
                                           r.comment == change.comment);
             bool inMoved = false;
-            for (const Diary& copy : movedCopies)
-                inMoved = inMoved || Holds(RecordsByComment(copy), DayNames(copy), change);
+            for (const auto& [records, days] : movedCopies)
+                inMoved = inMoved || Holds(records, days, change);
             inMovedCopies += inMoved;
             if (inRunning) {
                 ++inRunningCopies;
