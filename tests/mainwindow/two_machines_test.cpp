@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -62,6 +63,11 @@ struct Scenario {
     bool windows;
     bool kills;
 };
+
+// The case's name where gtest prints its value.
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
 
 const char* const kCategories[] = {"Work", "Play", "Sport", "TV"};
 const char* const kSides = "AB";
@@ -408,8 +414,16 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     m.ledger.Unsure("from the start");
 
     SyncTool sync({m.folder[0], m.folder[1]}, {"base.dat", "base.running", "base.goals"}, seed);
-    platform::StandIn user; // every question answered with its default: Yes to a merge
+    // Every question is answered with its default: Yes to a merge. While a
+    // conflict copy is asked about, the sync tool runs, as it would while
+    // the user reads the question: it may bring the other machine's diary.
+    platform::StandIn user;
+    int syncsWhileAsked = 0;
+    user.WhileShown = [&](const platform::Message& message) {
+        if (message.text.startsWith("Merge \"")) syncsWhileAsked += sync.Round();
+    };
     std::vector<std::unique_ptr<Window>> windows;
+    if (scenario.windows) sync.PauseInConflicts(150);
     if (scenario.windows)
         for (int side = 0; side < 2; ++side)
             windows.push_back(std::make_unique<Window>(m.data[side]));
@@ -531,26 +545,22 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     }
     Findings& a = found[0];
     int lostToRunningConflicts = 0;
-    {
-        Diary diary;
-        LoadTables(m.data[0], diary);
-        const auto seen = RecordsByComment(diary);
-        const auto names = DayNames(diary);
-        for (const Change& change : done) {
-            if (Holds(seen, names, change)) continue;
-            bool inRunning = false;
-            for (const RunningRecord& r : runningCopies)
-                inRunning = inRunning || (change.kind == Change::Kind::Started &&
-                                          r.comment == change.comment);
-            bool inMoved = false;
-            for (const auto& [records, days] : movedCopies)
-                inMoved = inMoved || Holds(records, days, change);
-            inMovedCopies += inMoved;
-            if (inRunning) {
-                ++inRunningCopies;
-                ++lostToRunningConflicts;
-            }
-        }
+    std::vector<std::string> lostLines;
+    for (const Change& change : a.lostChanges) {
+        bool inRunning = false;
+        for (const RunningRecord& r : runningCopies)
+            inRunning = inRunning ||
+                        (change.kind == Change::Kind::Started && r.comment == change.comment);
+        bool inMoved = false;
+        for (const auto& [records, days] : movedCopies)
+            inMoved = inMoved || Holds(records, days, change);
+        inMovedCopies += inMoved;
+        inRunningCopies += inRunning;
+        lostToRunningConflicts += inRunning;
+        lostLines.push_back(std::string(inRunning ? "only in a conflict copy of the running file: "
+                                        : inMoved ? "lost, in a copy a window put away: "
+                                                  : "lost: ") +
+                            change.line);
     }
     // A running record that a conflict copy of the running file holds was
     // taken away by the sync tool, not by a writer: counted apart.
@@ -568,15 +578,24 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
               << m.tally.kills << " killed, " << m.tally.refused << " stops with nothing running, "
               << m.tally.goals << " goals set, " << sync.Rounds() << " syncs, "
               << sync.Conflicts() << " conflicts, " << endMerges << " copies merged at the end, "
-              << user.Shown.size() << " messages\n";
+              << user.Shown.size() << " messages, " << syncsWhileAsked
+              << " syncs while a copy was asked about\n";
     int shown = 0;
-    for (const Findings& f : found)
-        for (const std::string& note : f.notes)
-            if (shown++ < 30) std::cout << "[ two machines ]   " << note << "\n";
+    for (const std::string& line : lostLines)
+        if (shown++ < 30) std::cout << "[ two machines ]   " << line << "\n";
+    // Machine B's notes when the two are not alike (else they are A's).
+    for (int side = 0; side < (alike ? 1 : 2); ++side)
+        for (const std::string& note : found[side].notes)
+            if (shown++ < 40) std::cout << "[ two machines ]   " << note << "\n";
     for (size_t i = 0; i < m.tally.failures.size() && i < 10; ++i)
         std::cout << "[ two machines ]   failed: " << m.tally.failures[i] << "\n";
-    for (size_t i = 0; i < user.Shown.size() && i < 10; ++i)
-        std::cout << "[ two machines ]   shown: " << user.Shown[i].text.toStdString() << "\n";
+    std::map<std::string, int> messages; // by their first line
+    for (const platform::Message& message : user.Shown)
+        ++messages[message.text.startsWith("Merge \"")
+                       ? std::string("Merge \"<conflict copy>\" into your diary?")
+                       : message.text.section('\n', 0, 0).toStdString()];
+    for (const auto& [text, count] : messages)
+        std::cout << "[ two machines ]   shown " << count << " times: " << text << "\n";
 
     EXPECT_GT(a.reported, 0) << "no writer reported a change";
     EXPECT_GT(sync.Looks(), 0);

@@ -18,6 +18,7 @@
 // Every round also takes a look at both diaries as a reader would, outside
 // the locks: the file must read whole at every look.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/datafile.h"
@@ -43,6 +45,10 @@ class SyncTool {
         for (const std::string& name : names_)
             last_.push_back(Read(folders_[0] + "/" + name));
     }
+
+    // Up to how long the tool waits between putting a conflict copy beside
+    // a file and putting the winning version in the file's place.
+    void PauseInConflicts(int ms) { pauseMs_ = ms; }
 
     // One round over every file; false when a lock could not be had (the
     // round is left for the next one).
@@ -148,6 +154,10 @@ class SyncTool {
             const std::optional<std::string>& winner = loser == 0 ? b : a;
             const std::optional<std::string>& lost = loser == 0 ? a : b;
             Put(folders_[loser], ConflictName(name, loser), lost);
+            // The moment between the tool's two renames, in which a program
+            // watching the folder may already see the copy.
+            if (pauseMs_ > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(rng_() % (pauseMs_ + 1)));
             Put(folders_[loser], name, winner);
             last = winner;
         }
@@ -168,6 +178,7 @@ class SyncTool {
     const std::vector<std::string> names_;
     std::vector<std::optional<std::string>> last_;
     std::mt19937 rng_;
+    int pauseMs_ = 0;
     mutable std::mutex mutex_;
     std::atomic<int> rounds_{0}, carried_{0}, conflicts_{0}, looks_{0}, damaged_{0},
         lockMisses_{0};

@@ -98,7 +98,8 @@ struct Findings {
     int doubled = 0;    // a record twice in a date, or counted twice
     int versions = 0;   // two versions of one record in an open day
     int strangers = 0;  // records no writer made
-    std::vector<std::string> notes; // what was lost or doubled, for the message
+    std::vector<Change> lostChanges; // the reported changes that are missing
+    std::vector<std::string> notes;  // what was doubled or made up, for the message
 };
 
 namespace ledger_detail {
@@ -184,7 +185,7 @@ inline Findings Check(const Diary& diary, const std::vector<Change>& done,
         known.insert(change.comment);
         if (Holds(seen, dayNames, change)) continue;
         ++f.lost;
-        f.notes.push_back(side + ": lost: " + change.line);
+        f.lostChanges.push_back(change);
     }
     for (const auto& [comment, list] : seen) {
         if (!known.count(comment)) {
@@ -193,18 +194,21 @@ inline Findings Check(const Diary& diary, const std::vector<Change>& done,
             continue;
         }
         // Alike records of one date; then what differs.
-        std::set<std::tuple<double, std::string, int32_t, int32_t>> distinct;
+        std::map<std::tuple<double, std::string, int32_t, int32_t>, int> distinct;
         std::set<double> dates;
         bool closed = false;
         for (const auto& s : list) {
-            if (!distinct.insert({s.date, s.category, s.start, s.end}).second) {
-                ++f.doubled;
-                f.notes.push_back(side + ": twice on " + IsoDate(s.date) + ": " + s.category +
-                                  " " + ClockText(s.start) + "-" + ClockText(s.end) + " \"" +
-                                  comment + "\"");
-            }
+            ++distinct[{s.date, s.category, s.start, s.end}];
             dates.insert(s.date);
             closed = closed || s.closed;
+        }
+        for (const auto& [record, count] : distinct) {
+            if (count < 2) continue;
+            f.doubled += count - 1;
+            f.notes.push_back(side + ": " + std::to_string(count) + " times on " +
+                              IsoDate(std::get<0>(record)) + ": " + std::get<1>(record) + " " +
+                              ClockText(std::get<2>(record)) + "-" +
+                              ClockText(std::get<3>(record)) + " \"" + comment + "\"");
         }
         if (distinct.size() < 2) continue;
         if (dates.size() > 1 || closed) {
