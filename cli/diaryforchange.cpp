@@ -42,9 +42,9 @@ DryRunRefusal RefusedWrite(const std::string& path, bool found, bool folderMadeO
     const std::string folder = SplitPath(store.DataPath()).Dir;
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        refusal.why = "its folder " + folder + " does not exist";
+        refusal.why = "the folder " + folder + " does not exist";
     else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        refusal.why = "you may not write its folder " + folder;
+        refusal.why = "you may not write the folder " + folder;
     return refusal;
 }
 

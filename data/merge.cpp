@@ -451,6 +451,12 @@ class DayMerge {
         return records;
     }
 
+    static bool HoldsAnEmptyDay(const Side& side, const std::vector<size_t>& days) {
+        for (size_t i : days)
+            if (DayAt(side, i).Items.empty() && DayAt(side, i).Name.empty()) return true;
+        return false;
+    }
+
     static std::string CommentOf(const Side& side, const std::vector<size_t>& days) {
         std::vector<const std::string*> comments;
         for (size_t i : days)
@@ -524,9 +530,13 @@ class DayMerge {
             from = &theirs;
             days = &date.theirs;
         }
-        const double day = ours.items[date.ours.front()].date;
+        // Nothing left of the date (each side deleted what the other kept):
+        // no empty day is made up for it.
+        if (result.list.empty() && comment.empty() && !HoldsAnEmptyDay(ours, date.ours) &&
+            !HoldsAnEmptyDay(theirs, date.theirs))
+            return {};
         if (from && days->size() == 1) return {WithComment(*from, days->front(), comment)};
-        if (!from) ReportDay(day);
+        if (!from) ReportDay(ours.items[date.ours.front()].date);
         return {BuiltDay(DayAt(ours, date.ours.front()), comment, result.list)};
     }
 
@@ -601,8 +611,8 @@ class DayMerge {
             Records own;
             own.Add(DayAt(*v.side, v.index));
             if (own.keys.size() != all.keys.size()) continue;
-            if (!fullest || (DayAt(*v.side, v.index).Closed &&
-                             !DayAt(*fullest->side, fullest->index).Closed))
+            if (!fullest ||
+                (DayAt(*v.side, v.index).Closed && !DayAt(*fullest->side, fullest->index).Closed))
                 fullest = &v;
         }
         if (fullest) return {WithComment(*fullest->side, fullest->index, comment)};
@@ -729,8 +739,9 @@ std::optional<std::string> UnwritableDay(const Diary& diary) {
     for (size_t i = 0; i < days.Items.size(); ++i) {
         const auto& day = static_cast<const TTimeArray&>(*days.Items[i]);
         if (!SerialHasDate(day.Date))
-            return "day " + std::to_string(i + 1) + " of the diary has no calendar date (it is dated " +
-                   SerialNumberText(day.Date) + ")";
+            return "day " + std::to_string(i + 1) +
+                   " of the diary has no calendar date (it is dated " + SerialNumberText(day.Date) +
+                   ")";
         for (size_t r = 0; r < day.Items.size(); ++r) {
             const auto* record = dynamic_cast<const TRecord*>(day.Items[r].get());
             if (!record) continue;

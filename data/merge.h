@@ -68,8 +68,9 @@ struct MergeConflict {
 };
 
 struct MergeReport {
-    // The dates of the days that came in from the other side, or were made
-    // by the merge of both, in the order they came.
+    // The dates of the days of the result that ours did not hold as they
+    // are: days that came in or changed on the other side, and days made of
+    // both; in the order met.
     std::vector<double> daysIn;
     std::vector<MergeConflict> conflicts;
     // True when the result differs from "ours".

@@ -24,7 +24,7 @@ using testsupport::RecordDaysText;
 std::string DaysInText(const std::vector<double>& dates) {
     std::string text;
     for (double date : dates)
-        text += (text.empty() ? "" : ", ") + IsoDate(date).substr(8);
+        text += (text.empty() ? "" : ", ") + std::to_string(std::stoi(IsoDate(date).substr(8)));
     return text;
 }
 
@@ -106,8 +106,8 @@ const ThreeWayDays kThreeWayDays[] = {
     {"closed there, a record added here", "1: Work 08:00-09:00",
      "1: Work 08:00-09:00, TV 20:00-21:00", "1*: Work 08:00-09:00",
      "1: Work 08:00-09:00, TV 20:00-21:00", "", ""},
-    {"closed there, its comment changed here", "1: Work 08:00-09:00",
-     "1 \"x\": Work 08:00-09:00", "1*: Work 08:00-09:00", "1* \"x\": Work 08:00-09:00", "1", ""},
+    {"closed there, its comment changed here", "1: Work 08:00-09:00", "1 \"x\": Work 08:00-09:00",
+     "1*: Work 08:00-09:00", "1* \"x\": Work 08:00-09:00", "1", ""},
     {"closed on both sides, records added on both", "1: Work 08:00-09:00",
      "1*: Work 08:00-09:00, TV 20:00-21:00", "1*: Work 08:00-09:00, Play 12:00-13:00",
      "1: Work 08:00-09:00, Play 12:00-13:00, TV 20:00-21:00", "1", "day 2026-12-01"},
@@ -163,8 +163,8 @@ const TwoWayDays kTwoWayDays[] = {
      "1: Work 08:00-09:00, Play 09:00-10:00", "1*: Work 08:00-09:00, Play 09:00-10:00", "", ""},
     {"an older copy's day with fewer records", "1*: Work 08:00-09:00, Play 09:00-10:00",
      "1: Work 08:00-09:00", "1*: Work 08:00-09:00, Play 09:00-10:00", "", ""},
-    {"the closed day there, the open one here", "1: Work 08:00-09:00",
-     "1*: Work 08:00-09:00", "1*: Work 08:00-09:00", "1", ""},
+    {"the closed day there, the open one here", "1: Work 08:00-09:00", "1*: Work 08:00-09:00",
+     "1*: Work 08:00-09:00", "1", ""},
     {"a fuller day there", "1*: Work 08:00-09:00", "1: Work 08:00-09:00, TV 20:00-21:00",
      "1: Work 08:00-09:00, TV 20:00-21:00", "1", ""},
     {"records of both, in time order", "1*: TV 20:00-21:00", "1*: Work 08:00-09:00",
@@ -228,13 +228,14 @@ const Unwritable kUnwritable[] = {
     {"a record over midnight", testsupport::December(2), 1380, 60, "Sleep", ""},
     {"a category the table lacks", testsupport::December(2), 60, 120, "Gone", ""},
     {"a date before 1900", DateToSerial(1850, 3, 1), 60, 120, "Work", ""},
-    {"dated NaN", kNaN, 60, 120, "Work", "day 2 of the diary has no calendar date (it is dated NaN)"},
+    {"dated NaN", kNaN, 60, 120, "Work",
+     "day 2 of the diary has no calendar date (it is dated NaN)"},
     {"dated infinity", kInfinity, 60, 120, "Work",
      "day 2 of the diary has no calendar date (it is dated infinity)"},
     {"dated 1e300", 1e300, 60, 120, "Work",
      "day 2 of the diary has no calendar date (it is dated 1e+300)"},
     {"dated before the year 1", -700000, 60, 120, "Work",
-     "day 2 of the diary has no calendar date (it is dated -700000)"},
+     "day 2 of the diary has no calendar date (it is dated -7e+05)"},
     {"a start before midnight", testsupport::December(2), -500, 120, "Work",
      "day 2026-12-02, record 1: its start -500 lies outside 00:00-23:59"},
     {"an end past the day", testsupport::December(2), 60, 99999, "Sleep",

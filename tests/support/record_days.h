@@ -60,8 +60,8 @@ inline std::string RecordDaysText(const Diary& diary) {
         const auto* day = diary.days.At<TTimeArray>(i);
         const std::string date = IsoDate(day->Date);
         if (i > 0) text += " ; ";
-        text += date.compare(0, 8, "2026-12-") == 0 ? std::to_string(std::stoi(date.substr(8)))
-                                                    : date;
+        text +=
+            date.compare(0, 8, "2026-12-") == 0 ? std::to_string(std::stoi(date.substr(8))) : date;
         if (day->Closed) text += "*";
         if (!day->Name.empty()) text += " \"" + day->Name + "\"";
         text += ":";
