@@ -1,6 +1,7 @@
 #include "data/merge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -37,6 +38,10 @@ struct Side {
 };
 
 std::string DateKey(double date) {
+    // A serial's fraction and the sign of zero are no part of its day: days
+    // of one calendar date are merged as one date. A date no calendar shows
+    // is known by its bits.
+    if (std::isfinite(date)) date = std::trunc(date) + 0.0;
     char bits[sizeof date];
     std::memcpy(bits, &date, sizeof date);
     return std::string(bits, sizeof bits);
