@@ -242,7 +242,9 @@ void BM_MergeHostileCopy(benchmark::State& state) {
         Diary into;
         MergeDiaries(Diary(), ours, Diary(), into); // a copy of ours
         const MergeReport report = MergeDiaryInto(into, other);
-        if (report.conflicts.size() != static_cast<size_t>(2 * n))
+        // The days of the date become one (no records to set apart), the
+        // categories are n conflicts.
+        if (report.conflicts.size() != static_cast<size_t>(n))
             state.SkipWithError("unexpected merge");
     }
     state.SetComplexityN(n);

@@ -4,12 +4,48 @@
 #include "data/merge.h"
 #include "data/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zorvan {
 
 namespace {
 
 bool Readable(LoadStatus status) {
     return status == LoadStatus::NoFile || status == LoadStatus::Complete;
+}
+
+struct DryRunRefusal {
+    std::string why; // empty: the real run may write
+    bool ofFile = false;
+};
+
+// Why the real run would refuse to write the diary at path, or nothing: the
+// file is one the user may not write (the store's own test, for a diary read
+// whole: a damaged one is refused before), or its folder is not there (and
+// is not one the real run makes) or not writable, so that the save could not
+// put the file in place.
+DryRunRefusal RefusedWrite(const std::string& path, bool found, bool folderMadeOnWrite) {
+    DryRunRefusal refusal;
+    DiaryStore store(path);
+    if (found) {
+        Diary scratch;
+        store.Open(scratch);
+        if (store.ReadOnly()) {
+            refusal.why = store.ReadOnlyReason();
+            refusal.ofFile = true;
+            return refusal;
+        }
+    }
+    if (folderMadeOnWrite) return refusal;
+    const std::string folder = SplitPath(store.DataPath()).Dir;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        refusal.why = "the folder " + folder + " does not exist";
+    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        refusal.why = "you may not write the folder " + folder;
+    return refusal;
 }
 
 } // namespace
@@ -49,6 +85,14 @@ int DiaryForChange::Open(bool dryRun, std::ostream& err) {
     }
     found_ = opened.Status == LoadStatus::Complete;
     return 0;
+}
+
+int DiaryForChange::CheckDryRun(bool folderMadeOnWrite, std::ostream& err) const {
+    const DryRunRefusal refusal = RefusedWrite(path_, found_, folderMadeOnWrite);
+    if (refusal.why.empty()) return 0;
+    err << "zorvan-cli: cannot " << (refusal.ofFile ? doing_ : "write") << " " << path_ << ": "
+        << refusal.why << "; " << nothing_ << "\n";
+    return 1;
 }
 
 int DiaryForChange::Save(std::ostream& err) {

@@ -27,6 +27,12 @@ class DiaryForChange {
 
     // Returns 0, or exit status 1 with the reason on err.
     int Open(bool dryRun, std::ostream& err);
+    // For a dry run, after Open: the checks of the real run (may the diary
+    // be written, is its folder there), so that a dry run fails where the
+    // real one would. folderMadeOnWrite: the real run makes the folder (the
+    // program's own diary). Returns 0, or exit status 1 with the reason on
+    // err.
+    int CheckDryRun(bool folderMadeOnWrite, std::ostream& err) const;
     // Returns 0, or exit status 1 with the reason on err; warnings on err too.
     int Save(std::ostream& err);
 

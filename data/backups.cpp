@@ -60,21 +60,6 @@ bool IsRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Why the folder of the daily copies may not be used, or empty. It holds
-// the diary's whole history: a folder that another user owns or may write
-// into could have its copies read, replaced or removed, and a link could
-// send them anywhere.
-std::string UnsafeFolder(const std::string& folder) {
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return "it is " + FileKind(st.st_mode) + ", not a folder";
-    if (st.st_uid != ::geteuid())
-        return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others may write into it";
-    return {};
-}
-
 std::vector<std::string> FileNames(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -85,6 +70,17 @@ std::vector<std::string> FileNames(const std::string& dir) {
 }
 
 } // namespace
+
+std::string UnsafeBackupFolder(const std::string& folder) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "it is " + FileKind(st.st_mode) + ", not a folder";
+    if (st.st_uid != ::geteuid())
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others may write into it";
+    return {};
+}
 
 std::string DailyBackupFolder(const std::string& dataPath) {
     return JoinPath(SplitPath(dataPath).Dir, "backups");
@@ -119,7 +115,7 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
                          " cannot be created: " + std::strerror(errno);
         return result;
     }
-    const std::string unsafe = UnsafeFolder(folder);
+    const std::string unsafe = UnsafeBackupFolder(folder);
     if (!unsafe.empty()) {
         result.Ok = false;
         result.Message = "The daily backup " + target + " was not made: the folder " + folder +
@@ -173,7 +169,7 @@ int RemoveStaleTemporaries(const std::string& dataPath) {
     });
     const std::string folder = DailyBackupFolder(dataPath);
     // A folder that is not the user's alone is not the program's to tidy.
-    if (!UnsafeFolder(folder).empty()) return removed;
+    if (!UnsafeBackupFolder(folder).empty()) return removed;
     sweep(folder, [&](const std::string& name) {
         const size_t cut = name.rfind(".tmp-");
         return cut != std::string::npos && IsDailyCopyName(name.substr(0, cut), stem) &&

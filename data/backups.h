@@ -19,6 +19,13 @@ std::string DailyBackupFolder(const std::string& dataPath);
 // "<dir>/work.old" (DiaryStem, a dash, the date and ".dat").
 std::string DailyBackupPath(const std::string& dataPath, int year, int month, int day);
 
+// Why the folder at path may not hold copies of the diary, or empty when it
+// may: the copies hold the diary's whole history, so the folder must be the
+// user's own, not a link (which could send them anywhere), and nobody else
+// may write into it (who can could read, replace or remove them). The daily
+// copies and the conflict copies put away after a merge keep this one rule.
+std::string UnsafeBackupFolder(const std::string& folder);
+
 // Meant to be called right before the diary is saved: copies the existing
 // file at dataPath (the version about to be replaced) to that day's copy,
 // creating the folder; a copy made earlier the same day is kept. A folder

@@ -14,8 +14,11 @@
 
 #include "data/backups.h"
 #include "data/datafile.h"
+#include "data/encoding.h"
 #include "data/openfile.h"
 #include "data/paths.h"
+#include "data/textforms.h"
+#include "data/timetext.h"
 
 namespace zorvan {
 
@@ -143,7 +146,34 @@ int RenameAsNew(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// A record as a merge knows it: its category, start, end and comment.
+std::string RecordKey(double date, const TRecord& record) {
+    std::string key(reinterpret_cast<const char*>(&date), sizeof date);
+    key += std::to_string(record.Start) + " " + std::to_string(record.Stop) + " ";
+    key += std::to_string(record.Name.size()) + ":" + record.Name + record.Comment;
+    return key;
+}
+
 } // namespace
+
+std::string RecordMissingFrom(const Diary& copy, const Diary& diary) {
+    std::unordered_set<std::string> held;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        const TTimeArray* day = diary.days.At<TTimeArray>(i);
+        for (int32_t j = 0; j < day->Count(); ++j)
+            held.insert(RecordKey(day->Date, *day->At<TRecord>(j)));
+    }
+    for (int32_t i = 0; i < copy.days.Count(); ++i) {
+        const TTimeArray* day = copy.days.At<TTimeArray>(i);
+        for (int32_t j = 0; j < day->Count(); ++j) {
+            const TRecord& record = *day->At<TRecord>(j);
+            if (!held.count(RecordKey(day->Date, record)))
+                return "day " + IsoDate(day->Date) + ", " + DecodeToUtf8(record.Name) + " " +
+                       MinutesToText(record.Start) + "-" + MinutesToText(record.Stop);
+        }
+    }
+    return {};
+}
 
 std::vector<std::string> FindConflictCopies(const std::string& dataPath) {
     const PathParts diary = SplitPath(dataPath);
@@ -194,11 +224,12 @@ MoveResult MoveIntoBackups(const std::string& dataPath, const std::string& copyP
         data.st_ino == copy.st_ino)
         return fail("it is the diary itself");
 
-    // The copies are the diary's: the folder is the user's alone.
+    // The copy is a whole diary: it goes only where the daily copies may go.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
-    struct stat dir;
-    if (::stat(folder.c_str(), &dir) != 0) return fail(std::strerror(errno));
-    if (!S_ISDIR(dir.st_mode)) return fail("it is " + FileKind(dir.st_mode) + ", not a folder");
+    const std::string unsafe = UnsafeBackupFolder(folder);
+    if (!unsafe.empty())
+        return fail("the folder is not used, because " + unsafe +
+                    " (it must be the user's own, and nobody else may write into it)");
 
     const PathParts own = SplitPath(copyPath);
     const int tries = 1000;
@@ -208,7 +239,7 @@ MoveResult MoveIntoBackups(const std::string& dataPath, const std::string& copyP
         const std::string target = JoinPath(folder, name);
         int error = RenameAsNew(copyPath, target);
         if (error == EXDEV) {
-            // The folder is on another file system (a link or a mount): copy
+            // The folder is on another file system (a mount point): copy
             // whole, and only then let go of the original.
             std::string why;
             bool taken = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/datafile.h"
+
 namespace zorvan {
 
 // The conflict copies beside the diary at dataPath (a resolved path), as full
@@ -27,8 +29,15 @@ struct MoveResult {
     std::string Message; // why it was not moved, for the user
 };
 
+// A record of copy that no day of its date in diary holds, as
+// "day 2026-12-15, Work 09:00-10:00", or empty when diary holds them all: a
+// copy is put away only once its every record is in the saved diary. A
+// record is its category, start, end and comment.
+std::string RecordMissingFrom(const Diary& copy, const Diary& diary);
+
 // Moves a conflict copy, once merged, into the diary's backup folder
-// (DailyBackupFolder(dataPath), created for the user alone when missing),
+// (DailyBackupFolder(dataPath), created for the user alone when missing;
+// one that is not the user's own is not used: see UnsafeBackupFolder),
 // under its own name. A file already there is never replaced: the copy then
 // becomes NAME-2.EXT, NAME-3.EXT ... The copy is never deleted: on any
 // failure it stays where it was.

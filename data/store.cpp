@@ -161,6 +161,14 @@ void DiaryStore::KeepCopies(SaveOutcome& outcome) {
 }
 
 SaveOutcome DiaryStore::Write(const std::string& bytes) {
+    return WriteMerging(bytes, nullptr);
+}
+
+SaveOutcome DiaryStore::WriteWith(const std::string& bytes, const Diary& other) {
+    return WriteMerging(bytes, &other);
+}
+
+SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* other) {
     const std::lock_guard<std::mutex> guard(mutex_);
     SaveOutcome outcome;
     if (readOnly_) {
@@ -223,8 +231,26 @@ SaveOutcome DiaryStore::Write(const std::string& bytes) {
         outcome.Merged = true;
         outcome.MergedBytes = result;
     }
+    if (other) {
+        // The copy goes into the diary as it is now, under the lock: merged
+        // into what the caller read, it would bring in nothing that the file
+        // replaced meanwhile lacks, and lose what that file alone holds.
+        Diary all;
+        LoadTablesFromBytes(result.data(), result.size(), all);
+        const MergeReport copied = MergeDiaryInto(all, *other);
+        if (copied.changed) {
+            result = SaveTablesToBytes(all);
+            outcome.Merged = true;
+            outcome.MergedBytes = result;
+        }
+        outcome.Report.daysIn.insert(outcome.Report.daysIn.end(), copied.daysIn.begin(),
+                                     copied.daysIn.end());
+        outcome.Report.conflicts.insert(outcome.Report.conflicts.end(), copied.conflicts.begin(),
+                                        copied.conflicts.end());
+        outcome.Report.changed = outcome.Report.changed || copied.changed;
+    }
     // Nothing new: the file keeps its bytes, its inode and its copies.
-    if (exists ? result == onDisk : bytes == base_) {
+    if (exists ? result == onDisk : result == bytes && bytes == base_) {
         base_ = bytes;
         outcome.Ok = true;
         return outcome;

@@ -114,6 +114,12 @@ class DiaryStore {
     // leaves that day's copy in backups/; then the bytes go to a temporary
     // file that is flushed and renamed over base.dat.
     SaveOutcome Write(const std::string& bytes);
+    // Write, with other (a diary without a common ancestor: a conflict copy)
+    // merged into it two ways after the snapshot was merged with the file as
+    // it is now: one write that holds the caller's tables, what other writers
+    // saved and the copy. Merged and MergedBytes tell whenever what was
+    // written is not the snapshot; Report holds what came in from both.
+    SaveOutcome WriteWith(const std::string& bytes, const Diary& other);
     // Snapshot and Write in one, for callers that save and wait.
     SaveOutcome Save(const Diary& diary, ProgressSink* progress = nullptr);
 
@@ -137,6 +143,7 @@ class DiaryStore {
     // Whether the file's bytes are still those the caller's tables came from.
     bool IsBase(const std::string& fileBytes) const;
     void KeepCopies(SaveOutcome& outcome);
+    SaveOutcome WriteMerging(const std::string& bytes, const Diary* other);
 
     // Reload runs on the window's thread, Write on the saving thread.
     std::mutex mutex_;

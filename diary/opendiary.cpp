@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/background_save.h"
+#include "data/conflictcopies.h"
 #include "data/datafile.h"
 
 namespace zorvan {
@@ -97,7 +98,6 @@ bool OpenDiary::Saving() const {
 void OpenDiary::Finished(const SaveOutcome& outcome, uint64_t snapshot) {
     // An older snapshot's result says nothing about the diary as it is now.
     if (snapshot != lastSnapshot_) return;
-    saveFailing_ = !outcome.Ok;
     if (outcome.Merged) {
         // Another writer saved in between: the file holds both. The tables
         // take the merge in as soon as nothing of the user's is on its way.
@@ -105,6 +105,9 @@ void OpenDiary::Finished(const SaveOutcome& outcome, uint64_t snapshot) {
                                         outcome.Report.conflicts.begin(),
                                         outcome.Report.conflicts.end());
     }
+    // A write here (a conflict copy merged) came after it, and told its own.
+    if (snapshot == writtenOver_) return;
+    saveFailing_ = !outcome.Ok;
     if (SaveFinished) SaveFinished(outcome);
     if (outcome.Merged && DiskChanged) DiskChanged();
 }
@@ -129,21 +132,61 @@ bool OpenDiary::Reload() {
     return true;
 }
 
-bool OpenDiary::MergeCopy(const std::string& path, std::string* error) {
-    if (writingHere_) {
-        *error = "the diary is being saved";
-        return false;
+CopyMergeOutcome OpenDiary::MergeCopy(const std::string& path) {
+    using Failure = CopyMergeOutcome::Failure;
+    CopyMergeOutcome outcome;
+    auto fail = [&](Failure failure, const std::string& why) {
+        outcome.failure = failure;
+        outcome.Why = why;
+        return outcome;
+    };
+    if (writingHere_) return fail(Failure::Busy, "the diary is being saved");
+    Diary copy;
+    const LoadResult read = LoadTables(path, copy);
+    if (read.Status != LoadStatus::Complete)
+        return fail(Failure::NotRead,
+                    read.Message.empty() ? std::string("there is no such file") : read.Message);
+
+    // The save on its way comes first; this write holds what it held and
+    // what changed since.
+    saveDue_ = false;
+    saver_->Wait();
+    writingHere_ = true;
+    const std::string ours = DiaryStore::Snapshot(*tables_);
+    const SaveOutcome saved = GuardedWrite([&] { return store_->WriteWith(ours, copy); });
+    writingHere_ = false;
+    outcome.Warnings = saved.Warnings;
+    if (!saved.Ok) {
+        // The copy is in neither the tables nor the file. Changes made here
+        // wait for the next save as before.
+        if (unsaved_) {
+            saveDue_ = true;
+            if (ScheduleSave) ScheduleSave(kSaveDelayMs);
+        }
+        return fail(Failure::NotSaved, saved.Message);
     }
-    Diary other;
-    const LoadResult read = LoadTables(path, other);
-    if (read.Status != LoadStatus::Complete) {
-        *error = read.Message;
-        return false;
-    }
-    const MergeReport report = MergeDiaryInto(*tables_, other);
-    if (report.changed) MarkChanged();
-    TakenIn(report);
-    return true;
+    unsaved_ = false;
+    saveFailing_ = false;
+    writtenOver_ = lastSnapshot_;
+
+    // The tables follow the file, which holds the merge; what the merge
+    // found is told as they take it in.
+    pendingReport_.conflicts.insert(pendingReport_.conflicts.end(), saved.Report.conflicts.begin(),
+                                    saved.Report.conflicts.end());
+    Reload();
+
+    // Put away only what the saved diary holds whole: a copy moved aside
+    // with a record the diary lacks would be that record lost.
+    Diary written;
+    const std::string& bytes = saved.Merged ? saved.MergedBytes : ours;
+    LoadTablesFromBytes(bytes.data(), bytes.size(), written);
+    const std::string missing = RecordMissingFrom(copy, written);
+    if (!missing.empty())
+        return fail(Failure::NotWhole, "the saved diary does not hold its record of " + missing);
+    const MoveResult moved = MoveIntoBackups(FilePath(), path);
+    if (!moved.Ok) return fail(Failure::NotMoved, moved.Message);
+    outcome.MovedTo = moved.Path;
+    return outcome;
 }
 
 void OpenDiary::TakenIn(const MergeReport& report) {

@@ -32,6 +32,25 @@ namespace zorvan {
 
 class BackgroundSave;
 
+// What became of a conflict copy the user said Yes to.
+struct CopyMergeOutcome {
+    enum class Failure {
+        None,
+        NotRead,  // the copy could not be read whole: nothing merged
+        Busy,     // the diary is being written here: nothing merged
+        NotSaved, // the merge could not be saved: nothing merged
+        NotWhole, // saved, but a record of the copy is not in the file
+        NotMoved, // merged and saved, but the copy could not be put away
+    };
+    Failure failure = Failure::None;
+    std::string Why;     // for every failure, for the user
+    std::string MovedTo; // where the copy is now, when it was put away
+    // Of the save: copies of the diary not made and the like.
+    std::vector<std::string> Warnings;
+    // True when the copy's records are in the saved diary.
+    bool Merged() const { return failure == Failure::None || failure == Failure::NotMoved; }
+};
+
 class OpenDiary {
   public:
     using Task = std::function<void()>;
@@ -111,9 +130,14 @@ class OpenDiary {
     // CanFollowDisk.
     bool Reload();
     // Merges the diary at path (a conflict copy a sync tool left) into the
-    // tables, which are then saved. False with *error set when it could not
-    // be read, or while a save is being written here.
-    bool MergeCopy(const std::string& path, std::string* error);
+    // diary as it is on disk now, and puts the copy away (see
+    // CopyMergeOutcome). Waits for a save on its way, then writes once, on
+    // this thread: the tables' changes not saved yet merged three ways with
+    // the file now, the copy merged two ways into that; the tables then
+    // follow the file. The copy is moved into the backups folder only when
+    // every record it holds is in what was saved; on any failure it stays
+    // where it was, and the tables and the file are as they were.
+    CopyMergeOutcome MergeCopy(const std::string& path);
 
     // ---- the running record beside the diary ----
     RunningState ReadRunning() const;
@@ -147,6 +171,9 @@ class OpenDiary {
     bool writingHere_ = false;
     // Conflicts of a merge a save made, told once the tables take it in.
     MergeReport pendingReport_;
+    // A snapshot of the saving thread that a write here came after: it
+    // holds the snapshot's changes, so the snapshot's failure is old news.
+    uint64_t writtenOver_ = 0;
 };
 
 } // namespace zorvan

@@ -1,14 +1,20 @@
 // Any three diaries as the common ancestor, one writer's tables and the file
 // another writer left, and any diary as a conflict copy brought in: the merge
-// never crashes or hangs, never loses a day that either side made, never
-// makes up a day, and a copy merged twice brings nothing the second time.
+// never crashes or hangs, never loses a record that either side made, never
+// makes one up, never makes a date hold a record more often than a side
+// held it there, the merged diary reads back whole, and a copy merged twice
+// brings nothing the second time.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
 #include "data/datafile.h"
 #include "data/merge.h"
+#include "data/textforms.h"
 
 namespace {
 
@@ -16,11 +22,58 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-std::multiset<std::string> Days(const zorvan::Diary& diary) {
-    std::multiset<std::string> days;
+// The calendar day of a date as the merge and the reports see it: a
+// serial's fraction and the sign of zero are no part of it; a date no
+// calendar shows is known by its bits.
+std::string DayOf(double date) {
+    if (std::isfinite(date)) date = std::trunc(date) + 0.0;
+    char bits[sizeof date];
+    std::memcpy(bits, &date, sizeof date);
+    return std::string(bits, sizeof bits);
+}
+
+std::string RecordOf(const zorvan::TRecord& record, bool withStop = true) {
+    return record.Name + '\x01' + record.Comment + '\x01' + std::to_string(record.Start) +
+           (withStop ? '\x01' + std::to_string(record.Stop) : std::string());
+}
+
+// How often each date holds each record.
+using Held = std::map<std::pair<std::string, std::string>, int>;
+
+Held HeldBy(const zorvan::Diary& diary, bool withStop = true) {
+    Held held;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        const auto* day = diary.days.At<zorvan::TTimeArray>(i);
+        for (int32_t r = 0; r < day->Count(); ++r)
+            ++held[{DayOf(day->Date), RecordOf(*day->At<zorvan::TRecord>(r), withStop)}];
+    }
+    return held;
+}
+
+int Count(const Held& held, const Held::key_type& key) {
+    const auto found = held.find(key);
+    return found == held.end() ? 0 : found->second;
+}
+
+// No record made up, none held more often than a side held it on its date.
+void CheckMadeOf(const Held& merged, const Held& mine, const Held& other) {
+    for (const auto& [key, times] : merged)
+        Check(times <= std::max(Count(mine, key), Count(other, key)));
+}
+
+bool AllDated(const zorvan::Diary& diary) {
     for (int32_t i = 0; i < diary.days.Count(); ++i)
-        days.insert(zorvan::StreamForm(*diary.days.Get(i)));
-    return days;
+        if (!zorvan::SerialHasDate(diary.days.At<zorvan::TTimeArray>(i)->Date)) return false;
+    return true;
+}
+
+// The diary's stream form reads back whole, into the same stream form.
+void CheckReadsBack(const zorvan::Diary& diary) {
+    const std::string bytes = zorvan::SaveTablesToBytes(diary);
+    zorvan::Diary again;
+    Check(zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), again).Status ==
+          zorvan::LoadStatus::Complete);
+    Check(zorvan::SaveTablesToBytes(again) == bytes);
 }
 
 } // namespace
@@ -39,21 +92,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     zorvan::Diary result;
     zorvan::MergeDiaries(base, ours, theirs, result);
-    const auto was = Days(base), mine = Days(ours), other = Days(theirs), merged = Days(result);
-    for (const auto* side : {&mine, &other})
-        for (const std::string& day : *side)
-            if (!was.count(day)) Check(merged.count(day) > 0); // made on that side: kept
-    for (const std::string& day : merged)
-        Check(mine.count(day) || other.count(day)); // nothing made up
+    const Held was = HeldBy(base), mine = HeldBy(ours), other = HeldBy(theirs),
+               merged = HeldBy(result);
+    CheckMadeOf(merged, mine, other);
+    // A record added on either side is in its date, or the same running
+    // record with another end is (two machines stopped it; the later end is
+    // kept).
+    const Held running = HeldBy(result, false);
+    for (const Held* side : {&mine, &other}) {
+        for (const auto& [key, times] : *side) {
+            if (Count(was, key) > 0 || Count(merged, key) > 0) continue;
+            const std::string start = key.second.substr(0, key.second.rfind('\x01'));
+            Check(Count(running, {key.first, start}) > 0);
+        }
+    }
+    CheckReadsBack(result);
+    if (AllDated(base) && AllDated(ours) && AllDated(theirs)) Check(AllDated(result));
 
-    // A conflict copy brought in: ours stays whole, the copy's days all come
-    // in or were there, and bringing it again changes nothing.
-    zorvan::MergeDiaryInto(ours, theirs);
-    const auto into = Days(ours);
-    for (const std::string& day : mine)
-        Check(into.count(day) >= mine.count(day));
-    for (const std::string& day : other)
-        Check(into.count(day) > 0);
+    // A conflict copy brought in: every record of both is in its date, none
+    // is made up or held more often than a side held it there, and bringing
+    // the copy again changes nothing.
+    const bool oursDated = AllDated(ours);
+    const zorvan::MergeReport into = zorvan::MergeDiaryInto(ours, theirs);
+    const Held both = HeldBy(ours);
+    CheckMadeOf(both, mine, other);
+    for (const Held* side : {&mine, &other})
+        for (const auto& [key, times] : *side)
+            Check(Count(both, key) > 0);
+    for (const zorvan::MergeConflict& conflict : into.conflicts)
+        Check(conflict.part != zorvan::MergeConflict::Part::Day || !into.daysIn.empty());
+    CheckReadsBack(ours);
+    // A copy that the command takes (every day dated, every record inside
+    // its day) into a diary that reads without a warning gives one that
+    // reads without a warning too.
+    if (!zorvan::UnwritableDay(theirs) && oursDated) Check(AllDated(ours));
     const std::string once = zorvan::SaveTablesToBytes(ours);
     const zorvan::MergeReport again = zorvan::MergeDiaryInto(ours, theirs);
     Check(again.daysIn.empty() && !again.changed);

@@ -89,26 +89,47 @@ void OutsideChanges::AskAboutConflictCopies() {
             continue;
         }
         // Merged or not, a copy that was looked at is never asked about again
-        // in this run; a copy that could not be read stays where it is.
+        // in this run; one that was not merged stays where it is.
         declined_.insert(path);
-        std::string error;
-        if (!diary_.MergeCopy(copy, &error)) {
-            platform::ShowWarning(window,
-                                  QString("\"%1\" could not be read: %2.\n\nIt was not merged "
-                                          "and is left where it is.")
-                                      .arg(name, QString::fromStdString(error)),
-                                  kProgramTitle);
-            continue;
-        }
-        const MoveResult moved = MoveIntoBackups(diary_.FilePath(), copy);
-        if (!moved.Ok)
-            platform::ShowWarning(window,
-                                  QString("\"%1\" was merged into your diary, but it could not be "
-                                          "moved into the backups folder: %2.")
-                                      .arg(name, QString::fromStdString(moved.Message)),
-                                  kProgramTitle);
+        TellCopyMerge(name, diary_.MergeCopy(copy));
     }
     asking_ = false;
+}
+
+void OutsideChanges::TellCopyMerge(const QString& name, const CopyMergeOutcome& outcome) {
+    using Failure = CopyMergeOutcome::Failure;
+    QWidget* window = view_.ViewWindow();
+    const QString why = QString::fromStdString(outcome.Why);
+    QString text;
+    switch (outcome.failure) {
+    case Failure::None:
+        break;
+    case Failure::NotRead:
+        text = QString("\"%1\" could not be read: %2.\n\nIt was not merged and is left where it "
+                       "is.")
+                   .arg(name, why);
+        break;
+    case Failure::Busy:
+    case Failure::NotSaved:
+        text = QString("\"%1\" was not merged: your diary could not be saved: %2.\n\nThe copy is "
+                       "left where it is; you will be asked about it again the next time the "
+                       "program starts.")
+                   .arg(name, why);
+        break;
+    case Failure::NotWhole:
+        text = QString("\"%1\" was merged into your diary, but %2, so the copy is left where it "
+                       "is.")
+                   .arg(name, why);
+        break;
+    case Failure::NotMoved:
+        text = QString("\"%1\" was merged into your diary, but it could not be moved into the "
+                       "backups folder, so it is left where it is: %2.")
+                   .arg(name, why);
+        break;
+    }
+    for (const std::string& warning : outcome.Warnings)
+        text += (text.isEmpty() ? "" : "\n\n") + QString::fromStdString(warning) + ".";
+    if (!text.isEmpty()) platform::ShowWarning(window, text, kProgramTitle);
 }
 
 } // namespace zorvan

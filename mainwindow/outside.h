@@ -15,6 +15,7 @@ class QTimer;
 
 namespace zorvan {
 
+struct CopyMergeOutcome;
 class DiaryView;
 class OpenDiary;
 class Tracking;
@@ -52,6 +53,9 @@ class OutsideChanges : public QObject {
     // Asks, one at a time, whether to merge each conflict copy not yet
     // answered in this run.
     void AskAboutConflictCopies();
+    // Tells the user what became of a copy they said Yes to, when it was
+    // not simply merged and put away.
+    void TellCopyMerge(const QString& name, const CopyMergeOutcome& outcome);
 
     OpenDiary& diary_;
     DiaryView& view_;

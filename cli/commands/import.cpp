@@ -80,6 +80,9 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
 
     DiaryForChange diary(path, "import into", "nothing was imported", request.waitMs);
     if (int status = diary.Open(request.dryRun, err)) return status;
+    if (request.dryRun) {
+        if (int status = diary.CheckDryRun(request.folderMadeOnWrite, err)) return status;
+    }
 
     // A tag is sent only where the user already keeps such time: a typing
     // error in the category would otherwise become a category of its own.
@@ -150,6 +153,7 @@ int RunImportCommand(const CommandLine& line, const CommandContext& context) {
     request.from = line.from;
     request.calculate = line.calculate;
     request.dryRun = line.dryRun;
+    request.folderMadeOnWrite = line.defaultData;
     request.anyDate = line.anyDate;
     request.map = line.map;
     request.source = line.operands[0];

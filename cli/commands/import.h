@@ -17,7 +17,10 @@ struct ImportRequest {
     std::string from;       // "timew" or "csv"
     bool calculate = false; // close the imported days before today
     bool dryRun = false;    // check and summarize, write nothing
-    bool anyDate = false;   // take dates that look like a year typed wrong
+    // The diary's folder is made by a write (the program's own diary): a
+    // dry run does not refuse it for being missing.
+    bool folderMadeOnWrite = false;
+    bool anyDate = false; // take dates that look like a year typed wrong
     // --map TAG=CATEGORY, in the order given: a tag or a CSV category sent
     // to a category the diary has.
     std::vector<std::pair<std::string, std::string>> map;

@@ -7,6 +7,9 @@
 #include "data/datafile.h"
 #include "data/textforms.h"
 
+#include <optional>
+#include <string>
+
 namespace zorvan {
 
 int RunMergeCommand(const CommandLine& line, const CommandContext& context) {
@@ -35,9 +38,20 @@ int RunMergeCommand(const CommandLine& line, const CommandContext& context) {
             << "; nothing was merged\n";
         return 1;
     }
+    // Only what a writer of the program could have written is taken: a day
+    // without a date or a record outside its day would be saved and make
+    // every later report of the diary fail.
+    if (const std::optional<std::string> unwritable = UnwritableDay(other)) {
+        err << "zorvan-cli: " << otherPath << " is damaged: " << *unwritable
+            << "; nothing was merged\n";
+        return kExitDamagedDiary;
+    }
 
     DiaryForChange diary(path, "merge into", "nothing was merged", context.settings.waitMs);
     if (int status = diary.Open(line.dryRun, err)) return status;
+    if (line.dryRun) {
+        if (int status = diary.CheckDryRun(line.defaultData, err)) return status;
+    }
     const MergeReport report = MergeDiaryInto(diary.Tables(), other);
     if (!line.dryRun && report.changed) {
         if (int status = diary.Save(err)) return status;

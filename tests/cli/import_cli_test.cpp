@@ -480,6 +480,43 @@ TEST_F(ImportCliTest, CalculateIsRefusedWhenTheImportWouldAddCategories) {
     }
 }
 
+// A dry run fails where the real import would, with the same status and
+// the same reason, instead of listing days that could not be written.
+TEST_F(ImportCliTest, ADryRunRefusesWhatTheRealImportRefuses) {
+    SaveDiary();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    WriteFile(source, R"([{"start":"20260102T080000Z","end":"20260102T093000Z","tags":["Work"]}])");
+    const std::string missing = (dir / "missing" / "base.dat").string();
+    struct Refusal {
+        const char* name;
+        std::string diary;
+        std::string message; // stderr
+    };
+    const Refusal refusals[] = {
+        {"a diary you may not write", path,
+         "zorvan-cli: cannot import into " + path +
+             ": you may not write it (its permissions are 0444); nothing was imported\n"},
+        {"a folder that is not there", missing,
+         "zorvan-cli: cannot write " + missing + ": the folder " + (dir / "missing").string() +
+             " does not exist; nothing was imported\n"},
+    };
+    const std::string before = ReadFile(path);
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const CliRun dry =
+            Cli({"import", "--data", refusal.diary, "--from", "timew", "--dry-run", source});
+        const CliRun real = Cli({"import", "--data", refusal.diary, "--from", "timew", source});
+        EXPECT_EQ(dry.status, 1) << dry.out;
+        EXPECT_EQ(real.status, 1) << real.out;
+        EXPECT_EQ(dry.out, "");
+        EXPECT_EQ(real.out, "");
+        EXPECT_EQ(dry.err, refusal.message);
+        EXPECT_EQ(real.err, refusal.message);
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(testsupport::FileExists((dir / "missing").string()));
+}
+
 TEST_F(ImportCliTest, DryRunOfImportListsWhatWouldComeIn) {
     SaveDiary();
     const std::string before = ReadFile(path);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "support/cli_run.h"
 #include "support/diary_text.h"
 #include "support/folder_test.h"
+#include "support/record_days.h"
 #include "support/tempdir.h"
 
 namespace zorvan {
@@ -68,9 +71,12 @@ const Case kCases[] = {
      "day: 2026-12-02\nday: 2026-12-04\nmerged: 2 days, 0 conflicts\n", true},
     {"the same days in another order", "| 1:a, 1:b, 2:c |", "| 1:b, 1:a |", "| 1:a, 1:b, 2:c |",
      "merged: 0 days, 0 conflicts\n", false},
-    {"a differing day is kept beside ours", "| 1:a, 2:b |", "| 1:x, 2:b, 3:c |",
-     "| 1:a, 1:x, 2:b, 3:c |",
-     "day: 2026-12-01\nday: 2026-12-03\nconflict: day 2026-12-01\nmerged: 2 days, 1 conflicts\n",
+    {"a differing day's comment is joined to ours", "| 1:a, 2:b |", "| 1:x, 2:b, 3:c |",
+     "| 1:a / x, 2:b, 3:c |", "day: 2026-12-01\nday: 2026-12-03\nmerged: 2 days, 0 conflicts\n",
+     true},
+    {"a differing day's records are joined to ours", "Work=50 | 1:a[Work] |",
+     "Work=50 | 1:a[Play], 2:b |", "Work=50 | 1:a[Work+Play], 2:b |",
+     "day: 2026-12-01\nday: 2026-12-02\nconflict: day 2026-12-01\nmerged: 2 days, 1 conflicts\n",
      true},
     {"categories and compounds", "Work=50, Play=-20 | | Body=Work",
      "Work=60, Rest=0 | | Body=Work, Mind=Rest",
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(MergeRules, MergeCliRules, testing::ValuesIn(kCases),
                          [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(MergeCliTest, AMissingDiaryBecomesTheOther) {
-    Save(other, "Work=50, Play=-20 | 1:a[Work+Play], 1:b, 5:c[Play] | Body=Work+Play");
+    Save(other, "Work=50, Play=-20 | 1:a[Work+Play], 2:b, 5:c[Play] | Body=Work+Play");
 
     const CliRun dry = Cli({"merge", "--data", path, "--dry-run", other});
     EXPECT_EQ(dry.status, 0) << dry.err;
@@ -133,7 +139,7 @@ TEST_F(MergeCliTest, AMissingDiaryBecomesTheOther) {
 
     const CliRun r = Cli({"merge", "--data", path, other});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string lines = "day: 2026-12-01\nday: 2026-12-01\nday: 2026-12-05\n"
+    const std::string lines = "day: 2026-12-01\nday: 2026-12-02\nday: 2026-12-05\n"
                               "merged: 3 days, 0 conflicts\n";
     EXPECT_EQ(dry.out, lines + "dry run: nothing was written to " + path + "\n");
     EXPECT_EQ(r.out, lines + "saved: " + path + "\n");
@@ -248,15 +254,199 @@ TEST_F(MergeCliTest, TheProgramMergesAndExitsAsTheCommandDoes) {
     Save(other, "Work=50 | 1:x, 2:b |");
     const CliRun r = testsupport::Process("", {"merge", "--data", path, other}, "/dev/null", dir);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "day: 2026-12-01\nday: 2026-12-02\nconflict: day 2026-12-01\n"
-                     "merged: 2 days, 1 conflicts\nsaved: " +
+    EXPECT_EQ(r.out, "day: 2026-12-01\nday: 2026-12-02\nmerged: 2 days, 0 conflicts\nsaved: " +
                          path + "\n");
-    EXPECT_EQ(Text(path), NormalText("Work=50 | 1:a, 1:x, 2:b |"));
+    EXPECT_EQ(Text(path), NormalText("Work=50 | 1:a / x, 2:b |"));
 
     WriteFile(other, "not a diary at all, a few bytes of text");
     const CliRun damaged =
         testsupport::Process("", {"merge", "--data", path, other}, "/dev/null", dir);
     EXPECT_EQ(damaged.status, kExitDamagedDiary) << damaged.err;
+}
+
+// Two versions of one day, as the command merges them: a record never comes
+// to be in a date twice.
+struct RecordCase {
+    const char* name;
+    const char* diary; // days with records (support/record_days.h)
+    const char* other;
+    const char* result;
+    const char* lines; // what it prints before its last line
+};
+
+const RecordCase kRecordCases[] = {
+    {"a day the other holds twice", "1: Work 08:00-09:00",
+     "1: Work 08:00-09:00 ; 1: Work 08:00-09:00", "1: Work 08:00-09:00",
+     "merged: 0 days, 0 conflicts\n"},
+    {"an older copy's open day beside the closed one", "1*: Work 08:00-09:00, Play 09:00-10:00",
+     "1: Work 08:00-09:00, Play 09:00-10:00", "1*: Work 08:00-09:00, Play 09:00-10:00",
+     "merged: 0 days, 0 conflicts\n"},
+    {"the copy's closed day beside the open one", "1: Work 08:00-09:00, Play 09:00-10:00",
+     "1*: Work 08:00-09:00, Play 09:00-10:00", "1*: Work 08:00-09:00, Play 09:00-10:00",
+     "day: 2026-12-01\nmerged: 1 days, 0 conflicts\n"},
+    {"records of both, one of them edited", "1*: Work 08:00-09:00, Play 09:00-10:00",
+     "1: Work 08:00-09:00, Play 08:30-09:30",
+     "1: Work 08:00-09:00, Play 08:30-09:30, Play 09:00-10:00",
+     "day: 2026-12-01\nconflict: day 2026-12-01\nmerged: 1 days, 1 conflicts\n"},
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MergeCliRecords : public MergeCliTest, public testing::WithParamInterface<RecordCase> {
+  protected:
+    static void SaveDays(const std::string& file, const std::string& days) {
+        Diary diary;
+        FillDiary(diary, "Work=50, Play=-20 | |");
+        testsupport::AddRecordDays(diary, days);
+        ASSERT_TRUE(WriteFileAtomically(file, SaveTablesToBytes(diary)).Ok);
+    }
+    static std::string Days(const std::string& file) {
+        Diary diary;
+        EXPECT_EQ(LoadTables(file, diary).Status, LoadStatus::Complete) << file;
+        return testsupport::RecordDaysText(diary);
+    }
+};
+
+TEST_P(MergeCliRecords, KeepsEachRecordOnce) {
+    const RecordCase& c = GetParam();
+    SaveDays(path, c.diary);
+    SaveDays(other, c.other);
+    const std::string before = ReadFile(path);
+    const bool changed =
+        testsupport::NormalRecordDays(c.result) != testsupport::NormalRecordDays(c.diary);
+
+    const CliRun r = Cli({"merge", "--data", path, other});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.lines + ((changed ? "saved: " : "unchanged: ") + path + "\n"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Days(path), testsupport::NormalRecordDays(c.result));
+    if (!changed) {
+        EXPECT_EQ(ReadFile(path), before);
+    }
+
+    const CliRun again = Cli({"merge", "--data", path, other});
+    EXPECT_EQ(again.out, "merged: 0 days, 0 conflicts\nunchanged: " + path + "\n");
+    // The merged diary reads back whole, without a warning.
+    const CliRun dump = Cli({"dump", "--data", path});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeRules, MergeCliRecords, testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
+
+// An OTHER holding what no writer of the program makes is damaged: nothing
+// of it is taken, and the first such day is named.
+struct Unwritable {
+    const char* name;
+    double date;
+    int32_t start, stop;
+    const char* category;
+    const char* reason; // empty: taken
+};
+
+const Unwritable kUnwritable[] = {
+    {"dated NaN", std::numeric_limits<double>::quiet_NaN(), 60, 120, "Work",
+     "day 2 of the diary has no calendar date (it is dated NaN)"},
+    {"dated 1e300", 1e300, 60, 120, "Work",
+     "day 2 of the diary has no calendar date (it is dated 1e+300)"},
+    {"dated before the year 1", -700000, 60, 120, "Work",
+     "day 2 of the diary has no calendar date (it is dated -7e+05)"},
+    {"a start of -500", testsupport::December(3), -500, 120, "Sleep",
+     "day 2026-12-03, record 1: its start -500 lies outside 00:00-23:59"},
+    {"an end of 99999", testsupport::December(3), 60, 99999, "Sleep",
+     "day 2026-12-03, record 1: its end 99999 lies outside 00:00-23:59"},
+    {"an empty category", testsupport::December(3), 60, 120, "",
+     "day 2026-12-03, record 1: it has no category"},
+    {"a category the table lacks", testsupport::December(3), 60, 120, "Gone", ""},
+};
+
+void PrintTo(const Unwritable& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MergeCliUnwritable : public MergeCliTest, public testing::WithParamInterface<Unwritable> {};
+
+TEST_P(MergeCliUnwritable, RefusesWhatNoWriterMakes) {
+    const Unwritable& c = GetParam();
+    Save(path, "Work=50 | 1:a[Work] |");
+    Diary copy;
+    FillDiary(copy, "Work=50 | 2:b[Work] |");
+    auto* day = copy.days.At<TTimeArray>(copy.days.Add());
+    day->Date = c.date;
+    auto* record = day->At<TRecord>(day->Add());
+    record->Name = c.category;
+    record->Start = c.start;
+    record->Stop = c.stop;
+    // A later damaged day is not the one named.
+    copy.days.At<TTimeArray>(copy.days.Add())->Date = std::numeric_limits<double>::infinity();
+    if (*c.reason == '\0') copy.days.Delete(copy.days.Count() - 1);
+    ASSERT_TRUE(WriteFileAtomically(other, SaveTablesToBytes(copy)).Ok);
+    const std::string before = ReadFile(path);
+
+    for (bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "merge");
+        std::vector<std::string> args = {"merge", "--data", path, other};
+        if (dryRun) args.insert(args.begin() + 1, "--dry-run");
+        const CliRun r = Cli(args);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, kExitDamagedDiary);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "zorvan-cli: " + other + " is damaged: " + c.reason + "; nothing was merged\n");
+        EXPECT_EQ(ReadFile(path), before);
+    }
+    if (*c.reason != '\0') {
+        // Nothing beside the diary was made either: no copy, no lock.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "base.dat" || name == "other.dat") << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeRules, MergeCliUnwritable, testing::ValuesIn(kUnwritable),
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
+
+// A dry run fails where the real run would, with the same status and the
+// same reason.
+TEST_F(MergeCliTest, ADryRunRefusesWhatTheRealRunRefuses) {
+    Save(other, "Work=50 | 2:b |");
+    Save(path, "Work=50 | 1:a |");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string missing = (dir / "missing" / "base.dat").string();
+    struct Refusal {
+        const char* name;
+        std::string diary;
+        std::string message; // how stderr starts
+    };
+    const Refusal refusals[] = {
+        {"a diary you may not write", path,
+         "zorvan-cli: cannot merge into " + path +
+             ": you may not write it (its permissions are 0444); nothing was merged\n"},
+        {"a folder that is not there", missing,
+         "zorvan-cli: cannot write " + missing + ": the folder " + (dir / "missing").string() +
+             " does not exist; nothing was merged\n"},
+    };
+    const std::string before = ReadFile(path);
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const CliRun dry = Cli({"merge", "--dry-run", "--data", refusal.diary, other});
+        const CliRun real = Cli({"merge", "--data", refusal.diary, other});
+        EXPECT_EQ(dry.status, 1) << dry.out;
+        EXPECT_EQ(real.status, 1) << real.out;
+        EXPECT_EQ(dry.out, "");
+        EXPECT_EQ(real.out, "");
+        EXPECT_EQ(dry.err, refusal.message);
+        EXPECT_EQ(real.err, refusal.message);
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(testsupport::FileExists((dir / "missing").string()));
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/backups.h"
+#include "data/textforms.h"
 #include "support/tempdir.h"
 
 namespace zorvan {
@@ -261,25 +263,129 @@ TEST_F(ConflictCopiesTest, AFolderThatCannotBeWrittenFailsAndKeepsTheCopy) {
     EXPECT_EQ(Names(Backups()), std::set<std::string>{});
 }
 
-TEST_F(ConflictCopiesTest, ABackupFolderOnAnotherFileSystemGetsAWholeCopy) {
-    // A backups folder that links to another file system cannot take a
-    // rename; the copy is copied there whole and only then removed.
-    std::string pattern = "/dev/shm/zorvan-XXXXXX";
-    struct stat shm, here;
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.c_str(), &here) != 0 ||
-        shm.st_dev == here.st_dev || !::mkdtemp(pattern.data()))
-        GTEST_SKIP() << "no second file system in /dev/shm";
-    ASSERT_EQ(::symlink(pattern.c_str(), Backups().c_str()), 0);
-    const std::string name = "base (conflicted copy 2026-12-01 101010).dat";
-    WriteFile(pattern + "/" + name, "taken");
-    WriteFile(temp_.File(name), "copy");
-    const MoveResult r = MoveIntoBackups(data_, temp_.File(name));
-    EXPECT_TRUE(r.Ok) << r.Message;
-    EXPECT_EQ(r.Path, Backups() + "/base (conflicted copy 2026-12-01 101010)-2.dat");
-    EXPECT_EQ(ReadFile(pattern + "/base (conflicted copy 2026-12-01 101010)-2.dat"), "copy");
-    EXPECT_EQ(ReadFile(pattern + "/" + name), "taken");
-    EXPECT_FALSE(FileExists(temp_.File(name)));
-    fs::remove_all(pattern);
+// The copies go where the daily copies may go, and nowhere else: a backups
+// folder reached through a link, another user's, or one that others may write
+// into is not used, and the copy stays where it was.
+TEST_F(ConflictCopiesTest, ABackupsFolderThatIsNotTheUsersOwnIsNotUsed) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& backups, const std::string& elsewhere)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a folder anyone may write",
+         [](const std::string& backups, const std::string& elsewhere) {
+             ASSERT_TRUE(fs::create_directory(elsewhere));
+             ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), backups.c_str()), 0);
+         },
+         "it is a symbolic link"},
+        {"a link to a folder of the user's own",
+         [](const std::string& backups, const std::string& elsewhere) {
+             ASSERT_TRUE(fs::create_directory(elsewhere));
+             ASSERT_EQ(::chmod(elsewhere.c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), backups.c_str()), 0);
+         },
+         "it is a symbolic link"},
+        {"a folder anyone may write",
+         [](const std::string& backups, const std::string&) {
+             ASSERT_TRUE(fs::create_directory(backups));
+             ASSERT_EQ(::chmod(backups.c_str(), 0777), 0);
+         },
+         "others may write into it"},
+        {"a folder the group may write",
+         [](const std::string& backups, const std::string&) {
+             ASSERT_TRUE(fs::create_directory(backups));
+             ASSERT_EQ(::chmod(backups.c_str(), 0770), 0);
+         },
+         "others may write into it"},
+    };
+    const std::string copy = temp_.File("base.sync-conflict-20261201-101010-ABCDEF7.dat");
+    const std::string elsewhere = temp_.File("elsewhere");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Backups());
+        fs::remove_all(elsewhere);
+        c.make(Backups(), elsewhere);
+        WriteFile(copy, "copy");
+        struct stat before {};
+        ASSERT_EQ(::lstat(copy.c_str(), &before), 0);
+        const MoveResult r = MoveIntoBackups(data_, copy);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Path, "");
+        EXPECT_EQ(r.Message, "The conflict copy " + copy + " was not moved into " + Backups() +
+                                 ": the folder is not used, because " + c.reason +
+                                 " (it must be the user's own, and nobody else may write into "
+                                 "it)");
+        struct stat after {};
+        ASSERT_EQ(::lstat(copy.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(ReadFile(copy), "copy");
+        EXPECT_EQ(Names(Backups()), std::set<std::string>{});
+        // The daily copies keep the same rule.
+        EXPECT_NE(UnsafeBackupFolder(Backups()).find(c.reason), std::string::npos);
+        EXPECT_FALSE(KeepDailyBackup(data_, 2026, 12, 1).Ok);
+    }
+    // Another user's folder, where the test may make one.
+    if (::geteuid() == 0) {
+        fs::remove_all(Backups());
+        ASSERT_TRUE(fs::create_directory(Backups()));
+        ASSERT_EQ(::chmod(Backups().c_str(), 0700), 0);
+        ASSERT_EQ(::chown(Backups().c_str(), 65534, 65534), 0);
+        const MoveResult r = MoveIntoBackups(data_, copy);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_NE(r.Message.find("it belongs to another user (uid 65534)"), std::string::npos)
+            << r.Message;
+        EXPECT_EQ(ReadFile(copy), "copy");
+    }
+}
+
+// A copy is put away only once the diary holds each of its records: its
+// category, start, end and comment, on a day of its date.
+TEST(RecordMissingFrom, NamesTheFirstRecordOfTheCopyTheDiaryLacks) {
+    struct Rec {
+        int day;
+        const char* category;
+        int32_t start, stop;
+        const char* comment;
+    };
+    auto make = [](const std::vector<std::vector<Rec>>& days, Diary& diary) {
+        for (const auto& records : days) {
+            auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+            day->Date = records.empty() ? 0 : DateToSerial(2026, 12, records[0].day);
+            for (const Rec& r : records) {
+                auto* record = day->At<TRecord>(day->Add());
+                record->Name = r.category;
+                record->Start = r.start;
+                record->Stop = r.stop;
+                record->Comment = r.comment;
+            }
+        }
+    };
+    const Rec work{15, "Work", 540, 600, "x"};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Rec>> diary;
+        std::string missing;
+    };
+    const Case cases[] = {
+        {"the same record on its date", {{work}}, ""},
+        {"in the second day of its date", {{{15, "Sport", 0, 60, ""}}, {work}}, ""},
+        {"beside others in a closed version", {{{15, "Sport", 0, 60, ""}, work}}, ""},
+        {"on another date", {{{16, "Work", 540, 600, "x"}}}, "day 2026-12-15, Work 09:00-10:00"},
+        {"another end", {{{15, "Work", 540, 601, "x"}}}, "day 2026-12-15, Work 09:00-10:00"},
+        {"another comment", {{{15, "Work", 540, 600, "y"}}}, "day 2026-12-15, Work 09:00-10:00"},
+        {"another category", {{{15, "Play", 540, 600, "x"}}}, "day 2026-12-15, Work 09:00-10:00"},
+        {"no days", {}, "day 2026-12-15, Work 09:00-10:00"},
+    };
+    Diary copy, none;
+    make({{work}}, copy);
+    for (const Case& c : cases) {
+        Diary diary;
+        make(c.diary, diary);
+        EXPECT_EQ(RecordMissingFrom(copy, diary), c.missing) << c.what;
+    }
+    EXPECT_EQ(RecordMissingFrom(none, none), "");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "data/background_save.h"
 #include "data/datafile.h"
+#include "data/lock.h"
 #include "data/textforms.h"
 #include "diary/opendiary.h"
 #include "support/tempdir.h"
@@ -186,21 +187,78 @@ TEST_F(OpenDiaryTest, UnsavedChangesHoldTheReloadAndTheSaveMergesInstead) {
     EXPECT_EQ(Comments(d.Days()), (std::vector<std::string>{"a", "there", "here"}));
 }
 
-TEST_F(OpenDiaryTest, AConflictCopyIsMergedAndThenSaved) {
+// The copy goes into the diary as it is on disk now, together with what was
+// changed here and not saved yet: one write, and the tables follow it.
+TEST_F(OpenDiaryTest, AConflictCopyIsMergedIntoTheFileAsItIsNowAndThenPutAway) {
     OpenDiary& d = Open();
     const std::string copy = dir_.File("base.sync-conflict-20261215-101010-ABCDEF7.dat");
     WriteFile(copy, DiaryBytes({"a", "copy"}));
-    std::string error;
-    ASSERT_TRUE(d.MergeCopy(copy, &error)) << error;
-    EXPECT_EQ(Comments(d.Days()), (std::vector<std::string>{"a", "copy"}));
+    AddDay("here");
+    ReplaceByRename(path_, DiaryBytes({"a", "x", "there"}));
+    const CopyMergeOutcome merged = d.MergeCopy(copy);
+    ASSERT_EQ(merged.failure, CopyMergeOutcome::Failure::None) << merged.Why;
+    EXPECT_TRUE(merged.Merged());
+    const std::vector<std::string> all = {"a", "x", "copy", "there", "here"};
+    EXPECT_EQ(OnDisk(path_), all);
+    EXPECT_EQ(Comments(d.Days()), all);
+    EXPECT_FALSE(d.Unsaved());
+    EXPECT_TRUE(d.CanFollowDisk());
     EXPECT_EQ(reloaded_.size(), 1u);
-    EXPECT_TRUE(d.Unsaved());
+    EXPECT_EQ(merged.MovedTo, dir_.File("backups/base.sync-conflict-20261215-101010-ABCDEF7.dat"));
+    EXPECT_EQ(ReadFile(merged.MovedTo), DiaryBytes({"a", "copy"}));
+    EXPECT_FALSE(testsupport::FileExists(copy));
+    // The save asked for before is done: nothing more is written.
+    const std::string bytes = ReadFile(path_);
+    d.SaveDue();
     d.SaveNow();
-    EXPECT_EQ(OnDisk(path_), (std::vector<std::string>{"a", "copy"}));
+    EXPECT_EQ(ReadFile(path_), bytes);
+}
 
-    WriteFile(copy, "damaged");
-    EXPECT_FALSE(d.MergeCopy(copy, &error));
-    EXPECT_FALSE(error.empty());
+TEST_F(OpenDiaryTest, AConflictCopyThatCannotBeMergedStaysAndNothingChanges) {
+    using Failure = CopyMergeOutcome::Failure;
+    OpenDiary& d = Open();
+    const std::string copy = dir_.File("base (conflicted copy 2026-12-15 101010).dat");
+    const std::string other = dir_.File("other.dat");
+    struct Case {
+        const char* what;
+        std::string copyBytes;
+        bool locked; // another writer holds the diary's write lock
+        Failure failure;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a damaged copy", "damaged", false, Failure::NotRead, ""},
+        {"a diary that cannot be written now", DiaryBytes({"a", "copy"}), true, Failure::NotSaved,
+         "is being written by "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(copy, c.copyBytes);
+        AddDay("here");
+        DiaryLock lock(DiaryLock::Role::Write);
+        if (c.locked) {
+            ASSERT_TRUE(lock.TryLock(path_));
+        }
+        d.Store().WriteLockWaitMs = 50;
+        const std::vector<std::string> before = Comments(d.Days());
+        const std::string file = ReadFile(path_);
+        const CopyMergeOutcome merged = d.MergeCopy(copy);
+        EXPECT_EQ(merged.failure, c.failure);
+        EXPECT_FALSE(merged.Merged());
+        EXPECT_FALSE(merged.Why.empty());
+        EXPECT_NE(merged.Why.find(c.why), std::string::npos) << merged.Why;
+        EXPECT_EQ(ReadFile(copy), c.copyBytes);
+        EXPECT_EQ(ReadFile(path_), file);
+        EXPECT_EQ(Comments(d.Days()), before);
+        // The change made here is still to be saved, and its save is due.
+        EXPECT_TRUE(d.Unsaved());
+        EXPECT_TRUE(d.Saving());
+        lock.Unlock();
+        d.SaveNow();
+        EXPECT_EQ(OnDisk(path_), before);
+    }
+    EXPECT_FALSE(
+        testsupport::FileExists(dir_.File("backups/base (conflicted copy 2026-12-15 101010).dat")));
 }
 
 // Writing on the owner's thread lets the owner's events run (a window shows
@@ -213,8 +271,7 @@ class ReloadWhileWriting : public ProgressSink {
     void Begin(int32_t) override {
         ReplaceByRename(path_, DiaryBytes({"a", "b", "c"}));
         reloaded = diary_.Reload();
-        std::string error;
-        merged = diary_.MergeCopy(copy_, &error);
+        merged = diary_.MergeCopy(copy_).Merged();
         saving = diary_.Saving();
     }
     void Step(int32_t) override {}

@@ -13,14 +13,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/datafile.h"
+#include "data/lock.h"
 #include "data/textforms.h"
 #include "dialogs/day.h"
 #include "dialogs/editday.h"
@@ -67,6 +70,27 @@ std::string DiaryBytes(const std::vector<DayPlan>& days) {
         record->Stop = 600;
     }
     return zorvan::SaveTablesToBytes(diary);
+}
+
+// Every record of a diary as "YYYY-MM-DD CATEGORY START-STOP COMMENT".
+std::set<std::string> Records(const std::string& bytes) {
+    zorvan::Diary diary;
+    zorvan::LoadTablesFromBytes(bytes.data(), bytes.size(), diary);
+    std::set<std::string> records;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        const auto* day = diary.days.At<zorvan::TTimeArray>(i);
+        for (int32_t j = 0; j < day->Count(); ++j) {
+            const auto* r = day->At<zorvan::TRecord>(j);
+            records.insert(zorvan::IsoDate(day->Date) + " " + r->Name + " " +
+                           std::to_string(r->Start) + "-" + std::to_string(r->Stop) + " " +
+                           r->Comment);
+        }
+    }
+    return records;
+}
+
+bool HoldsAll(const std::set<std::string>& all, const std::set<std::string>& part) {
+    return std::includes(all.begin(), all.end(), part.begin(), part.end());
 }
 
 ino_t Inode(const QString& path) {
@@ -402,6 +426,149 @@ TEST_F(OutsideTest, ConflictCopiesOfEverySyncToolAreOfferedMergedAndPutAway) {
     Open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 4; }, 3000));
     EXPECT_EQ(user_.Shown[3].text, "Merge \"" + nextcloud + "\" into your diary?");
+}
+
+// Syncthing's usual conflict: the version here becomes the conflict copy, and
+// the other machine's takes the diary's place, as the user is asked about the
+// copy. Yes merges the copy into the diary as it is on disk then (with what
+// the window changed meanwhile), saves once, and only then puts the copy away.
+TEST_F(OutsideTest, AConflictCopyIsMergedIntoTheDiaryAsItIsWhenTheUserAnswers) {
+    struct Case {
+        const char* what;
+        bool replaced;  // the other machine's version replaces the diary
+        bool typedHere; // the window changes its tables while asking
+        std::vector<std::string> days;
+    };
+    const Case cases[] = {
+        {"replaced while asked", true, false, {"a", "here", "there"}},
+        {"replaced and changed here while asked", true, true, {"a", "here", "there", "typed"}},
+        {"changed here while asked", false, true, {"a", "here", "typed"}},
+    };
+    const std::string here = DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "here"}});
+    const std::string there = DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 16, "there"}});
+    const QString name = "base.sync-conflict-20261216-101010-ABCDEF7.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_.reset();
+        QDir(dir_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir_.path()));
+        WriteBytes(data_, here);
+        WriteBytes(dir_.path() + "/" + name, here);
+        std::set<std::string> want = Records(here);
+        if (c.replaced) want.merge(Records(there));
+        if (c.typedHere) want.insert("2026-12-17 Work 600-660 typed");
+
+        user_.Shown.clear();
+        user_.Answers = {Answer::Yes};
+        bool copyInPlaceWhenAnswered = false;
+        user_.WhileShown = [&](const platform::Message& m) {
+            if (!m.text.startsWith("Merge ")) return;
+            if (c.replaced) ReplaceByRename(there);
+            if (c.typedHere) {
+                zorvan::DiaryEditor& edit = window_->Document->Editor();
+                const int32_t day = edit.AddDay(zorvan::DateToSerial(2026, 12, 17), "typed");
+                zorvan::TRecord record;
+                record.Name = "Work";
+                record.Start = 600;
+                record.Stop = 660;
+                record.Comment = "typed";
+                edit.AddRecord(day, record);
+            }
+            copyInPlaceWhenAnswered = QFile::exists(dir_.path() + "/" + name);
+        };
+        Open();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QFile::exists(dir_.path() + "/backups/" + name); }, 3000))
+            << (user_.Shown.size() > 1 ? user_.Shown[1].text.toStdString() : "");
+        user_.WhileShown = nullptr;
+        EXPECT_TRUE(copyInPlaceWhenAnswered);
+        EXPECT_FALSE(QFile::exists(dir_.path() + "/" + name));
+        // Put away only once the diary holds all of it: every record of
+        // the copy, of the file it was merged into, and of the window.
+        const std::set<std::string> saved = Records(ReadBytes(data_));
+        EXPECT_TRUE(HoldsAll(saved, want));
+        EXPECT_EQ(OnDisk(), c.days);
+        std::vector<std::string> tables;
+        for (int32_t i = 0; i < window_->Document->Days().Count(); ++i)
+            tables.push_back(window_->Document->Days().At<zorvan::TTimeArray>(i)->Name);
+        EXPECT_EQ(tables, c.days);
+        // What came from the file is shown (the test's own change went
+        // into the tables without the window's lists).
+        if (c.replaced) {
+            EXPECT_TRUE(Shows(c.days));
+        }
+        ASSERT_EQ(user_.Shown.size(), 1u) << user_.Shown.back().text.toStdString();
+        EXPECT_EQ(user_.Shown[0].text, "Merge \"" + name + "\" into your diary?");
+        // Nothing is left unsaved, and the window's close writes nothing new.
+        EXPECT_TRUE(window_->close());
+        EXPECT_EQ(Records(ReadBytes(data_)), saved);
+    }
+}
+
+// A merge that could not be saved leaves the copy where it was, and says so.
+TEST_F(OutsideTest, AConflictCopyWhoseMergeCannotBeSavedStaysWhereItWas) {
+    const std::string here = DiaryBytes({{2026, 12, 14, "a"}});
+    const std::string copy = DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "copy"}});
+    const QString name = "base.sync-conflict-20261216-101010-ABCDEF7.dat";
+    WriteBytes(data_, here);
+    WriteBytes(dir_.path() + "/" + name, copy);
+    // Another writer holds the diary's write lock while the user answers.
+    zorvan::DiaryLock other(zorvan::DiaryLock::Role::Write);
+    user_.Answers = {Answer::Yes};
+    user_.WhileShown = [&](const platform::Message& m) {
+        if (!m.text.startsWith("Merge ")) return;
+        ASSERT_TRUE(other.TryLock(data_.toStdString()));
+        window_->Document->Store().WriteLockWaitMs = 50;
+    };
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 2; }, 3000));
+    user_.WhileShown = nullptr;
+    const QString told = user_.Shown[1].text;
+    EXPECT_TRUE(told.startsWith("\"" + name +
+                                "\" was not merged: your diary could not be "
+                                "saved: "))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("is being written by ")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("The copy is left where it is; you will be asked about it again "
+                              "the next time the program starts."))
+        << told.toStdString();
+    EXPECT_EQ(user_.Shown[1].icon, platform::Icon::Warning);
+    EXPECT_EQ(ReadBytes(dir_.path() + "/" + name), copy);
+    EXPECT_FALSE(QFile::exists(dir_.path() + "/backups/" + name));
+    EXPECT_EQ(ReadBytes(data_), here);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"a"});
+    other.Unlock();
+    EXPECT_TRUE(window_->close());
+    EXPECT_EQ(ReadBytes(data_), here);
+}
+
+// The copies go only into a backups folder that is the user's own, as the
+// daily copies do; else the copy stays where it is and the message says why.
+TEST_F(OutsideTest, AConflictCopyIsNotMovedThroughABackupsLinkToAFolderAnyoneMayWrite) {
+    const QString open = dir_.path() + "/open";
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_EQ(::chmod(open.toLocal8Bit().constData(), 0777), 0);
+    ASSERT_EQ(::symlink(open.toLocal8Bit().constData(),
+                        (dir_.path() + "/backups").toLocal8Bit().constData()),
+              0);
+    const std::string copy = DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "copy"}});
+    const QString name = "base.sync-conflict-20261216-101010-ABCDEF7.dat";
+    WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
+    WriteBytes(dir_.path() + "/" + name, copy);
+    user_.Answers = {Answer::Yes};
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 2; }, 3000));
+    const QString told = user_.Shown[1].text;
+    EXPECT_TRUE(told.startsWith("\"" + name +
+                                "\" was merged into your diary, but it could not "
+                                "be moved into the backups folder, so it is left where it is: "))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("is not used, because it is a symbolic link")) << told.toStdString();
+    EXPECT_EQ(ReadBytes(dir_.path() + "/" + name), copy);
+    EXPECT_EQ(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+              QStringList{});
+    EXPECT_TRUE(HoldsAll(Records(ReadBytes(data_)), Records(copy)));
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"a", "copy"}));
 }
 
 // The close writes the diary while its progress window lets events run; a
