@@ -7,6 +7,7 @@
 #include "data/background_save.h"
 #include "data/conflictcopies.h"
 #include "data/datafile.h"
+#include "data/merge.h"
 
 namespace zorvan {
 
@@ -146,6 +147,10 @@ CopyMergeOutcome OpenDiary::MergeCopy(const std::string& path) {
     if (read.Status != LoadStatus::Complete)
         return fail(Failure::NotRead,
                     read.Message.empty() ? std::string("there is no such file") : read.Message);
+    // A day without a date or a record outside the day would be taken in
+    // for good and spoil every report after: such a copy is no diary of ours.
+    if (const std::optional<std::string> why = UnwritableDay(copy))
+        return fail(Failure::Damaged, *why);
 
     // The save on its way comes first; this write holds what it held and
     // what changed since.

@@ -37,6 +37,7 @@ struct CopyMergeOutcome {
     enum class Failure {
         None,
         NotRead,  // the copy could not be read whole: nothing merged
+        Damaged,  // the copy holds what no writer makes: nothing merged
         Busy,     // the diary is being written here: nothing merged
         NotSaved, // the merge could not be saved: nothing merged
         NotWhole, // saved, but a record of the copy is not in the file
