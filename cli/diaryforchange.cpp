@@ -52,7 +52,7 @@ int DiaryForChange::Open(bool dryRun, std::ostream& err) {
 }
 
 int DiaryForChange::Save(std::ostream& err) {
-    SaveOutcome saved = store_->Save(diary_);
+    SaveOutcome saved = lockHeld_ ? store_->SaveLocked(diary_) : store_->Save(diary_);
     for (const std::string& warning : saved.Warnings)
         err << "zorvan-cli: warning: " << warning << "\n";
     if (!saved.Ok) {

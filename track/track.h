@@ -21,15 +21,7 @@ namespace zorvan {
 
 // ---- placing records ----
 
-// A record to put into the day table: its date and its times of day (a stop
-// before the start runs over midnight; 0 ends at midnight).
-struct DatedRecord {
-    double date = 0;
-    int32_t start = 0;
-    int32_t stop = 0;
-    std::string category;
-    std::string comment;
-};
+// DatedRecord (track/running.h): a record to put into the day table.
 
 // The index of the open day of date in the table (the last one when there
 // are several), or -1.
