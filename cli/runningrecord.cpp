@@ -73,8 +73,7 @@ std::optional<RunningRecord> BookedAs(const RunningRecord& record, const TArray&
         booked.category = category.Name;
         return booked;
     }
-    for (int32_t i = 0; i < categories.Count(); ++i)
-        if (categories.Get(i)->Name == record.category) return booked;
+    if (HasCategory(categories, record.category)) return booked;
     // A record of a category the table lacks would count nowhere: the file
     // came from another machine, or the category was renamed meanwhile.
     err << "zorvan-cli: the running record's category \"" << EscapedText(record.category)

@@ -48,6 +48,11 @@ std::vector<DatedRecord> SplitAtMidnight(double date, int32_t start, int32_t end
 // from its local date and time.
 std::optional<std::time_t> StartMoment(const RunningRecord& record);
 
+// Whether the category table has a category of exactly that name: a running
+// record of another one (a file from another machine, a category renamed
+// meanwhile) is not booked as it is.
+bool HasCategory(const TArray& categories, const std::string& name);
+
 // A running record started at `moment`.
 RunningRecord StartRecord(std::time_t moment, const std::string& category,
                           const std::string& comment);
