@@ -83,12 +83,20 @@ std::optional<RunningRecord> BookedAs(const RunningRecord& record, const TArray&
     return std::nullopt;
 }
 
-std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at,
+std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at, std::time_t now,
                                  const std::string& nothing, std::ostream& err) {
     Stopped stopped = StopRecord(record, at);
     if (stopped.Ok) return stopped;
-    err << "zorvan-cli: cannot stop " << EscapedText(record.category) << ": " << stopped.Message
-        << "; when its start is wrong, " << kCancelHint << "; " << nothing << "\n";
+    err << "zorvan-cli: cannot stop " << EscapedText(record.category) << ": " << stopped.Message;
+    // A wrong --at is the user's to mend; a start that nothing can stop
+    // (a clock that was wrong, a file from another machine) is not.
+    const std::optional<std::time_t> start = StartMoment(record);
+    if (!start || *start / 60 > now / 60)
+        err << "; its start " << IsoDate(record.date) << " " << ClockText(record.start)
+            << " is later than now, " << kCancelHint;
+    else if (!StopRecord(record, now).Ok)
+        err << "; " << kCancelHint;
+    err << "; " << nothing << "\n";
     return std::nullopt;
 }
 

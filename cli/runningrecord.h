@@ -38,9 +38,10 @@ std::optional<RunningRecord> BookedAs(const RunningRecord& record, const TArray&
                                       const std::optional<std::string>& as,
                                       const std::string& nothing, std::ostream& err);
 
-// The running record stopped at `at`, or nothing with the reason and the
-// way out on err (exit status 3).
-std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at,
+// The running record stopped at `at`, or nothing with the reason on err
+// (exit status 3); a start that no stop can follow (one later than now, or
+// more than kMaxRunningDates dates ago) is named with the way out.
+std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at, std::time_t now,
                                  const std::string& nothing, std::ostream& err);
 
 // The moment of --at today, or now; nullopt for a time that is none (told on

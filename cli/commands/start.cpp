@@ -55,7 +55,7 @@ int RunStartCommand(const CommandLine& line, const CommandContext& context) {
     if (running) {
         booked = BookedAs(*running, tables.categories, std::nullopt, nothing, err);
         if (!booked) return 3;
-        stopped = StoppedAt(*booked, *at, nothing, err);
+        stopped = StoppedAt(*booked, *at, now, nothing, err);
         if (!stopped) return 3;
         DiaryEditor editor(tables);
         PlaceRecords(tables.days, editor, stopped->Records);

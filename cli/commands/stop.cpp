@@ -30,7 +30,7 @@ int RunStopCommand(const CommandLine& line, const CommandContext& context) {
     const std::optional<RunningRecord> booked =
         BookedAs(*running, tables.categories, line.as, nothing, err);
     if (!booked) return 3;
-    const std::optional<Stopped> stopped = StoppedAt(*booked, *at, nothing, err);
+    const std::optional<Stopped> stopped = StoppedAt(*booked, *at, context.settings.now(), nothing, err);
     if (!stopped) return 3;
     DiaryEditor editor(tables);
     PlaceRecords(tables.days, editor, stopped->Records);
