@@ -228,7 +228,12 @@ bool Tracking::Change(
         minute_->stop();
     }
     view_.ShowRunning();
-    ShowPlaced(outcome.Into);
+    if (outcome.Into.empty()) {
+        UpdateActions();
+        emit Changed();
+    } else {
+        ShowPlaced(outcome.Into);
+    }
     return outcome.Ok;
 }
 
