@@ -29,6 +29,9 @@ struct RaceCase {
     const char* name;
     const char* command; // "start" or "stop"
     int processes;
+    // Processes started by one shell do not always meet: the race is run
+    // again from the start, so that they meet at least once.
+    int rounds;
 };
 
 class TrackRace : public testsupport::FolderTest, public testing::WithParamInterface<RaceCase> {};
@@ -47,8 +50,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST_P(TrackRace, EveryRecordIsBookedOnceOrRunsOn) {
-    const RaceCase& c = GetParam();
+void RunRace(const RaceCase& c, const std::string& path, const std::filesystem::path& dir) {
     std::vector<std::pair<std::string, int32_t>> categories = {{"Work", 10}};
     for (int i = 1; i <= c.processes; ++i)
         categories.push_back({Category(i), 10});
@@ -57,7 +59,7 @@ TEST_P(TrackRace, EveryRecordIsBookedOnceOrRunsOn) {
     // whichever process makes it.
     const std::time_t now = std::time(nullptr);
     const LocalMoment local = LocalMomentOf(now);
-    if (local.minute < 3) GTEST_SKIP() << "too close to midnight for a record of today";
+    if (local.minute < 3) return; // too close to midnight for a record of today
     const std::time_t start = now - std::min<int32_t>(30, local.minute - 1) * 60;
     std::string error;
     ASSERT_TRUE(WriteRunning(path, StartRecord(start, "Work", "first"), 1000, &error)) << error;
@@ -119,10 +121,17 @@ TEST_P(TrackRace, EveryRecordIsBookedOnceOrRunsOn) {
     }
 }
 
+TEST_P(TrackRace, EveryRecordIsBookedOnceOrRunsOn) {
+    for (int round = 1; round <= GetParam().rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        RunRace(GetParam(), path, dir);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TrackRace,
-                         testing::Values(RaceCase{"TwoStarts", "start", 2},
-                                         RaceCase{"EightStarts", "start", 8},
-                                         RaceCase{"TwoStops", "stop", 2}),
+                         testing::Values(RaceCase{"TwoStarts", "start", 2, 12},
+                                         RaceCase{"EightStarts", "start", 8, 3},
+                                         RaceCase{"TwoStops", "stop", 2, 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
