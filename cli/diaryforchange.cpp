@@ -96,7 +96,7 @@ int DiaryForChange::CheckDryRun(bool folderMadeOnWrite, std::ostream& err) const
 }
 
 int DiaryForChange::Save(std::ostream& err) {
-    SaveOutcome saved = store_->Save(diary_);
+    SaveOutcome saved = lockHeld_ ? store_->SaveLocked(diary_) : store_->Save(diary_);
     for (const std::string& warning : saved.Warnings)
         err << "zorvan-cli: warning: " << warning << "\n";
     if (!saved.Ok) {
