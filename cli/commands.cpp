@@ -128,15 +128,26 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunStartCommand},
         {"stop",
-         "[--data FILE] [--at HH:MM]",
+         "[--data FILE] [--at HH:MM] [--as CATEGORY]",
          "Stops the running record now (or at --at today) and writes it into\n"
          "the open day of its date, or a new day; past midnight it is cut,\n"
-         "each date keeping the minutes that passed on it.\n",
-         {"--data", "--at"},
+         "each date keeping the minutes that passed on it. --as books it under\n"
+         "CATEGORY of the category table, for a record whose own category the\n"
+         "table no longer has.\n",
+         {"--data", "--at", "--as"},
          {},
          {},
          nullptr,
          RunStopCommand},
+        {"cancel",
+         "[--data FILE]",
+         "Removes the running record without writing it into the diary, and\n"
+         "prints what it held.\n",
+         {"--data"},
+         {},
+         {},
+         nullptr,
+         RunCancelCommand},
         {"status",
          "[--data FILE]",
          "Prints the running record and today so far: the minutes and value\n"

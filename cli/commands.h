@@ -60,6 +60,7 @@ int RunCalculateCommand(const CommandLine& line, const CommandContext& context);
 int RunMergeCommand(const CommandLine& line, const CommandContext& context);
 int RunStartCommand(const CommandLine& line, const CommandContext& context);
 int RunStopCommand(const CommandLine& line, const CommandContext& context);
+int RunCancelCommand(const CommandLine& line, const CommandContext& context);
 int RunStatusCommand(const CommandLine& line, const CommandContext& context);
 int RunAddCommand(const CommandLine& line, const CommandContext& context);
 int RunGoalsCommand(const CommandLine& line, const CommandContext& context);

@@ -96,7 +96,7 @@ int DiaryForChange::CheckDryRun(bool folderMadeOnWrite, std::ostream& err) const
 }
 
 int DiaryForChange::Save(std::ostream& err) {
-    SaveOutcome saved = store_->Save(diary_);
+    SaveOutcome saved = lockHeld_ ? store_->SaveLocked(diary_) : store_->Save(diary_);
     for (const std::string& warning : saved.Warnings)
         err << "zorvan-cli: warning: " << warning << "\n";
     if (!saved.Ok) {
@@ -105,10 +105,14 @@ int DiaryForChange::Save(std::ostream& err) {
         return 1;
     }
     if (saved.Merged) {
-        // Another writer saved the diary meanwhile: both are kept.
+        // Another writer saved the diary meanwhile: both are kept. A day
+        // named holds the records of both sides and is open again.
         for (const MergeConflict& conflict : saved.Report.conflicts)
             err << "zorvan-cli: merged with a change made meanwhile; conflict: "
-                << ConflictText(conflict) << " (both versions kept)\n";
+                << ConflictText(conflict)
+                << (conflict.part == MergeConflict::Part::Day
+                        ? " (both versions kept in it; it is open again)\n"
+                        : " (both versions kept)\n");
     }
     NoteSavedDiary(path_);
     return 0;

@@ -36,6 +36,10 @@ class DiaryForChange {
     // Returns 0, or exit status 1 with the reason on err; warnings on err too.
     int Save(std::ostream& err);
 
+    // The caller holds the diary's write lock (a RunningTransaction): Save
+    // writes under it instead of taking the lock itself.
+    void LockHeld() { lockHeld_ = true; }
+
     Diary& Tables() { return diary_; }
     // Whether Open found a diary (and not an empty one in its place).
     bool Found() const { return found_; }
@@ -46,6 +50,7 @@ class DiaryForChange {
     Diary diary_;
     std::unique_ptr<DiaryStore> store_;
     bool found_ = false;
+    bool lockHeld_ = false;
 };
 
 // Before a command writes the program's own diary: its folder is made, as

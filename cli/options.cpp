@@ -101,6 +101,11 @@ std::string TakeAt(const std::string& value, const Command&, CommandLine& line) 
     return "";
 }
 
+std::string TakeAs(const std::string& value, const Command&, CommandLine& line) {
+    line.as = value;
+    return "";
+}
+
 std::string TakeDate(const std::string& value, const Command&, CommandLine& line) {
     line.date = value;
     return "";
@@ -135,6 +140,7 @@ const std::vector<Option>& AllOptions() {
         {"--before", "DATE", "the days dated before DATE (default today)", nullptr, TakeBefore},
         {"--at", "HH:MM", "at that time today instead of now", nullptr, TakeAt},
         {"--date", "DATE", "on DATE instead of today", nullptr, TakeDate},
+        {"--as", "CATEGORY", "booked under CATEGORY instead of the record's own", nullptr, TakeAs},
         {"--value", nullptr, "the diary's value aim instead of a category's goal",
          &CommandLine::value, nullptr},
     };

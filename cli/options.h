@@ -34,6 +34,7 @@ struct CommandLine {
     std::vector<std::pair<std::string, std::string>> map; // --map TAG=CATEGORY
     std::optional<std::string> before;
     std::optional<std::string> at;
+    std::optional<std::string> as; // stop --as CATEGORY
     std::optional<std::string> date;
     std::vector<std::string> rows;
     std::string png;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "data/categorymatch.h"
 #include "data/clock.h"
 #include "data/textforms.h"
 
@@ -25,15 +26,78 @@ std::string Dates(const std::vector<DatedRecord>& records) {
 
 } // namespace
 
+const char* const kCancelHint = "\"zorvan-cli cancel\" removes it without booking it";
+
 int ReadRunningRecord(const std::string& path, std::optional<RunningRecord>& record,
                       std::ostream& err) {
     const RunningState state = ReadRunning(path);
     if (state.Status == RunningState::Status::Unreadable) {
-        err << "zorvan-cli: cannot read the running record " << state.Message << "\n";
+        err << "zorvan-cli: cannot read the running record " << EscapedText(state.Message) << "; "
+            << kCancelHint << "\n";
         return 1;
     }
     if (state.Status == RunningState::Status::Running) record = state.Record;
     return 0;
+}
+
+int BeginRunningChange(RunningTransaction& change, const std::string& path,
+                       const std::string& doing, const std::string& nothing, int waitMs,
+                       std::optional<RunningRecord>& record, std::ostream& err) {
+    if (!change.Begin(waitMs)) {
+        err << "zorvan-cli: cannot " << doing << " " << path << ": " << change.Error() << "; "
+            << nothing << "\n";
+        return 1;
+    }
+    if (!change.Settled().empty()) err << "zorvan-cli: note: " << change.Settled() << "\n";
+    const RunningState& state = change.Running();
+    if (state.Status == RunningState::Status::Unreadable) {
+        err << "zorvan-cli: cannot read the running record " << EscapedText(state.Message) << "; "
+            << kCancelHint << "; " << nothing << "\n";
+        return 1;
+    }
+    record.reset();
+    if (state.Status == RunningState::Status::Running) record = state.Record;
+    return 0;
+}
+
+std::optional<RunningRecord> BookedAs(const RunningRecord& record, const TArray& categories,
+                                      const std::optional<std::string>& as,
+                                      const std::string& nothing, std::ostream& err) {
+    RunningRecord booked = record;
+    if (as) {
+        const CategoryMatch category = MatchCategory(categories, *as);
+        if (!category.Ok) {
+            err << "zorvan-cli: " << category.Message << "; " << nothing << "\n";
+            return std::nullopt;
+        }
+        booked.category = category.Name;
+        return booked;
+    }
+    if (HasCategory(categories, record.category)) return booked;
+    // A record of a category the table lacks would count nowhere: the file
+    // came from another machine, or the category was renamed meanwhile.
+    err << "zorvan-cli: the running record's category \"" << EscapedText(record.category)
+        << "\" is not in the category table; \"zorvan-cli stop --as CATEGORY\" books it under "
+           "one that is, "
+        << kCancelHint << "; " << nothing << "\n";
+    return std::nullopt;
+}
+
+std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at, std::time_t now,
+                                 const std::string& nothing, std::ostream& err) {
+    Stopped stopped = StopRecord(record, at);
+    if (stopped.Ok) return stopped;
+    err << "zorvan-cli: cannot stop " << EscapedText(record.category) << ": " << stopped.Message;
+    // A wrong --at is the user's to mend; a start that nothing can stop
+    // (a clock that was wrong, a file from another machine) is not.
+    const std::optional<std::time_t> start = StartMoment(record);
+    if (!start || *start / 60 > now / 60)
+        err << "; its start " << IsoDate(record.date) << " " << ClockText(record.start)
+            << " is later than now, " << kCancelHint;
+    else if (!StopRecord(record, now).Ok)
+        err << "; " << kCancelHint;
+    err << "; " << nothing << "\n";
+    return std::nullopt;
 }
 
 std::optional<std::time_t> AtOrNow(const std::optional<std::string>& at, std::time_t now,

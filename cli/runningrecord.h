@@ -6,15 +6,43 @@
 #include <ostream>
 #include <string>
 
+#include "data/util.h"
 #include "track/running.h"
 #include "track/track.h"
+#include "track/transaction.h"
 
 namespace zorvan {
+
+// The way out of a running record the programs cannot use, for messages.
+extern const char* const kCancelHint;
 
 // The running record of the diary at path: 0 with it (or none) in record,
 // or 1 when its file cannot be read (told on err).
 int ReadRunningRecord(const std::string& path, std::optional<RunningRecord>& record,
                       std::ostream& err);
+
+// Begins the change of a command that reads or writes the running record
+// (see track/transaction.h): 0 with the lock held and the running record in
+// record (or none), or 1 with the reason on err ("cannot DOING PATH: ...;
+// NOTHING"), also when the running file cannot be read. A change another
+// writer was cut short in and that Begin settled is told on err.
+int BeginRunningChange(RunningTransaction& change, const std::string& path,
+                       const std::string& doing, const std::string& nothing, int waitMs,
+                       std::optional<RunningRecord>& record, std::ostream& err);
+
+// The running record as it is booked: under its own category, which the
+// category table must have, or under the table's category that `as` names
+// (stop --as). Nothing, with the reason and the ways out on err, when it
+// cannot be booked (exit status 3); `nothing` ends the message.
+std::optional<RunningRecord> BookedAs(const RunningRecord& record, const TArray& categories,
+                                      const std::optional<std::string>& as,
+                                      const std::string& nothing, std::ostream& err);
+
+// The running record stopped at `at`, or nothing with the reason on err
+// (exit status 3); a start that no stop can follow (one later than now, or
+// more than kMaxRunningDates dates ago) is named with the way out.
+std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at, std::time_t now,
+                                 const std::string& nothing, std::ostream& err);
 
 // The moment of --at today, or now; nullopt for a time that is none (told on
 // err).

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "data/openfile.h"
 #include "data/paths.h"
@@ -83,6 +87,57 @@ BesideText ReadBesideFile(const std::string& path, size_t maxBytes, const std::s
     }
     read.Status = BesideText::Status::Read;
     return read;
+}
+
+bool ReadBesideLine(std::istream& lines, std::string& line) {
+    if (!std::getline(lines, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+namespace {
+
+bool IsWord(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
+
+bool IsStamp(const std::string& text) {
+    if (text.size() != 6) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int RemoveStaleBesideTemporaries(const std::string& dataPath, std::time_t now) {
+    const std::string path = ResolvePath(dataPath);
+    const PathParts parts = SplitPath(path);
+    const std::string prefix = DiaryStem(path) + ".";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(parts.Dir.c_str()), ::closedir);
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        const size_t cut = name.rfind(".tmp-");
+        if (name.compare(0, prefix.size(), prefix) != 0 || cut == std::string::npos ||
+            cut < prefix.size() || !IsStamp(name.substr(cut + 5)) ||
+            !IsWord(name.substr(prefix.size(), cut - prefix.size())))
+            continue;
+        const std::string file = JoinPath(parts.Dir, name);
+        struct stat st;
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime + kStaleTemporarySeconds < now)
+            stale.push_back(file);
+    }
+    int removed = 0;
+    for (const std::string& file : stale)
+        if (::unlink(file.c_str()) == 0) ++removed;
+    return removed;
 }
 
 mode_t BesideFileMode(const std::string& dataPath) {

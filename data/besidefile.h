@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
+#include <istream>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,24 @@ struct BesideText {
 // never waiting on a FIFO; a file of more than maxBytes is Unreadable, "larger
 // than N KiB, " followed by notWhat ("not a running record").
 BesideText ReadBesideFile(const std::string& path, size_t maxBytes, const std::string& notWhat);
+
+// The next line of such a file, without its end: "\n", or "\r\n" as a file
+// edited on another machine of a synced folder ends its lines. False at the
+// end of the text.
+bool ReadBesideLine(std::istream& lines, std::string& line);
+
+// How old a temporary file beside the diary must be before another writer
+// takes it for one that a killed writer left.
+constexpr std::time_t kStaleTemporarySeconds = 60;
+
+// Removes the temporary files that a writer of the files beside the diary at
+// dataPath left when it was killed ("NAME.running.tmp-XXXXXX",
+// "NAME.goals.tmp-XXXXXX": the diary's stem, a dot, a word, ".tmp-" and six
+// letters or digits), when they are plain files last changed more than
+// kStaleTemporarySeconds before now. Meant for a writer that holds the
+// diary's write lock; a younger file may be another writer's on its way.
+// Returns the number of files removed.
+int RemoveStaleBesideTemporaries(const std::string& dataPath, std::time_t now);
 
 // The mode of a new file beside the diary at dataPath: no more open than the
 // diary itself (0600 when there is no diary yet).

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/backups.h"
+#include "data/besidefile.h"
 #include "data/indexcache.h"
 #include "data/lock.h"
 #include "data/paths.h"
@@ -132,6 +133,11 @@ void DiaryStore::KeepCopies(SaveOutcome& outcome) {
     // store's own writes remove theirs whatever happens, so once is enough.
     if (!temporariesRemoved_) {
         RemoveStaleTemporaries(dataPath_);
+        // Those of the files beside the diary (the running record, the
+        // goals) too; the lock holds only among the programs of this
+        // machine, so only what has not changed for a minute is taken for
+        // left over.
+        RemoveStaleBesideTemporaries(dataPath_, std::time(nullptr));
         temporariesRemoved_ = true;
     }
 
@@ -161,14 +167,18 @@ void DiaryStore::KeepCopies(SaveOutcome& outcome) {
 }
 
 SaveOutcome DiaryStore::Write(const std::string& bytes) {
-    return WriteMerging(bytes, nullptr);
+    return WriteMerging(bytes, nullptr, false);
 }
 
 SaveOutcome DiaryStore::WriteWith(const std::string& bytes, const Diary& other) {
-    return WriteMerging(bytes, &other);
+    return WriteMerging(bytes, &other, false);
 }
 
-SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* other) {
+SaveOutcome DiaryStore::WriteLocked(const std::string& bytes) {
+    return WriteMerging(bytes, nullptr, true);
+}
+
+SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* other, bool lockHeld) {
     const std::lock_guard<std::mutex> guard(mutex_);
     SaveOutcome outcome;
     if (readOnly_) {
@@ -188,7 +198,7 @@ SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* othe
         return outcome;
     }
     DiaryLock lock(DiaryLock::Role::Write);
-    if (!lock.Lock(dataPath_, WriteLockWaitMs)) {
+    if (!lockHeld && !lock.Lock(dataPath_, WriteLockWaitMs)) {
         outcome.Message = lock.Message(dataPath_);
         if (!outcome.Message.empty() && outcome.Message.back() == '.') outcome.Message.pop_back();
         return outcome;
@@ -275,6 +285,10 @@ SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* othe
 
 SaveOutcome DiaryStore::Save(const Diary& diary, ProgressSink* progress) {
     return Write(Snapshot(diary, progress));
+}
+
+SaveOutcome DiaryStore::SaveLocked(const Diary& diary, ProgressSink* progress) {
+    return WriteLocked(Snapshot(diary, progress));
 }
 
 ReloadOutcome DiaryStore::Reload(Diary& diary) {

@@ -122,6 +122,13 @@ class DiaryStore {
     SaveOutcome WriteWith(const std::string& bytes, const Diary& other);
     // Snapshot and Write in one, for callers that save and wait.
     SaveOutcome Save(const Diary& diary, ProgressSink* progress = nullptr);
+    // Write and Save for a caller that holds the diary's write lock already
+    // (a DiaryLock of Role::Write on this diary): the running record and the
+    // diary are changed under one lock, read and written as one change (see
+    // track/transaction.h). The lock is not taken again, which on the same
+    // diary would wait for the caller itself.
+    SaveOutcome WriteLocked(const std::string& bytes);
+    SaveOutcome SaveLocked(const Diary& diary, ProgressSink* progress = nullptr);
 
     // For a window with nothing unsaved (its tables are the snapshot last
     // written, or the diary as read): when the file holds something else, and
@@ -143,7 +150,7 @@ class DiaryStore {
     // Whether the file's bytes are still those the caller's tables came from.
     bool IsBase(const std::string& fileBytes) const;
     void KeepCopies(SaveOutcome& outcome);
-    SaveOutcome WriteMerging(const std::string& bytes, const Diary* other);
+    SaveOutcome WriteMerging(const std::string& bytes, const Diary* other, bool lockHeld);
 
     // Reload runs on the window's thread, Write on the saving thread.
     std::mutex mutex_;

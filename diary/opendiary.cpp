@@ -7,6 +7,8 @@
 #include "data/background_save.h"
 #include "data/conflictcopies.h"
 #include "data/datafile.h"
+#include "data/merge.h"
+#include "track/transaction.h"
 
 namespace zorvan {
 
@@ -146,6 +148,10 @@ CopyMergeOutcome OpenDiary::MergeCopy(const std::string& path) {
     if (read.Status != LoadStatus::Complete)
         return fail(Failure::NotRead,
                     read.Message.empty() ? std::string("there is no such file") : read.Message);
+    // A day without a date or a record outside the day would be taken in
+    // for good and spoil every report after: such a copy is no diary of ours.
+    if (const std::optional<std::string> why = UnwritableDay(copy))
+        return fail(Failure::Damaged, *why);
 
     // The save on its way comes first; this write holds what it held and
     // what changed since.
@@ -207,6 +213,68 @@ bool OpenDiary::WriteRunning(const RunningRecord& record, std::string* error) {
 
 bool OpenDiary::RemoveRunning(const RunningRecord& record, std::string* error) {
     return zorvan::RemoveRunning(FilePath(), record, kRunningWaitMs, error);
+}
+
+OpenDiary::RunningOutcome OpenDiary::ChangeRunning(
+    const std::function<RunningStep(const RunningState& now, const Diary& tables)>& decide) {
+    RunningOutcome outcome;
+    if (writingHere_) {
+        outcome.Message = "the diary is being saved";
+        return outcome;
+    }
+    // The saving thread takes the lock for itself: what it still has to
+    // write goes first, before the lock is taken here.
+    SaveNow();
+    RunningTransaction change(FilePath());
+    if (!change.Begin(kRunningWaitMs)) {
+        outcome.Message = change.Error();
+        outcome.Running = zorvan::ReadRunning(FilePath());
+        return outcome;
+    }
+    outcome.Settled = change.Settled();
+    const RunningStep step = decide(change.Running(), *tables_);
+    if (!step.Go) {
+        outcome.Message = step.Message;
+        outcome.Running = change.Running();
+        return outcome;
+    }
+    const int32_t daysBefore = tables_->days.Count();
+    outcome.Into = zorvan::PlaceRecords(tables_->days, *editor_, step.Book);
+    // Each record is one step, and so is each day it made.
+    const size_t steps = step.Book.size() + static_cast<size_t>(tables_->days.Count() - daysBefore);
+    SaveOutcome saved;
+    saved.Ok = true;
+    const bool ok = change.Commit(step.Book, step.Next, [&](std::string* error) {
+        writingHere_ = true;
+        saved = store_->SaveLocked(*tables_);
+        writingHere_ = false;
+        if (!saved.Ok) *error = saved.Message;
+        return saved.Ok;
+    });
+    if (change.DiaryWritten()) {
+        // Written with everything before it: nothing is left to save.
+        unsaved_ = false;
+        saveDue_ = false;
+        saveFailing_ = false;
+        if (saved.Merged)
+            pendingReport_.conflicts.insert(pendingReport_.conflicts.end(),
+                                            saved.Report.conflicts.begin(),
+                                            saved.Report.conflicts.end());
+    } else {
+        // Booked in the tables but not on disk, while the record still runs:
+        // a later save would book it once more.
+        for (size_t i = 0; i < steps && editor_->CanUndo(); ++i)
+            editor_->Undo();
+        outcome.Into.clear();
+    }
+    outcome.Ok = ok;
+    if (!ok) outcome.Message = change.Error();
+    outcome.Running = ok ? change.Running() : zorvan::ReadRunning(FilePath());
+    if (change.DiaryWritten()) {
+        if (SaveFinished) SaveFinished(saved);
+        if (saved.Merged && DiskChanged) DiskChanged();
+    }
+    return outcome;
 }
 
 std::vector<int32_t> OpenDiary::PlaceRecords(const std::vector<DatedRecord>& records) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct CopyMergeOutcome {
     enum class Failure {
         None,
         NotRead,  // the copy could not be read whole: nothing merged
+        Damaged,  // the copy holds what no writer makes: nothing merged
         Busy,     // the diary is being written here: nothing merged
         NotSaved, // the merge could not be saved: nothing merged
         NotWhole, // saved, but a record of the copy is not in the file
@@ -141,6 +143,33 @@ class OpenDiary {
 
     // ---- the running record beside the diary ----
     RunningState ReadRunning() const;
+
+    // What a change of the running record does, decided on the record as
+    // it is under the diary's write lock: refused (Go false, Message why,
+    // empty when there is nothing to say), or the records booked into the
+    // days and the record that runs afterwards (none: nothing runs).
+    struct RunningStep {
+        bool Go = false;
+        std::string Message;
+        std::vector<DatedRecord> Book;
+        std::optional<RunningRecord> Next;
+    };
+    struct RunningOutcome {
+        bool Ok = false;
+        std::string Message;    // why it failed or was refused
+        std::string Settled;    // a change another writer was cut short in, settled first
+        RunningState Running;   // the running record afterwards
+        std::vector<int32_t> Into; // the days the records went into
+    };
+    // One change of the running record and the diary (see
+    // track/transaction.h), the same as zorvan-cli's start and stop: what is
+    // unsaved is written first; then, under the write lock, decide sees the
+    // running record as it is now and the tables; the records go into the
+    // days as changes that can be undone, and the tables and the running
+    // record are written before the lock goes. When the diary cannot be
+    // written, the records are taken out again and the record runs on.
+    RunningOutcome ChangeRunning(
+        const std::function<RunningStep(const RunningState& now, const Diary& tables)>& decide);
     // Puts record in as the running one; false with *error set.
     bool WriteRunning(const RunningRecord& record, std::string* error);
     // Takes record off as running, when it still is; false with *error set.

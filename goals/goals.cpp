@@ -114,10 +114,10 @@ std::optional<Goals> ParseGoals(const std::string& text, std::string* error) {
     };
     std::istringstream lines(text);
     std::string line;
-    if (!std::getline(lines, line) || line != kFirstLine)
+    if (!ReadBesideLine(lines, line) || line != kFirstLine)
         return fail("it does not start with \"" + std::string(kFirstLine) + "\"");
     Goals goals;
-    for (int number = 2; std::getline(lines, line); ++number) {
+    for (int number = 2; ReadBesideLine(lines, line); ++number) {
         if (line.empty()) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos)

@@ -150,10 +150,12 @@ void AwayWatch::Ask(const AwaySpan& span) {
                               kProgramTitle);
         return;
     }
+    // The same is looked at again under the diary's lock, as the answer is
+    // written.
     if (category)
-        tracking_->BookAwayAs(span, *category);
+        tracking_->BookAwayAs(span, *category, asked);
     else
-        tracking_->StopAtMoment(span.from);
+        tracking_->StopAtMoment(span.from, asked);
 }
 
 std::optional<std::string> AwayWatch::ChooseCategory() {

@@ -164,8 +164,10 @@ void TForm1::TellConflicts(const MergeReport& report) {
     for (const MergeConflict& conflict : report.conflicts)
         names += "\n" + Utf8(ConflictText(conflict));
     Warn(this, QString("The diary was changed here and elsewhere at the same time. Both versions "
-                       "of these were kept (the other one as a second day of its date, or under "
-                       "its name with \"(conflict)\" added):\n%1")
+                       "of these were kept:\n%1\n\nA day named here holds the records of both "
+                       "sides and is open again: look at its gaps and overlaps, delete what is "
+                       "there twice, and calculate it again. A category or compound category "
+                       "of the other side is kept under its name with \"(conflict)\" added.")
                    .arg(names));
 }
 

@@ -109,6 +109,10 @@ void OutsideChanges::TellCopyMerge(const QString& name, const CopyMergeOutcome& 
                        "is.")
                    .arg(name, why);
         break;
+    case Failure::Damaged:
+        text = QString("\"%1\" is damaged: %2.\n\nIt was not merged and is left where it is.")
+                   .arg(name, why);
+        break;
     case Failure::Busy:
     case Failure::NotSaved:
         text = QString("\"%1\" was not merged: your diary could not be saved: %2.\n\nThe copy is "

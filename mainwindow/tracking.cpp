@@ -66,6 +66,13 @@ void Tracking::CreateMenu(QMenuBar* bar) {
     Continue->setObjectName("TrackContinue");
     Continue->setShortcut(QKeySequence(Qt::Key_F8));
     connect(Continue, &QAction::triggered, this, &Tracking::ContinueClick);
+    Menu->addSeparator();
+    Cancel = Menu->addAction("Cancel");
+    Cancel->setObjectName("TrackCancel");
+    connect(Cancel, &QAction::triggered, this, &Tracking::CancelClick);
+    UndoCancel = Menu->addAction("Undo Cancel");
+    UndoCancel->setObjectName("TrackUndoCancel");
+    connect(UndoCancel, &QAction::triggered, this, &Tracking::UndoCancelClick);
     UpdateActions();
 }
 
@@ -109,6 +116,10 @@ void Tracking::UpdateActions() {
     const std::string last = LastCategory();
     Continue->setEnabled(!Running() && !last.empty());
     Continue->setText(last.empty() ? QString("Continue") : "Continue " + Text(last));
+    // A file that is no running record can be cancelled too: it is the
+    // way out of it.
+    Cancel->setEnabled(state_.Status != RunningState::Status::None);
+    UndoCancel->setEnabled(cancelled_.has_value() && !Running());
 }
 
 void Tracking::StartClick() {
@@ -181,50 +192,166 @@ void Tracking::ContinueClick() {
     StartAt(Now(), last, std::string());
 }
 
-bool Tracking::StartAt(std::time_t at, const std::string& category, const std::string& comment) {
-    Refresh();
-    const LocalMoment when = LocalMomentOf(at);
-    if (AllDaysClosed(diary_.Days(), when.date)) {
-        platform::ShowWarning(view_.ViewWindow(),
-                              "Every day of " + QString::fromStdString(FormatDate(when.date)) +
-                                  " is closed: nothing can be started on it.",
-                              kProgramTitle);
-        return false;
-    }
-    if (Running() && !StopAt(at)) return false;
-    std::string error;
-    if (!diary_.WriteRunning(StartRecord(at, category, comment), &error)) {
-        platform::ShowWarning(view_.ViewWindow(), "The record could not be started: " + Text(error) + ".",
-                              kProgramTitle);
-        return false;
-    }
-    Refresh();
-    return true;
+namespace {
+
+// Why the running record cannot be booked, with the ways out; empty when
+// it can.
+std::string CannotBook(const RunningRecord& record, const TArray& categories,
+                       const Stopped& stopped) {
+    if (!HasCategory(categories, record.category))
+        return "The running record's category \"" + EscapedText(record.category) +
+               "\" is not in the category table: Track, Cancel removes it without booking it "
+               "(or add the category first).";
+    if (!stopped.Ok)
+        return "The record cannot be stopped: " + stopped.Message +
+               ". When its start is wrong, Track, Cancel removes it without booking it.";
+    return std::string();
 }
 
-bool Tracking::StopAt(std::time_t at) {
-    const RunningRecord record = state_.Record;
-    const Stopped stopped = StopRecord(record, at);
-    if (!stopped.Ok) {
-        platform::ShowWarning(view_.ViewWindow(), "The record cannot be stopped: " + Text(stopped.Message) + ".",
+} // namespace
+
+void Tracking::Shown(const std::string& why) {
+    if (!why.empty()) platform::ShowWarning(view_.ViewWindow(), Text(why), kProgramTitle);
+}
+
+bool Tracking::Change(
+    const std::function<OpenDiary::RunningStep(const RunningState&, const Diary&)>& decide) {
+    const OpenDiary::RunningOutcome outcome = diary_.ChangeRunning(decide);
+    state_ = outcome.Running;
+    if (!outcome.Settled.empty())
+        platform::ShowWarning(view_.ViewWindow(), Text("Before this: " + outcome.Settled + "."),
                               kProgramTitle);
-        return false;
+    if (!outcome.Ok) Shown(outcome.Message);
+    if (Running()) {
+        if (!minute_->isActive()) minute_->start();
+    } else {
+        minute_->stop();
     }
-    const std::vector<int32_t> into = diary_.PlaceRecords(stopped.Records);
-    // The record is on disk before the running one goes, so that a crash in
-    // between leaves it twice (to be seen) rather than nowhere.
-    diary_.SaveNow();
-    std::string error;
-    if (!diary_.RemoveRunning(record, &error))
-        platform::ShowWarning(view_.ViewWindow(),
-                              "The record was written, but it could not be taken off as running: " +
-                                  Text(error) + ".",
-                              kProgramTitle);
-    lastStopped_ = record.category;
-    state_ = RunningState();
-    minute_->stop();
-    ShowPlaced(into);
-    return true;
+    view_.ShowRunning();
+    if (outcome.Into.empty()) {
+        UpdateActions();
+        emit Changed();
+    } else {
+        ShowPlaced(outcome.Into);
+    }
+    return outcome.Ok;
+}
+
+bool Tracking::StartAt(std::time_t at, const std::string& category, const std::string& comment) {
+    const LocalMoment when = LocalMomentOf(at);
+    const RunningRecord started = StartRecord(at, category, comment);
+    std::string stoppedCategory;
+    const bool ok = Change([&](const RunningState& now, const Diary& tables) {
+        OpenDiary::RunningStep step;
+        if (AllDaysClosed(tables.days, when.date)) {
+            step.Message = "Every day of " + FormatDate(when.date) +
+                           " is closed: nothing can be started on it.";
+            return step;
+        }
+        if (now.Status == RunningState::Status::Unreadable) {
+            step.Message = "The running record cannot be read: " + EscapedText(now.Message) +
+                           ". Track, Cancel removes it.";
+            return step;
+        }
+        // The record that runs ends where the new one begins, in the same
+        // change.
+        if (now.Status == RunningState::Status::Running) {
+            const Stopped stopped = StopRecord(now.Record, at);
+            step.Message = CannotBook(now.Record, tables.categories, stopped);
+            if (!step.Message.empty()) return step;
+            step.Book = stopped.Records;
+            stoppedCategory = now.Record.category;
+        }
+        step.Go = true;
+        step.Next = started;
+        return step;
+    });
+    if (ok && !stoppedCategory.empty()) lastStopped_ = stoppedCategory;
+    if (ok) cancelled_.reset();
+    UpdateActions();
+    return ok;
+}
+
+bool Tracking::StopAt(std::time_t at, const std::optional<RunningRecord>& asked) {
+    std::string stoppedCategory;
+    const bool ok = Change([&](const RunningState& now, const Diary& tables) {
+        OpenDiary::RunningStep step;
+        // Another program stopped it meanwhile: there is nothing to stop.
+        if (now.Status != RunningState::Status::Running) return step;
+        if (asked && !(now.Record == *asked)) {
+            step.Message = "The record was stopped or changed by another program meanwhile; "
+                           "nothing was done.";
+            return step;
+        }
+        const Stopped stopped = StopRecord(now.Record, at);
+        step.Message = CannotBook(now.Record, tables.categories, stopped);
+        if (!step.Message.empty()) return step;
+        step.Go = true;
+        step.Book = stopped.Records;
+        stoppedCategory = now.Record.category;
+        return step;
+    });
+    if (ok) lastStopped_ = stoppedCategory;
+    UpdateActions();
+    return ok;
+}
+
+void Tracking::CancelClick() {
+    Refresh();
+    if (state_.Status == RunningState::Status::None || !view_.MayChange()) return;
+    // The user sees what goes before it goes; the texts escaped, since the
+    // file may have come from another machine.
+    std::string held;
+    if (Running()) {
+        const RunningRecord& r = state_.Record;
+        held = EscapedText(r.category) + " since " + IsoDate(r.date) + " " + ClockText(r.start);
+        if (!r.comment.empty()) held += " - " + EscapedText(r.comment);
+    } else {
+        held = "a file that is no running record (" + EscapedText(state_.Message) + ")";
+    }
+    platform::Message m;
+    m.parent = view_.ViewWindow();
+    m.text = Text("Remove the running record without booking it?\n\n" + held);
+    m.caption = kProgramTitle;
+    m.icon = platform::Icon::Question;
+    m.buttons = platform::Buttons::YesNo;
+    m.defaultAnswer = platform::Answer::No;
+    if (platform::ShowMessage(m) != platform::Answer::Yes) return;
+    const RunningState asked = state_;
+    std::optional<RunningRecord> removed;
+    const bool ok = Change([&](const RunningState& now, const Diary&) {
+        OpenDiary::RunningStep step;
+        const bool same = now.Status == asked.Status &&
+                          (now.Status != RunningState::Status::Running ||
+                           now.Record == asked.Record);
+        if (!same) {
+            step.Message = "The record was stopped or changed by another program meanwhile; "
+                           "nothing was cancelled.";
+            return step;
+        }
+        if (now.Status == RunningState::Status::Running) removed = now.Record;
+        step.Go = true;
+        return step;
+    });
+    if (ok) cancelled_ = removed;
+    UpdateActions();
+}
+
+void Tracking::UndoCancelClick() {
+    if (!cancelled_ || !view_.MayChange()) return;
+    const RunningRecord record = *cancelled_;
+    const bool ok = Change([&](const RunningState& now, const Diary&) {
+        OpenDiary::RunningStep step;
+        if (now.Status != RunningState::Status::None) {
+            step.Message = "Another record runs now: the cancelled one cannot be put back.";
+            return step;
+        }
+        step.Go = true;
+        step.Next = record;
+        return step;
+    });
+    if (ok) cancelled_.reset();
+    UpdateActions();
 }
 
 void Tracking::ShowPlaced(const std::vector<int32_t>& into) {
@@ -233,36 +360,38 @@ void Tracking::ShowPlaced(const std::vector<int32_t>& into) {
     emit Changed();
 }
 
-bool Tracking::StopAtMoment(std::time_t at) {
+bool Tracking::StopAtMoment(std::time_t at, const std::optional<RunningRecord>& asked) {
     Refresh();
     if (!Running() || !view_.MayChange()) return false;
-    return StopAt(at);
+    return StopAt(at, asked);
 }
 
-bool Tracking::BookAwayAs(const AwaySpan& span, const std::string& category) {
+bool Tracking::BookAwayAs(const AwaySpan& span, const std::string& category,
+                          const std::optional<RunningRecord>& asked) {
     Refresh();
     if (!Running() || !view_.MayChange()) return false;
-    const Booked booked = BookAway(state_.Record, span, category);
-    if (!booked.Ok) {
-        platform::ShowWarning(
-            view_.ViewWindow(), "The time away cannot be booked: " + Text(booked.Message) + ".", kProgramTitle);
-        return false;
-    }
-    const std::vector<int32_t> into = diary_.PlaceRecords(booked.Records);
-    // As with a stop, the records are on disk before the running record
-    // moves on, so that a crash in between shows the time twice rather than
-    // losing it.
-    diary_.SaveNow();
-    std::string error;
-    if (!diary_.WriteRunning(booked.Next, &error))
-        platform::ShowWarning(view_.ViewWindow(),
-                              "The time away was written, but the record could not go on from " +
-                                  QString::fromStdString(ClockText(booked.Next.start)) + ": " +
-                                  Text(error) + ".",
-                              kProgramTitle);
-    state_ = diary_.ReadRunning();
-    ShowPlaced(into);
-    return true;
+    return Change([&](const RunningState& now, const Diary& tables) {
+        OpenDiary::RunningStep step;
+        if (now.Status != RunningState::Status::Running ||
+            (asked && !(now.Record == *asked))) {
+            step.Message = "The record was stopped or changed by another program meanwhile; "
+                           "nothing was done.";
+            return step;
+        }
+        const Booked booked = BookAway(now.Record, span, category);
+        if (!booked.Ok) {
+            step.Message = "The time away cannot be booked: " + booked.Message + ".";
+            return step;
+        }
+        if (!HasCategory(tables.categories, now.Record.category)) {
+            step.Message = CannotBook(now.Record, tables.categories, StopRecord(now.Record, span.from));
+            return step;
+        }
+        step.Go = true;
+        step.Book = booked.Records;
+        step.Next = booked.Next;
+        return step;
+    });
 }
 
 } // namespace zorvan

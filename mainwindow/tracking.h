@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "diary/opendiary.h"
 #include "track/away.h"
 #include "track/running.h"
 
@@ -24,7 +25,6 @@ class QTimer;
 namespace zorvan {
 
 class DiaryView;
-class OpenDiary;
 
 // A list of the category table's names for the dialogs that choose one
 // (Start, Book as).
@@ -57,12 +57,19 @@ class Tracking : public QObject {
     // The answers to the question about time away: stop the record when the
     // user left, or book the time away as a record of category and let the
     // record go on after it. False when refused (a message was shown).
-    bool StopAtMoment(std::time_t at);
-    bool BookAwayAs(const AwaySpan& span, const std::string& category);
+    // asked: the record the question was about; nothing is done when
+    // another one runs by the time the answer is written.
+    bool StopAtMoment(std::time_t at, const std::optional<RunningRecord>& asked = std::nullopt);
+    bool BookAwayAs(const AwaySpan& span, const std::string& category,
+                    const std::optional<RunningRecord>& asked = std::nullopt);
 
     void StartClick();
     void StopClick();
     void ContinueClick();
+    // Removes the running record without booking it, after the user saw
+    // what it held; UndoCancelClick puts it back while nothing else runs.
+    void CancelClick();
+    void UndoCancelClick();
 
     // The clock; tests replace it.
     std::function<std::time_t()> Now = [] { return std::time(nullptr); };
@@ -76,6 +83,8 @@ class Tracking : public QObject {
     QAction* Start = nullptr;
     QAction* Stop = nullptr;
     QAction* Continue = nullptr;
+    QAction* Cancel = nullptr;
+    QAction* UndoCancel = nullptr;
 
   private:
     // Starts category at `at`, stopping a running record at the same minute
@@ -83,7 +92,11 @@ class Tracking : public QObject {
     bool StartAt(std::time_t at, const std::string& category, const std::string& comment);
     // Writes the running record into its day (or days, past midnight) and
     // removes it; false when refused.
-    bool StopAt(std::time_t at);
+    bool StopAt(std::time_t at, const std::optional<RunningRecord>& asked = std::nullopt);
+    // One change of the running record and the diary (OpenDiary::
+    // ChangeRunning); shows what went wrong, and what it settled first.
+    bool Change(const std::function<OpenDiary::RunningStep(const RunningState&, const Diary&)>& decide);
+    void Shown(const std::string& why);
     // Shows the day table again after records went into the days at into,
     // the last one selected.
     void ShowPlaced(const std::vector<int32_t>& into);
@@ -96,6 +109,8 @@ class Tracking : public QObject {
     DiaryView& view_;
     RunningState state_;
     std::string lastStopped_;
+    // The record Cancel removed, for UndoCancel.
+    std::optional<RunningRecord> cancelled_;
     QTimer* minute_ = nullptr;
 };
 

@@ -79,6 +79,12 @@ std::optional<std::time_t> StartMoment(const RunningRecord& record) {
     return MomentOf(record.date, record.start);
 }
 
+bool HasCategory(const TArray& categories, const std::string& name) {
+    for (int32_t i = 0; i < categories.Count(); ++i)
+        if (categories.Get(i)->Name == name) return true;
+    return false;
+}
+
 RunningRecord StartRecord(std::time_t moment, const std::string& category,
                           const std::string& comment) {
     const LocalMoment local = LocalMomentOf(moment);

@@ -21,15 +21,7 @@ namespace zorvan {
 
 // ---- placing records ----
 
-// A record to put into the day table: its date and its times of day (a stop
-// before the start runs over midnight; 0 ends at midnight).
-struct DatedRecord {
-    double date = 0;
-    int32_t start = 0;
-    int32_t stop = 0;
-    std::string category;
-    std::string comment;
-};
+// DatedRecord (track/running.h): a record to put into the day table.
 
 // The index of the open day of date in the table (the last one when there
 // are several), or -1.
@@ -55,6 +47,11 @@ std::vector<DatedRecord> SplitAtMidnight(double date, int32_t start, int32_t end
 // The start of a running record: its UTC moment, from the epoch it keeps, or
 // from its local date and time.
 std::optional<std::time_t> StartMoment(const RunningRecord& record);
+
+// Whether the category table has a category of exactly that name: a running
+// record of another one (a file from another machine, a category renamed
+// meanwhile) is not booked as it is.
+bool HasCategory(const TArray& categories, const std::string& name);
 
 // A running record started at `moment`.
 RunningRecord StartRecord(std::time_t moment, const std::string& category,

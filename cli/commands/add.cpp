@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
+#include "cli/runningrecord.h"
 #include "data/categorymatch.h"
 #include "data/clock.h"
 #include "data/textforms.h"
@@ -26,8 +27,19 @@ int RunAddCommand(const CommandLine& line, const CommandContext& context) {
     const std::optional<int32_t> end = ClockArgument(words[1], "END", err);
     if (!end) return 2;
 
+    // Under the lock of a change of the running record, as start and stop
+    // take it: a change one of them was cut short in is settled first, and
+    // the diary is read and written as one step.
+    RunningTransaction change(line.data);
+    if (!change.Begin(context.settings.waitMs)) {
+        err << "zorvan-cli: cannot add a record to " << line.data << ": " << change.Error()
+            << "; nothing was added\n";
+        return 1;
+    }
+    if (!change.Settled().empty()) err << "zorvan-cli: note: " << change.Settled() << "\n";
     DiaryForChange diary(line.data, "add a record to", "nothing was added",
                          context.settings.waitMs);
+    diary.LockHeld();
     if (int status = diary.Open(false, err)) return status;
     Diary& tables = diary.Tables();
     const CategoryMatch category = MatchCategory(tables.categories, words[2]);

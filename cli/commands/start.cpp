@@ -1,5 +1,7 @@
 // start: a running record of a category from now (or --at today); one that
-// runs already is stopped at that minute first.
+// runs already is stopped at that minute first. The running record and the
+// diary are read and written under one lock, so that of two starts at once
+// the second stops the record the first one started.
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
 #include "cli/runningrecord.h"
@@ -12,6 +14,7 @@ namespace zorvan {
 int RunStartCommand(const CommandLine& line, const CommandContext& context) {
     std::ostream& out = context.out;
     std::ostream& err = context.err;
+    const std::string nothing = "nothing was started";
     if (int status = PrepareToWrite(line, err)) return status;
     const std::time_t now = context.settings.now();
     const std::optional<std::time_t> at = AtOrNow(line.at, now, err);
@@ -20,47 +23,62 @@ int RunStartCommand(const CommandLine& line, const CommandContext& context) {
     // before they passed.
     if (*at / 60 > now / 60) {
         err << "zorvan-cli: the start " << *line.at << " is later than now ("
-            << ClockText(LocalMomentOf(now).minute) << "); nothing was started\n";
+            << ClockText(LocalMomentOf(now).minute) << "); " << nothing << "\n";
         return 3;
     }
-    DiaryForChange diary(line.data, "start a record in", "nothing was started",
-                         context.settings.waitMs);
-    if (int status = diary.Open(false, err)) return status;
+    RunningTransaction change(line.data);
     std::optional<RunningRecord> running;
-    if (int status = ReadRunningRecord(line.data, running, err)) return status;
+    if (int status = BeginRunningChange(change, line.data, "start a record in", nothing,
+                                        context.settings.waitMs, running, err))
+        return status;
+    DiaryForChange diary(line.data, "start a record in", nothing, context.settings.waitMs);
+    diary.LockHeld();
+    if (int status = diary.Open(false, err)) return status;
 
     Diary& tables = diary.Tables();
     const std::vector<std::string>& words = line.operands;
     const CategoryMatch category = MatchCategory(tables.categories, words[0]);
     if (!category.Ok) {
-        err << "zorvan-cli: " << category.Message << "; nothing was started\n";
+        err << "zorvan-cli: " << category.Message << "; " << nothing << "\n";
         return 3;
     }
     const RunningRecord started = StartRecord(*at, category.Name, words.size() > 1 ? words[1] : "");
     if (AllDaysClosed(tables.days, started.date)) {
-        err << "zorvan-cli: every day of " << IsoDate(started.date)
-            << " is closed; nothing was started\n";
+        err << "zorvan-cli: every day of " << IsoDate(started.date) << " is closed; " << nothing
+            << "\n";
         return 3;
     }
-    // The record that runs ends where the new one begins.
+    // The record that runs ends where the new one begins, in the same
+    // change: booked once, and the new one running, or neither.
+    std::optional<Stopped> stopped;
+    std::optional<RunningRecord> booked;
     if (running) {
-        const Stopped stopped = StopRecord(*running, *at);
-        if (!stopped.Ok) {
-            err << "zorvan-cli: cannot stop " << running->category << ": " << stopped.Message
-                << "; nothing was started\n";
-            return 3;
-        }
+        booked = BookedAs(*running, tables.categories, std::nullopt, nothing, err);
+        if (!booked) return 3;
+        stopped = StoppedAt(*booked, *at, now, nothing, err);
+        if (!stopped) return 3;
         DiaryEditor editor(tables);
-        PlaceRecords(tables.days, editor, stopped.Records);
-        if (int status = diary.Save(err)) return status;
-        out << "stopped: " << StoppedText(*running, stopped) << "\n";
+        PlaceRecords(tables.days, editor, stopped->Records);
     }
-    std::string error;
-    if (!WriteRunning(line.data, started, context.settings.waitMs, &error)) {
-        err << "zorvan-cli: cannot write the running record: " << error
-            << "; nothing was started\n";
+    int saved = 0;
+    if (!change.Commit(stopped ? stopped->Records : std::vector<DatedRecord>(), started,
+                       [&](std::string* error) {
+                           saved = diary.Save(err);
+                           if (saved) *error = "the diary was not written";
+                           return saved == 0;
+                       })) {
+        if (saved) return saved;
+        if (change.DiaryWritten()) {
+            out << "stopped: " << StoppedText(*booked, *stopped) << "\n";
+            err << "zorvan-cli: the record was written, but the new one could not be started: "
+                << change.Error() << "; the next command that writes the diary starts it\n";
+        } else {
+            err << "zorvan-cli: cannot write the running record: " << change.Error() << "; "
+                << nothing << "\n";
+        }
         return 1;
     }
+    if (stopped) out << "stopped: " << StoppedText(*booked, *stopped) << "\n";
     out << "started: " << started.category << " at " << ClockText(started.start) << "\n";
     return 0;
 }

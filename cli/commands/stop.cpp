@@ -1,5 +1,7 @@
 // stop: the running record written into the open day of its date (or a new
-// day), cut at midnight.
+// day), cut at midnight; the running record and the diary are read and
+// written under one lock, so that of two stops at once the second finds
+// nothing running.
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
 #include "cli/runningrecord.h"
@@ -8,37 +10,43 @@ namespace zorvan {
 
 int RunStopCommand(const CommandLine& line, const CommandContext& context) {
     std::ostream& err = context.err;
+    const std::string nothing = "nothing was stopped";
     if (int status = PrepareToWrite(line, err)) return status;
     const std::optional<std::time_t> at = AtOrNow(line.at, context.settings.now(), err);
     if (!at) return 2;
-    DiaryForChange diary(line.data, "stop a record in", "nothing was stopped",
-                         context.settings.waitMs);
-    if (int status = diary.Open(false, err)) return status;
+    RunningTransaction change(line.data);
     std::optional<RunningRecord> running;
-    if (int status = ReadRunningRecord(line.data, running, err)) return status;
+    if (int status = BeginRunningChange(change, line.data, "stop a record in", nothing,
+                                        context.settings.waitMs, running, err))
+        return status;
     if (!running) {
         err << "zorvan-cli: nothing is running\n";
         return 3;
     }
-    const Stopped stopped = StopRecord(*running, *at);
-    if (!stopped.Ok) {
-        err << "zorvan-cli: cannot stop " << running->category << ": " << stopped.Message
-            << "; nothing was stopped\n";
-        return 3;
-    }
+    DiaryForChange diary(line.data, "stop a record in", nothing, context.settings.waitMs);
+    diary.LockHeld();
+    if (int status = diary.Open(false, err)) return status;
     Diary& tables = diary.Tables();
+    const std::optional<RunningRecord> booked =
+        BookedAs(*running, tables.categories, line.as, nothing, err);
+    if (!booked) return 3;
+    const std::optional<Stopped> stopped = StoppedAt(*booked, *at, context.settings.now(), nothing, err);
+    if (!stopped) return 3;
     DiaryEditor editor(tables);
-    PlaceRecords(tables.days, editor, stopped.Records);
-    // The diary first: a record in the diary and still running can be seen
-    // and mended; one no longer running and not in the diary would be lost.
-    if (int status = diary.Save(err)) return status;
-    std::string error;
-    if (!RemoveRunning(line.data, *running, context.settings.waitMs, &error)) {
-        err << "zorvan-cli: the record was written, but the running record could not be removed: "
-            << error << "\n";
+    PlaceRecords(tables.days, editor, stopped->Records);
+    int saved = 0;
+    if (!change.Commit(stopped->Records, std::nullopt, [&](std::string* error) {
+            saved = diary.Save(err);
+            if (saved) *error = "the diary was not written";
+            return saved == 0;
+        })) {
+        if (saved) return saved;
+        err << "zorvan-cli: the record was written, but the running record could not be "
+               "removed: "
+            << change.Error() << "; the next command that writes the diary removes it\n";
         return 1;
     }
-    context.out << "stopped: " << StoppedText(*running, stopped) << "\n";
+    context.out << "stopped: " << StoppedText(*booked, *stopped) << "\n";
     return 0;
 }
 

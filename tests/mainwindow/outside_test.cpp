@@ -353,21 +353,34 @@ TEST_F(OutsideTest, UnsavedChangesAreMergedWithADiaryReplacedBesideThem) {
     EXPECT_EQ(OnDisk(), both);
 }
 
-TEST_F(OutsideTest, ADayChangedHereAndElsewhereIsKeptTwiceAndNamed) {
+// A record changed here and elsewhere, each its own way: the day keeps both
+// versions, is open, and the message names it so that the overlap is looked
+// at. The day's comment changed on both sides is joined, and is no conflict.
+TEST_F(OutsideTest, ARecordChangedHereAndElsewhereKeepsBothVersionsInItsDayAndIsNamed) {
     WriteBytes(data_, DiaryBytes({{2026, 12, 14, "a"}}));
     TForm1& w = Open();
     const double date = w.Document->Days().At<zorvan::TTimeArray>(0)->Date;
+    zorvan::TRecord record;
+    record.Assign(w.Document->Days().At<zorvan::TTimeArray>(0)->Get(0));
+    record.Stop = 630;
+    w.Document->Editor().SetRecord(0, 0, record);
     w.Document->Editor().SetDay(0, date, "here");
-    ReplaceByRename(DiaryBytes({{2026, 12, 14, "there"}}));
-    const std::vector<std::string> both = {"here", "there"};
-    EXPECT_TRUE(Shows(both, 4000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDisk() == both; }, 4000));
-    ASSERT_EQ(user_.Shown.size(), 1u);
-    EXPECT_TRUE(user_.Shown[0].text.startsWith("The diary was changed here and elsewhere at the "
-                                               "same time."))
-        << user_.Shown[0].text.toStdString();
-    EXPECT_TRUE(user_.Shown[0].text.endsWith("\nday 2026-12-14"))
-        << user_.Shown[0].text.toStdString();
+    zorvan::Diary there;
+    const std::string base = DiaryBytes({{2026, 12, 14, "there"}});
+    zorvan::LoadTablesFromBytes(base.data(), base.size(), there);
+    there.days.At<zorvan::TTimeArray>(0)->At<zorvan::TRecord>(0)->Stop = 660;
+    ReplaceByRename(zorvan::SaveTablesToBytes(there));
+    const std::set<std::string> both = {"2026-12-14 Work 540-630 ", "2026-12-14 Work 540-660 "};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Records(ReadBytes(data_)) == both; }, 4000));
+    EXPECT_TRUE(Shows({"here / there"}, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 1; }, 4000));
+    const QString told = user_.Shown[0].text;
+    EXPECT_TRUE(told.startsWith("The diary was changed here and elsewhere at the same time."))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("\nday 2026-12-14\n\nA day named here holds the records of both "
+                              "sides and is open again"))
+        << told.toStdString();
+    EXPECT_FALSE(w.Document->Days().At<zorvan::TTimeArray>(0)->Closed);
 }
 
 TEST_F(OutsideTest, ADialogOpenWhenTheDiaryChangesHoldsTheReloadUntilItCloses) {
@@ -538,6 +551,32 @@ TEST_F(OutsideTest, AConflictCopyWhoseMergeCannotBeSavedStaysWhereItWas) {
     EXPECT_EQ(ReadBytes(data_), here);
     EXPECT_EQ(Shown(), std::vector<std::string>{"a"});
     other.Unlock();
+    EXPECT_TRUE(window_->close());
+    EXPECT_EQ(ReadBytes(data_), here);
+}
+
+// A copy holding what no writer of ours makes (a record before midnight of
+// its day) is not merged: taken in, it would spoil every report after.
+TEST_F(OutsideTest, AConflictCopyHoldingWhatNoWriterMakesIsNotMerged) {
+    const std::string here = DiaryBytes({{2026, 12, 14, "a"}});
+    zorvan::Diary damaged;
+    const std::string whole = DiaryBytes({{2026, 12, 14, "a"}, {2026, 12, 15, "copy"}});
+    zorvan::LoadTablesFromBytes(whole.data(), whole.size(), damaged);
+    damaged.days.At<zorvan::TTimeArray>(1)->At<zorvan::TRecord>(0)->Start = -500;
+    const std::string copy = zorvan::SaveTablesToBytes(damaged);
+    const QString name = "base.sync-conflict-20261216-101010-ABCDEF7.dat";
+    WriteBytes(data_, here);
+    WriteBytes(dir_.path() + "/" + name, copy);
+    user_.Answers = {Answer::Yes};
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_.Shown.size() == 2; }, 3000));
+    EXPECT_EQ(user_.Shown[1].text.toStdString(),
+              "\"" + name.toStdString() +
+                  "\" is damaged: day 2026-12-15, record 1: its start -500 lies outside "
+                  "00:00-23:59.\n\nIt was not merged and is left where it is.");
+    EXPECT_EQ(ReadBytes(dir_.path() + "/" + name), copy);
+    EXPECT_EQ(ReadBytes(data_), here);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"a"});
     EXPECT_TRUE(window_->close());
     EXPECT_EQ(ReadBytes(data_), here);
 }

@@ -143,6 +143,91 @@ TEST_F(TrackingTest, StartFromTheMenuRunsLastInItsDayAndStopWritesItAsAnUndoable
     EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(0)->Count(), 1);
 }
 
+// A stop that another program began and was killed in: the window's Stop
+// takes the same way as zorvan-cli's, finishing it when the diary holds the
+// record and taking it back when not, so that the record is booked once.
+class TrackingCutShort : public TrackingTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TrackingCutShort, TheWindowsStopBooksTheRecordOnce) {
+    const bool diaryWritten = GetParam();
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    WriteDiary(today, false);
+    const zorvan::RunningRecord work =
+        zorvan::StartRecord(*zorvan::MomentOf(today, 10 * 60), "Work", "");
+    if (diaryWritten) {
+        zorvan::Diary diary;
+        zorvan::LoadTables(data_, diary);
+        auto* day = diary.days.At<zorvan::TTimeArray>(0);
+        auto* record = day->At<zorvan::TRecord>(day->Add());
+        record->Name = "Work";
+        record->Start = 600;
+        record->Stop = 640;
+        ASSERT_TRUE(zorvan::WriteFileAtomically(data_, zorvan::SaveTablesToBytes(diary)).Ok);
+    }
+    zorvan::RunningChange change;
+    change.book = {{today, 600, 640, "Work", ""}};
+    ASSERT_TRUE(zorvan::WriteFileAtomically(zorvan::RunningPath(data_),
+                                            zorvan::RunningText(work, &change))
+                    .Ok);
+    user_.Otherwise = Answer::Ok;
+    TForm1& w = Open();
+    w.Tracker->Now = [today] { return *zorvan::MomentOf(today, 10 * 60 + 50); };
+    w.Tracker->Stop->trigger();
+
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
+    zorvan::Diary diary;
+    zorvan::LoadTables(data_, diary);
+    EXPECT_EQ(zorvan::testsupport::DaysText(diary),
+              diaryWritten ? "2026-12-16 open: 09:00-10:00 Work, 10:00-10:40 Work"
+                           : "2026-12-16 open: 09:00-10:00 Work, 10:00-10:50 Work");
+    ASSERT_EQ(user_.Shown.size(), 1u);
+    EXPECT_NE(user_.Shown[0].text.toStdString().find(diaryWritten ? "finished" : "taken back"),
+              std::string::npos)
+        << user_.Shown[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackingCutShort, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AfterTheDiary" : "BeforeTheDiary");
+});
+
+TEST_F(TrackingTest, CancelRemovesTheRunningRecordUnbookedAndUndoCancelPutsItBack) {
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    WriteDiary(today, false);
+    const zorvan::RunningRecord work =
+        zorvan::StartRecord(*zorvan::MomentOf(today, 10 * 60), "Work", "bell\x07");
+    std::string error;
+    ASSERT_TRUE(zorvan::WriteRunning(data_, work, 1000, &error)) << error;
+    TForm1& w = Open();
+    w.Tracker->Now = [today] { return *zorvan::MomentOf(today, 10 * 60 + 50); };
+    EXPECT_TRUE(w.Tracker->Cancel->isEnabled());
+    EXPECT_FALSE(w.Tracker->UndoCancel->isEnabled());
+
+    // No keeps it.
+    user_.Answers = {Answer::No};
+    w.Tracker->Cancel->trigger();
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::Running);
+
+    user_.Answers = {Answer::Yes};
+    w.Tracker->Cancel->trigger();
+    ASSERT_EQ(user_.Shown.size(), 2u);
+    EXPECT_EQ(user_.Shown[1].text.toStdString(),
+              "Remove the running record without booking it?\n\n"
+              "Work since 2026-12-16 10:00 - bell\\x07");
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
+    EXPECT_EQ(RecordsOnDisk(), 1);
+    EXPECT_FALSE(w.Tracker->Cancel->isEnabled());
+    EXPECT_FALSE(w.Tracker->Stop->isEnabled());
+
+    ASSERT_TRUE(w.Tracker->UndoCancel->isEnabled());
+    w.Tracker->UndoCancel->trigger();
+    const zorvan::RunningState back = zorvan::ReadRunning(data_);
+    ASSERT_EQ(back.Status, zorvan::RunningState::Status::Running);
+    EXPECT_EQ(back.Record, work);
+    EXPECT_EQ(w.Tracker->Stop->text(), "Stop Work");
+    EXPECT_FALSE(w.Tracker->UndoCancel->isEnabled());
+    EXPECT_EQ(RecordsOnDisk(), 1);
+}
+
 TEST_F(TrackingTest, ARecordStartedByZorvanCliShowsAndTheWindowStopsIt) {
     const std::time_t now = std::time(nullptr);
     const double today = zorvan::LocalMomentOf(now).date;

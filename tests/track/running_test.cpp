@@ -49,6 +49,60 @@ TEST(RunningText, IsKeyValueLinesThatReadBack) {
     }
 }
 
+TEST(RunningText, AChangeOnItsWayReadsBack) {
+    RunningChange change;
+    change.book = {{46372, 9 * 60 + 12, 0, "Work", "Report"}, {46373, 0, 30, "Work", "a\nb"}};
+    for (bool next : {false, true}) {
+        change.next.reset();
+        if (next) {
+            change.next = Sample();
+            change.next->category = "Sport";
+            change.next->comment.clear();
+        }
+        std::string error;
+        std::optional<RunningChange> back;
+        const std::optional<RunningRecord> record =
+            ParseRunning(RunningText(Sample(), &change), &error, &back);
+        ASSERT_TRUE(record) << error;
+        EXPECT_EQ(*record, Sample());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->book, change.book);
+        EXPECT_EQ(back->next, change.next);
+    }
+    // Without the mark there is no change on its way.
+    std::optional<RunningChange> none = RunningChange();
+    ASSERT_TRUE(ParseRunning(RunningText(Sample()), nullptr, &none));
+    EXPECT_FALSE(none);
+}
+
+TEST(ParseRunning, ReadsWindowsLineEnds) {
+    std::string text = RunningText(Sample());
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+        text.insert(at, "\r");
+    std::string error;
+    const std::optional<RunningRecord> back = ParseRunning(text, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, Sample());
+}
+
+TEST(EscapedText, ShowsControlsAndBytesThatAreNoUtf8AsHex) {
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {"Work", "Work"},
+        {"Küche €", "Küche €"},
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"line\nbreak\r", "line\\x0abreak\\x0d"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"}, // U+009B, a terminal's CSI
+        {"\xff\xe2\x82", "\\xff\\xe2\\x82"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"}, // a surrogate
+        {"del\x7f", "del\\x7f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapedText(c.text), c.shown) << c.text;
+}
+
 TEST(ParseRunning, RefusesWhatItDidNotWrite) {
     struct Case {
         const char* text;
