@@ -236,11 +236,15 @@ void WriterLoop(Machines& m, int side, int loop, unsigned seed) {
         } else if (pick < 19) {
             args = {"stop", "--data", data};
         } else {
-            args = {"goals", "--data", data, "set", category, "at-least",
+            args = {"goals",
+                    "--data",
+                    data,
+                    "set",
+                    category,
+                    "at-least",
                     std::to_string(1 + rng() % 9) + ":00"};
         }
-        const int killAfter =
-            m.kills && rng() % 5 == 0 ? static_cast<int>(rng() % 40) : -1;
+        const int killAfter = m.kills && rng() % 5 == 0 ? static_cast<int>(rng() % 40) : -1;
         const Outcome o = RunCli(args, scratch, killAfter);
         ++m.tally.commands;
         const std::string command = CommandText(args);
@@ -253,7 +257,11 @@ void WriterLoop(Machines& m, int side, int loop, unsigned seed) {
             break;
         default:
             m.ledger.Unsure(comment);
-            m.tally.Fail(command + ": " + (o.how == Outcome::How::Hung ? "hung" : "died of signal " + std::to_string(o.status)) + "\n" + o.err);
+            m.tally.Fail(command + ": " +
+                         (o.how == Outcome::How::Hung
+                              ? "hung"
+                              : "died of signal " + std::to_string(o.status)) +
+                         "\n" + o.err);
             continue;
         }
         if (o.status == 3 && args[0] == "stop") {
@@ -267,8 +275,8 @@ void WriterLoop(Machines& m, int side, int loop, unsigned seed) {
         }
         if (args[0] == "add") {
             const std::string expected = "added: " + IsoDate(change.date) + " " +
-                                         ClockText(change.start) + " .. " +
-                                         ClockText(change.end) + " " + category;
+                                         ClockText(change.start) + " .. " + ClockText(change.end) +
+                                         " " + category;
             change.line = command + " -> " + LineOf(o.out, "added: ");
             if (LineOf(o.out, "added: ") != expected)
                 m.tally.Fail(command + ": exit 0 without \"" + expected + "\":\n" + o.out);
@@ -527,20 +535,21 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     // Where the lost ones went: into a conflict copy a window put away (its
     // records then in no diary), or into a conflict copy of the running
     // record (two machines started a record each before they synced).
-    int inMovedCopies = 0, inRunningCopies = 0;
+    int inMovedCopies = 0;
     // What each copy a window put into backups/ holds.
-    std::vector<std::pair<decltype(RecordsByComment(Diary())), decltype(DayNames(Diary()))>>
-        movedCopies;
+    std::vector<std::pair<CommentRecords, DayNameDates>> movedCopies;
     std::vector<RunningRecord> runningCopies;
     for (int side = 0; side < 2; ++side) {
-        for (const std::string& copy : FilesLike(m.folder[side] + "/backups", ".sync-conflict-", ".dat")) {
+        for (const std::string& copy :
+             FilesLike(m.folder[side] + "/backups", ".sync-conflict-", ".dat")) {
             Diary diary;
             LoadTables(copy, diary);
             movedCopies.emplace_back(RecordsByComment(diary), DayNames(diary));
         }
         for (const std::string& copy : FilesLike(m.folder[side], ".sync-conflict-", ".running")) {
             std::string error;
-            if (auto record = ParseRunning(ReadFile(copy), &error)) runningCopies.push_back(*record);
+            if (auto record = ParseRunning(ReadFile(copy), &error))
+                runningCopies.push_back(*record);
         }
     }
     Findings& a = found[0];
@@ -549,13 +558,12 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     for (const Change& change : a.lostChanges) {
         bool inRunning = false;
         for (const RunningRecord& r : runningCopies)
-            inRunning = inRunning ||
-                        (change.kind == Change::Kind::Started && r.comment == change.comment);
+            inRunning =
+                inRunning || (change.kind == Change::Kind::Started && r.comment == change.comment);
         bool inMoved = false;
         for (const auto& [records, days] : movedCopies)
             inMoved = inMoved || Holds(records, days, change);
         inMovedCopies += inMoved;
-        inRunningCopies += inRunning;
         lostToRunningConflicts += inRunning;
         lostLines.push_back(std::string(inRunning ? "only in a conflict copy of the running file: "
                                         : inMoved ? "lost, in a copy a window put away: "
@@ -572,14 +580,14 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
               << " window days), lost " << lost << ", doubled " << a.doubled << ", looks "
               << sync.Looks() << ", damaged looks " << sync.DamagedLooks() << "\n"
               << "[ two machines ]   " << a.versions << " versions kept side by side, "
-              << inRunningCopies << " started records only in a conflict copy of the running file, "
-              << inMovedCopies << " lost records in a copy a window put away, " << a.strangers
-              << " records no writer made; " << m.tally.commands << " commands, "
-              << m.tally.kills << " killed, " << m.tally.refused << " stops with nothing running, "
-              << m.tally.goals << " goals set, " << sync.Rounds() << " syncs, "
-              << sync.Conflicts() << " conflicts, " << endMerges << " copies merged at the end, "
-              << user.Shown.size() << " messages, " << syncsWhileAsked
-              << " syncs while a copy was asked about\n";
+              << lostToRunningConflicts
+              << " started records only in a conflict copy of the running file, " << inMovedCopies
+              << " lost records in a copy a window put away, " << a.strangers
+              << " records no writer made; " << m.tally.commands << " commands, " << m.tally.kills
+              << " killed, " << m.tally.refused << " stops with nothing running, " << m.tally.goals
+              << " goals set, " << sync.Rounds() << " syncs, " << sync.Conflicts() << " conflicts, "
+              << endMerges << " copies merged at the end, " << user.Shown.size() << " messages, "
+              << syncsWhileAsked << " syncs while a copy was asked about\n";
     int shown = 0;
     for (const std::string& line : lostLines)
         if (shown++ < 30) std::cout << "[ two machines ]   " << line << "\n";
@@ -605,8 +613,8 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
     EXPECT_EQ(found[1].doubled, 0) << "on machine B";
     EXPECT_EQ(a.strangers, 0);
     EXPECT_EQ(sync.DamagedLooks(), 0) << sync.FirstDamage();
-    EXPECT_TRUE(m.tally.failures.empty()) << m.tally.failures.size() << " commands failed, first: "
-                                          << m.tally.failures.front();
+    EXPECT_TRUE(m.tally.failures.empty())
+        << m.tally.failures.size() << " commands failed, first: " << m.tally.failures.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TwoMachines,

@@ -180,8 +180,7 @@ class SyncTool {
     std::mt19937 rng_;
     int pauseMs_ = 0;
     mutable std::mutex mutex_;
-    std::atomic<int> rounds_{0}, carried_{0}, conflicts_{0}, looks_{0}, damaged_{0},
-        lockMisses_{0};
+    std::atomic<int> rounds_{0}, carried_{0}, conflicts_{0}, looks_{0}, damaged_{0}, lockMisses_{0};
     std::string firstDamage_;
 };
 

@@ -93,11 +93,11 @@ class Ledger {
 };
 
 struct Findings {
-    int reported = 0;   // changes reported done
-    int lost = 0;       // reported done and not in the diary
-    int doubled = 0;    // a record twice in a date, or counted twice
-    int versions = 0;   // two versions of one record in an open day
-    int strangers = 0;  // records no writer made
+    int reported = 0;                // changes reported done
+    int lost = 0;                    // reported done and not in the diary
+    int doubled = 0;                 // a record twice in a date, or counted twice
+    int versions = 0;                // two versions of one record in an open day
+    int strangers = 0;               // records no writer made
     std::vector<Change> lostChanges; // the reported changes that are missing
     std::vector<std::string> notes;  // what was doubled or made up, for the message
 };
@@ -112,9 +112,13 @@ struct Seen {
 };
 } // namespace ledger_detail
 
-// Where a comment's records are in a diary.
-inline std::map<std::string, std::vector<ledger_detail::Seen>> RecordsByComment(const Diary& diary) {
-    std::map<std::string, std::vector<ledger_detail::Seen>> seen;
+// Where each comment's records are in a diary.
+using CommentRecords = std::map<std::string, std::vector<ledger_detail::Seen>>;
+// The dates of the days of each name.
+using DayNameDates = std::multimap<std::string, double>;
+
+inline CommentRecords RecordsByComment(const Diary& diary) {
+    CommentRecords seen;
     for (int32_t d = 0; d < diary.days.Count(); ++d) {
         const auto* day = diary.days.At<TTimeArray>(d);
         for (int32_t r = 0; r < day->Count(); ++r) {
@@ -127,15 +131,14 @@ inline std::map<std::string, std::vector<ledger_detail::Seen>> RecordsByComment(
 }
 
 // Whether a diary holds a reported change (as Check counts it).
-inline bool Holds(const std::map<std::string, std::vector<ledger_detail::Seen>>& seen,
-                  const std::multimap<std::string, double>& dayNames, const Change& change) {
+inline bool Holds(const CommentRecords& seen, const DayNameDates& dayNames, const Change& change) {
     switch (change.kind) {
     case Change::Kind::Added: {
         auto it = seen.find(change.comment);
         if (it == seen.end()) return false;
         for (const auto& s : it->second)
-            if (s.date == change.date && s.category == change.category &&
-                s.start == change.start && s.end == change.end)
+            if (s.date == change.date && s.category == change.category && s.start == change.start &&
+                s.end == change.end)
                 return true;
         return false;
     }
@@ -151,8 +154,7 @@ inline bool Holds(const std::map<std::string, std::vector<ledger_detail::Seen>>&
         // that ends no earlier (two machines' stops keep the later end).
         for (const auto& [comment, list] : seen)
             for (const auto& s : list)
-                if (s.category == change.category && s.start == change.start &&
-                    s.end >= change.end)
+                if (s.category == change.category && s.start == change.start && s.end >= change.end)
                     return true;
         return false;
     case Change::Kind::WindowDay: {
@@ -165,8 +167,8 @@ inline bool Holds(const std::map<std::string, std::vector<ledger_detail::Seen>>&
     return false;
 }
 
-inline std::multimap<std::string, double> DayNames(const Diary& diary) {
-    std::multimap<std::string, double> names;
+inline DayNameDates DayNames(const Diary& diary) {
+    DayNameDates names;
     for (int32_t d = 0; d < diary.days.Count(); ++d) {
         const auto* day = diary.days.At<TTimeArray>(d);
         if (!day->Name.empty()) names.emplace(day->Name, day->Date);
