@@ -14,19 +14,13 @@
 #include "data/datafile.h"
 #include "data/openfile.h"
 #include "data/paths.h"
+#include "data/textforms.h"
 
 namespace zorvan {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsDigits(const std::string& s, size_t from, size_t count) {
-    if (s.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    return true;
-}
 
 // Every daily copy ends so, whatever its diary's name, so that a copy opens
 // as a diary does.
@@ -37,7 +31,7 @@ bool IsDailyCopyName(const std::string& name, const std::string& stem) {
     const std::string prefix = stem + "-";
     const std::string ext = kCopyExtension;
     return name.size() == prefix.size() + 8 + ext.size() &&
-           name.compare(0, prefix.size(), prefix) == 0 && IsDigits(name, prefix.size(), 8) &&
+           name.compare(0, prefix.size(), prefix) == 0 && AllDigits(name, prefix.size(), 8) &&
            name.compare(prefix.size() + 8, std::string::npos, ext) == 0;
 }
 
@@ -53,11 +47,6 @@ bool IsTemporaryOf(const std::string& name, const std::string& target) {
             return false;
     }
     return true;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> FileNames(const std::string& dir) {

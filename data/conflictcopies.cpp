@@ -30,13 +30,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool IsDigits(const std::string& s, size_t from, size_t count) {
-    if (s.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i)
-        if (!IsDigit(s[i])) return false;
-    return true;
-}
-
 bool IsLetterOrDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -52,9 +45,9 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 
 // "YYYY-MM-DD" at from.
 bool IsDashedDate(const std::string& s, size_t from) {
-    return IsDigits(s, from, 4) && s.size() > from + 4 && s[from + 4] == '-' &&
-           IsDigits(s, from + 5, 2) && s.size() > from + 7 && s[from + 7] == '-' &&
-           IsDigits(s, from + 8, 2);
+    return AllDigits(s, from, 4) && s.size() > from + 4 && s[from + 4] == '-' &&
+           AllDigits(s, from + 5, 2) && s.size() > from + 7 && s[from + 7] == '-' &&
+           AllDigits(s, from + 8, 2);
 }
 
 // What Syncthing puts between the stem and the extension:
@@ -62,8 +55,8 @@ bool IsDashedDate(const std::string& s, size_t from) {
 bool IsSyncthingMark(const std::string& mark) {
     const std::string lead = ".sync-conflict-";
     const size_t date = lead.size(), time = date + 9, device = time + 7;
-    if (!StartsWith(mark, lead) || !IsDigits(mark, date, 8) || mark.size() <= device ||
-        mark[date + 8] != '-' || !IsDigits(mark, time, 6) || mark[time + 6] != '-')
+    if (!StartsWith(mark, lead) || !AllDigits(mark, date, 8) || mark.size() <= device ||
+        mark[date + 8] != '-' || !AllDigits(mark, time, 6) || mark[time + 6] != '-')
         return false;
     return std::all_of(mark.begin() + static_cast<std::ptrdiff_t>(device), mark.end(),
                        IsLetterOrDigit);
@@ -74,7 +67,7 @@ bool IsNextcloudMark(const std::string& mark) {
     const std::string lead = " (conflicted copy ";
     const size_t date = lead.size(), time = date + 11;
     return mark.size() == time + 7 && StartsWith(mark, lead) && IsDashedDate(mark, date) &&
-           mark[date + 10] == ' ' && IsDigits(mark, time, 6) && mark.back() == ')';
+           mark[date + 10] == ' ' && AllDigits(mark, time, 6) && mark.back() == ')';
 }
 
 // Dropbox's: " (NAME's conflicted copy YYYY-MM-DD)", where NAME is whatever
@@ -99,26 +92,13 @@ std::string MarkOf(const std::string& name, const std::string& stem, const std::
     return name.substr(stem.size(), name.size() - stem.size() - ext.size());
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Makes a rename in dir survive a power cut.
-void SyncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A name that the daily clean-up of some diary in the folder could take for
 // one of its copies: "<anything>-YYYYMMDD" with or without an extension.
 // Syncthing's device may be eight digits, and the folder is shared by all the
 // diaries beside it; such a name gets a number, which no daily copy has.
 bool LooksLikeADailyCopy(const std::string& name) {
     auto endsInDate = [](const std::string& s) {
-        return s.size() >= 9 && s[s.size() - 9] == '-' && IsDigits(s, s.size() - 8, 8);
+        return s.size() >= 9 && s[s.size() - 9] == '-' && AllDigits(s, s.size() - 8, 8);
     };
     return endsInDate(name) || endsInDate(SplitPath(name).Stem);
 }

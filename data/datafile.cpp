@@ -55,20 +55,6 @@ bool WriteAll(int fd, const char* data, size_t size, int* error) {
     return true;
 }
 
-// Makes a rename in dir survive a power cut; why not, or empty.
-std::string SyncDirectory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return "the folder " + dir + " could not be opened to flush it: " + ErrnoText(errno);
-    const auto fsyncFolder = SaveSystemCalls().FsyncFolder;
-    const int failed = fsyncFolder ? fsyncFolder(fd) : ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (failed != 0)
-        return "the folder " + dir + " could not be flushed to disk (" + ErrnoText(error) +
-               "); the file is saved, but a power cut may still lose it";
-    return std::string();
-}
-
 // The permission bits a file gets that replaces or copies one with these:
 // never more open than they were, but its owner can always read and write
 // it, since a diary made unreadable by mistake must not be replaced by one
@@ -154,6 +140,20 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
 }
 
 } // namespace
+
+std::string SyncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return "the folder " + dir + " could not be opened to flush it: " + ErrnoText(errno);
+    const auto fsyncFolder = SaveSystemCalls().FsyncFolder;
+    const int failed = fsyncFolder ? fsyncFolder(fd) : ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (failed != 0)
+        return "the folder " + dir + " could not be flushed to disk (" + ErrnoText(error) +
+               "); the file is saved, but a power cut may still lose it";
+    return std::string();
+}
 
 LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
                                ProgressSink* progress) {

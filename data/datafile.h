@@ -81,6 +81,10 @@ struct SaveCalls {
 };
 SaveCalls& SaveSystemCalls();
 
+// Makes a rename in dir survive a power cut: the folder is flushed. Why it
+// could not be, or empty.
+std::string SyncDirectory(const std::string& dir);
+
 // Puts bytes on disk as the file at path, whole or not at all: they go to a
 // temporary file beside it, which is flushed (when sync) and renamed over it.
 // Only a regular file is replaced: anything else at path (a FIFO, a device, a

@@ -23,6 +23,9 @@ struct OpenedFile {
 // symbolic link at path is refused as well, whatever it points to.
 OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode = 0600);
 
+// Whether path is a regular file itself, not a link to one.
+bool IsRegularFile(const std::string& path);
+
 // What a file of this type is called in a message: "a FIFO", "a folder" ...
 std::string FileKind(mode_t mode);
 

@@ -50,7 +50,7 @@ struct OpenResult {
 
 struct SaveOutcome {
     bool Ok = false;
-    std::string Message;               // why the save failed
+    std::string Message; // why the save failed
     // What went wrong while the save went on: copies not made, the file's
     // mode not set, the folder not flushed.
     std::vector<std::string> Warnings;

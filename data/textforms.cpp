@@ -45,6 +45,13 @@ void AppendTwoDigits(std::string& out, int64_t value) {
 
 } // namespace
 
+bool AllDigits(const std::string& text, size_t from, size_t count) {
+    if (text.size() < from + count) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (!IsDigit(text[i])) return false;
+    return true;
+}
+
 // ---- numbers ----
 
 std::string ClockText(int64_t minutes) {

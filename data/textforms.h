@@ -50,6 +50,9 @@ const DayNames& DefaultDayNames();
 std::optional<CivilDate> SerialToDate(double serial);
 // Whether SerialToDate gives a date for serial, without working it out.
 bool SerialHasDate(double serial);
+
+// Whether text holds count digits 0-9 from position from on.
+bool AllDigits(const std::string& text, size_t from, size_t count);
 // The number a serial holds, for one no calendar can show: "NaN",
 // "infinity", "-infinity", else the shortest text that reads back to it
 // ("1e+300").

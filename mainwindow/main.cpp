@@ -41,12 +41,8 @@ const char* const kMainWindowTitle = "Quen's Zorvan Calculator v1.1 beta";
 
 namespace {
 
-const int kClientWidth = 738;
-const int kClientHeight = 507;
-
-QString Text(const std::string& bytes) {
-    return platform::Decode(bytes);
-}
+const int kMainClientWidth = 738;
+const int kMainClientHeight = 507;
 
 QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -115,8 +111,8 @@ void TForm1::CreateControls() {
     CreateMenu();
     auto* client = new QWidget(this);
     client->setObjectName("Client");
-    client->resize(kClientWidth, kClientHeight);
-    client->setMinimumSize(kClientWidth, kClientHeight);
+    client->resize(kMainClientWidth, kMainClientHeight);
+    client->setMinimumSize(kMainClientWidth, kMainClientHeight);
     setCentralWidget(client);
     CreateDaySide(client);
     CreateRecordSide(client);
@@ -124,7 +120,7 @@ void TForm1::CreateControls() {
     AnchorControls(client);
 
     adjustSize();
-    const QSize first(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    const QSize first(kMainClientWidth, kMainClientHeight + menuBar()->sizeHint().height());
     resize(first);
     setMinimumSize(first);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -178,9 +174,9 @@ void TForm1::CreateDaySide(QWidget* client) {
     // needs more room for a date or a time, the comment column gives it.
     QString widestDay;
     for (const std::string& name : dayNames_)
-        if (DayList->fontMetrics().horizontalAdvance(Text(name)) >
+        if (DayList->fontMetrics().horizontalAdvance(platform::Decode(name)) >
             DayList->fontMetrics().horizontalAdvance(widestDay))
-            widestDay = Text(name);
+            widestDay = platform::Decode(name);
     const int dateWidth = FitWidth(DayList, 70, {"Date", "00.00.00 " + widestDay});
     DayList->AddColumn("Date", dateWidth);
     DayList->AddColumn("Comment", std::max(60, 138 - (dateWidth - 70)));
@@ -373,7 +369,8 @@ void TForm1::ShowChange(const ChangePlace& place) {
 
 void TForm1::SetDayRow(int row) {
     const auto* day = Document->Days().At<TTimeArray>(row);
-    DayList->SetRowTexts(row, {Utf8(FormatDateDay(day->Date, dayNames_)), Text(day->Name)});
+    DayList->SetRowTexts(row,
+                         {Utf8(FormatDateDay(day->Date, dayNames_)), platform::Decode(day->Name)});
     DayList->SetRowBackground(row, day->Closed ? platform::Light3DColor() : QColor());
 }
 
@@ -419,7 +416,7 @@ void TForm1::EditDayClick() {
     if (!dayDialog_ || !CurrentDayOpen() || !MayChange()) return;
     TTimeArray* day = CurrentDay;
     const int32_t row = CurrentDayIndex;
-    dayDialog_->Fill(day->Date, Text(day->Name));
+    dayDialog_->Fill(day->Date, platform::Decode(day->Name));
     if (dayDialog_->exec() != QDialog::Accepted) return;
     const std::optional<double> date = dayDialog_->DateValue();
     if (!date) return;
@@ -472,7 +469,7 @@ bool TForm1::CurrentDayOpen() const {
 
 QStringList TForm1::RecordTexts(const TRecord& record) const {
     QStringList texts = {Utf8(ClockText(record.Start) + " .. " + ClockText(record.Stop)),
-                         Text(record.Name), Text(record.Comment)};
+                         platform::Decode(record.Name), platform::Decode(record.Comment)};
     if (CurrentDay && CurrentDay->Closed)
         texts << Utf8(ClockText(record.Duration)) << Utf8(WeightText(record.Weight));
     return texts;
@@ -486,7 +483,8 @@ void TForm1::DayListChange() {
     CurrentDayIndex = -1;
     CurrentDay = nullptr;
 
-    TTimeArray* day = row >= 0 && row < Document->Days().Count() ? Document->Days().At<TTimeArray>(row) : nullptr;
+    TTimeArray* day =
+        row >= 0 && row < Document->Days().Count() ? Document->Days().At<TTimeArray>(row) : nullptr;
     const bool open = day && !day->Closed;
     EditDay->setEnabled(open);
     DelDay->setEnabled(open);
@@ -507,7 +505,7 @@ void TForm1::DayListChange() {
     CurrentDay = day;
 
     QString heading = "Day: " + Utf8(FormatDateDay(day->Date, dayNames_));
-    if (!day->Name.empty()) heading += ", " + Text(day->Name);
+    if (!day->Name.empty()) heading += ", " + platform::Decode(day->Name);
     if (day->Closed) heading += " - CLOSED";
     Selected->setTitle(heading);
     List->SetListBackground(day->Closed ? platform::Light3DColor()
@@ -527,8 +525,9 @@ void TForm1::DayListChange() {
         List->AddRow({});
         for (int32_t i = 0; i < totals.Count(); ++i) {
             const auto* item = totals.At<TCategoryData>(i);
-            List->AddRow({i == 0 ? "Categories:" : "", Text(item->Name), Text(item->Comment),
-                          Utf8(ClockText(item->Duration)), Utf8(WeightText(item->Weight))});
+            List->AddRow({i == 0 ? "Categories:" : "", platform::Decode(item->Name),
+                          platform::Decode(item->Comment), Utf8(ClockText(item->Duration)),
+                          Utf8(WeightText(item->Weight))});
         }
     }
     List->EndUpdate();
@@ -613,10 +612,11 @@ void TForm1::CalculateClick() {
     const std::vector<GapOrOverlap> unclear = GapsAndOverlaps(*CurrentDay);
     if (!unclear.empty()) question += "\n";
     for (const GapOrOverlap& item : unclear)
-        question += "\n" + Text(GapOrOverlapText(item));
+        question += "\n" + platform::Decode(GapOrOverlapText(item));
     if (platform::AskYesNo(this, question, "Calculate") == platform::Answer::No) return;
     const int32_t row = CurrentDayIndex;
-    Document->Editor().CloseDay(row, [this](TTimeArray& day) { CalculateDay(day, Document->Categories()); });
+    Document->Editor().CloseDay(
+        row, [this](TTimeArray& day) { CalculateDay(day, Document->Categories()); });
     {
         const QSignalBlocker block(DayList);
         SetDayRow(row);

@@ -29,8 +29,8 @@ namespace zorvan {
 int TfrmPrg::LoadWaitMs = 500;
 
 namespace {
-constexpr int kClientWidth = 312;
-constexpr int kClientHeight = 186;
+constexpr int kProgressClientWidth = 312;
+constexpr int kProgressClientHeight = 186;
 constexpr int kPictureWidth = 300;
 constexpr int kPictureHeight = 149;
 
@@ -73,13 +73,13 @@ TfrmPrg::TfrmPrg(bool waitAfterShow, QWidget* parent)
     setObjectName("frmPrg");
     setWindowTitle("About Zorvan Calculator");
     platform::AnnounceAsWindow(this, platform::WindowRole::Dialog);
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kProgressClientWidth, kProgressClientHeight);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    Panel1->setGeometry(0, 0, kClientWidth, kClientHeight);
+    Panel1->setGeometry(0, 0, kProgressClientWidth, kProgressClientHeight);
     Panel1->setAutoFillBackground(true);
 
     Image1 = new QLabel(Panel1);

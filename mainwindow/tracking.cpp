@@ -22,19 +22,11 @@
 
 namespace zorvan {
 
-namespace {
-
-QString Text(const std::string& bytes) {
-    return platform::Decode(bytes);
-}
-
-} // namespace
-
 QComboBox* CategoryChoice(QWidget* dialog, const TArray& categories, const QString& objectName) {
     auto* box = new QComboBox(dialog);
     box->setObjectName(objectName);
     for (int32_t i = 0; i < categories.Count(); ++i)
-        box->addItem(Text(categories.Get(i)->Name));
+        box->addItem(platform::Decode(categories.Get(i)->Name));
     return box;
 }
 
@@ -95,8 +87,8 @@ std::optional<QStringList> Tracking::RowFor(int32_t dayIndex) const {
     if (!Running()) return std::nullopt;
     if (OpenDayOf(diary_.Days(), state_.Record.date) != dayIndex) return std::nullopt;
     const RunningRecord& r = state_.Record;
-    return QStringList{QString::fromStdString(ClockText(r.start)) + " .. now", Text(r.category),
-                       Text(r.comment)};
+    return QStringList{QString::fromStdString(ClockText(r.start)) + " .. now",
+                       platform::Decode(r.category), platform::Decode(r.comment)};
 }
 
 std::string Tracking::LastCategory() const {
@@ -112,10 +104,10 @@ std::string Tracking::LastCategory() const {
 void Tracking::UpdateActions() {
     if (!Start) return;
     Stop->setEnabled(Running());
-    Stop->setText(Running() ? "Stop " + Text(state_.Record.category) : QString("Stop"));
+    Stop->setText(Running() ? "Stop " + platform::Decode(state_.Record.category) : QString("Stop"));
     const std::string last = LastCategory();
     Continue->setEnabled(!Running() && !last.empty());
-    Continue->setText(last.empty() ? QString("Continue") : "Continue " + Text(last));
+    Continue->setText(last.empty() ? QString("Continue") : "Continue " + platform::Decode(last));
     // A file that is no running record can be cancelled too: it is the
     // way out of it.
     Cancel->setEnabled(state_.Status != RunningState::Status::None);
@@ -129,7 +121,7 @@ void Tracking::StartClick() {
     dialog.setWindowTitle("Start");
     auto* layout = new QFormLayout(&dialog);
     QComboBox* category = CategoryChoice(&dialog, diary_.Categories(), "StartCategory");
-    const int last = category->findText(Text(LastCategory()));
+    const int last = category->findText(platform::Decode(LastCategory()));
     if (last >= 0) category->setCurrentIndex(last);
     auto* comment = new QLineEdit(&dialog);
     comment->setObjectName("StartComment");
@@ -211,7 +203,8 @@ std::string CannotBook(const RunningRecord& record, const TArray& categories,
 } // namespace
 
 void Tracking::Shown(const std::string& why) {
-    if (!why.empty()) platform::ShowWarning(view_.ViewWindow(), Text(why), kProgramTitle);
+    if (!why.empty())
+        platform::ShowWarning(view_.ViewWindow(), platform::Decode(why), kProgramTitle);
 }
 
 bool Tracking::Change(
@@ -219,7 +212,8 @@ bool Tracking::Change(
     const OpenDiary::RunningOutcome outcome = diary_.ChangeRunning(decide);
     state_ = outcome.Running;
     if (!outcome.Settled.empty())
-        platform::ShowWarning(view_.ViewWindow(), Text("Before this: " + outcome.Settled + "."),
+        platform::ShowWarning(view_.ViewWindow(),
+                              platform::Decode("Before this: " + outcome.Settled + "."),
                               kProgramTitle);
     if (!outcome.Ok) Shown(outcome.Message);
     if (Running()) {
@@ -311,7 +305,7 @@ void Tracking::CancelClick() {
     }
     platform::Message m;
     m.parent = view_.ViewWindow();
-    m.text = Text("Remove the running record without booking it?\n\n" + held);
+    m.text = platform::Decode("Remove the running record without booking it?\n\n" + held);
     m.caption = kProgramTitle;
     m.icon = platform::Icon::Question;
     m.buttons = platform::Buttons::YesNo;
@@ -321,9 +315,9 @@ void Tracking::CancelClick() {
     std::optional<RunningRecord> removed;
     const bool ok = Change([&](const RunningState& now, const Diary&) {
         OpenDiary::RunningStep step;
-        const bool same = now.Status == asked.Status &&
-                          (now.Status != RunningState::Status::Running ||
-                           now.Record == asked.Record);
+        const bool same =
+            now.Status == asked.Status &&
+            (now.Status != RunningState::Status::Running || now.Record == asked.Record);
         if (!same) {
             step.Message = "The record was stopped or changed by another program meanwhile; "
                            "nothing was cancelled.";
@@ -372,8 +366,7 @@ bool Tracking::BookAwayAs(const AwaySpan& span, const std::string& category,
     if (!Running() || !view_.MayChange()) return false;
     return Change([&](const RunningState& now, const Diary& tables) {
         OpenDiary::RunningStep step;
-        if (now.Status != RunningState::Status::Running ||
-            (asked && !(now.Record == *asked))) {
+        if (now.Status != RunningState::Status::Running || (asked && !(now.Record == *asked))) {
             step.Message = "The record was stopped or changed by another program meanwhile; "
                            "nothing was done.";
             return step;
@@ -384,7 +377,8 @@ bool Tracking::BookAwayAs(const AwaySpan& span, const std::string& category,
             return step;
         }
         if (!HasCategory(tables.categories, now.Record.category)) {
-            step.Message = CannotBook(now.Record, tables.categories, StopRecord(now.Record, span.from));
+            step.Message =
+                CannotBook(now.Record, tables.categories, StopRecord(now.Record, span.from));
             return step;
         }
         step.Go = true;

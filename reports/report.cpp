@@ -43,8 +43,8 @@ namespace zorvan {
 
 namespace {
 
-constexpr int kClientWidth = 773;
-constexpr int kClientHeight = 573;
+constexpr int kReportClientWidth = 773;
+constexpr int kReportClientHeight = 573;
 constexpr int kNewColumnWidth = 65;
 constexpr int kWeekColumnWidth = 112;
 // A name column never grows wider than this to fit a long name.
@@ -162,8 +162,8 @@ TfrmReport::TfrmReport(TfrmComb* compoundDialog, QWidget* parent)
     setFont(WindowFont());
     // The window opens at the size its controls were placed for, and never
     // gets smaller than that.
-    resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kReportClientWidth, kReportClientHeight);
+    setMinimumSize(kReportClientWidth, kReportClientHeight);
     // Closing only hides this window; it must not keep the program running
     // once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);

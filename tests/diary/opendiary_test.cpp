@@ -198,7 +198,9 @@ TEST_F(OpenDiaryTest, AConflictCopyIsMergedIntoTheFileAsItIsNowAndThenPutAway) {
     const CopyMergeOutcome merged = d.MergeCopy(copy);
     ASSERT_EQ(merged.failure, CopyMergeOutcome::Failure::None) << merged.Why;
     EXPECT_TRUE(merged.Merged());
-    const std::vector<std::string> all = {"a", "x", "copy", "there", "here"};
+    // The copy's second day and the file's are one date's two versions of the
+    // same records: one day, its comments joined.
+    const std::vector<std::string> all = {"a", "x / copy", "there", "here"};
     EXPECT_EQ(OnDisk(path_), all);
     EXPECT_EQ(Comments(d.Days()), all);
     EXPECT_FALSE(d.Unsaved());
