@@ -3,9 +3,10 @@
 # files that had not changed since the last build of any checkout.
 #
 #   ZORVAN_CCACHE  compile through ccache when it is installed: a file already
-#                  compiled with the same flags in any checkout on this machine
-#                  is taken from its cache. Paths are taken relative to the
-#                  source folder, so two clones share their objects.
+#                  compiled with the same flags and headers (a build folder
+#                  made afresh, a branch switched there and back) is taken
+#                  from its cache. The precompiled headers hold the source
+#                  folder's path, so another clone gains little.
 #   ZORVAN_PCH     precompile the headers that a target's files include most,
 #                  once per target.
 #   ZORVAN_UNITY   compile a folder's files in batches as one file each.
