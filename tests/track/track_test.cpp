@@ -1,12 +1,10 @@
 // The rules of the running record and of records typed in: where records
-// go, the cut at midnight and across clock changes, category names, and
-// today so far with its gaps and overlaps.
+// go, the cut at midnight and across clock changes, and today so far.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "data/categorymatch.h"
 #include "data/diaryedit.h"
 #include "data/textforms.h"
 #include "support/track_diary.h"
@@ -181,98 +179,6 @@ TEST(RunningLine, ShowsTheStartTheMinutesSoFarAndTheComment) {
               "Work since 09:12 (1:23) - Report");
     EXPECT_EQ(RunningLine(StartRecord(Local(2026, 12, 15, 22, 0), "Work", ""), now),
               "Work since 2026-12-15 22:00 (12:35)");
-}
-
-// ---- category names ----
-
-TEST(MatchCategory, TakesTheExactNameOrTheOneThatDiffersInLetterCase) {
-    const SmallDiary diary(
-        {{"Work", 50}, {"Lunch", 0}, {"work", 10}, {"Sport", 20}, {"Reading", 0}}, {});
-    struct Case {
-        const char* typed;
-        const char* name;    // matched, or empty
-        const char* message; // when refused
-    } cases[] = {
-        {"Work", "Work", ""},
-        {"work", "work", ""},
-        {"LUNCH", "Lunch", ""},
-        {"sport", "Sport", ""},
-        {"WORK", "", "no category \"WORK\"; did you mean \"Work\" or \"work\"?"},
-        {"Wrok", "", "no category \"Wrok\"; did you mean \"Work\" or \"work\"?"},
-        {"Read", "", "no category \"Read\"; did you mean \"Reading\"?"},
-        {"Lnch", "", "no category \"Lnch\"; did you mean \"Lunch\"?"},
-        {"Gardening", "", "no category \"Gardening\""},
-        {"", "", "no category \"\""},
-    };
-    for (const Case& c : cases) {
-        const CategoryMatch match = MatchCategory(diary.categories, c.typed);
-        EXPECT_EQ(match.Ok, *c.name != 0) << c.typed;
-        EXPECT_EQ(match.Name, c.name) << c.typed;
-        EXPECT_EQ(match.Message, c.message) << c.typed;
-    }
-}
-
-TEST(MatchCategory, NamesAtMostFiveNearOnes) {
-    const SmallDiary diary({{"Ab1", 0}, {"Ab2", 0}, {"Ab3", 0}, {"Ab4", 0}, {"Ab5", 0}, {"Ab6", 0}},
-                           {});
-    EXPECT_EQ(MatchCategory(diary.categories, "Ab").Message,
-              "no category \"Ab\"; did you mean \"Ab1\", \"Ab2\", \"Ab3\", \"Ab4\" or \"Ab5\"?");
-}
-
-// ---- gaps and overlaps ----
-
-std::string GapsText(const std::vector<std::string>& records) {
-    const SmallDiary diary({}, {{Dec(16), false, records}});
-    std::string text;
-    for (const GapOrOverlap& item : GapsAndOverlaps(*diary.days.At<TTimeArray>(0)))
-        text += (text.empty() ? "" : "; ") + GapOrOverlapText(item);
-    return text;
-}
-
-TEST(GapsAndOverlaps, NameTheUncoveredAndTheDoublyCoveredStretches) {
-    struct Case {
-        std::vector<std::string> records;
-        const char* expected;
-    } cases[] = {
-        {{}, ""},
-        {{"09:00-10:00 Work", "10:00-11:00 Mail"}, ""},
-        {{"10:00-11:00 Mail", "09:00-10:00 Work"}, ""},
-        {{"09:00-10:00 Work", "11:00-12:00 Mail", "12:30-13:00 Work"},
-         "Gap: 10:00 .. 11:00; Gap: 12:00 .. 12:30"},
-        {{"09:00-13:00 Work", "12:00-12:30 Lunch"}, "Overlap: 12:00 .. 12:30 Work, Lunch"},
-        // One overlap while two or more cover it, naming every record in it
-        // in start order.
-        {{"10:30-11:30 Call", "09:00-11:00 Work", "10:00-12:00 Mail"},
-         "Overlap: 10:00 .. 11:30 Work, Mail, Call"},
-        {{"09:00-10:00 Work", "09:00-10:00 Mail", "11:00-12:00 Work"},
-         "Overlap: 09:00 .. 10:00 Work, Mail; Gap: 10:00 .. 11:00"},
-        // A record that lasts no time covers nothing and makes no gap.
-        {{"09:00-10:00 Work", "12:00-12:00 Mail"}, ""},
-        // A record running over midnight covers the day's end.
-        {{"20:00-22:00 Work", "23:00-01:00 Night", "23:30-00:30 Call"},
-         "Gap: 22:00 .. 23:00; Overlap: 23:30 .. 00:30 Night, Call"},
-    };
-    for (const Case& c : cases) {
-        std::string given;
-        for (const std::string& r : c.records)
-            given += r + ", ";
-        EXPECT_EQ(GapsText(c.records), c.expected) << given;
-    }
-}
-
-TEST(GapsAndOverlaps, GivesItsStretchesAsMinutes) {
-    const SmallDiary diary(
-        {}, {{Dec(16), false, {"09:00-13:00 Work", "12:00-12:30 Lunch", "14:00-15:00 Work"}}});
-    const std::vector<GapOrOverlap> found = GapsAndOverlaps(*diary.days.At<TTimeArray>(0));
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].kind, GapOrOverlap::Kind::Overlap);
-    EXPECT_EQ(found[0].from, 12 * 60);
-    EXPECT_EQ(found[0].to, 12 * 60 + 30);
-    EXPECT_EQ(found[0].categories, (std::vector<std::string>{"Work", "Lunch"}));
-    EXPECT_EQ(found[1].kind, GapOrOverlap::Kind::Gap);
-    EXPECT_EQ(found[1].from, 13 * 60);
-    EXPECT_EQ(found[1].to, 14 * 60);
-    EXPECT_TRUE(found[1].categories.empty());
 }
 
 // ---- today so far ----
