@@ -207,14 +207,6 @@ RunningState OpenDiary::ReadRunning() const {
     return zorvan::ReadRunning(FilePath());
 }
 
-bool OpenDiary::WriteRunning(const RunningRecord& record, std::string* error) {
-    return zorvan::WriteRunning(FilePath(), record, kRunningWaitMs, error);
-}
-
-bool OpenDiary::RemoveRunning(const RunningRecord& record, std::string* error) {
-    return zorvan::RemoveRunning(FilePath(), record, kRunningWaitMs, error);
-}
-
 OpenDiary::RunningOutcome OpenDiary::ChangeRunning(
     const std::function<RunningStep(const RunningState& now, const Diary& tables)>& decide) {
     RunningOutcome outcome;
@@ -275,10 +267,6 @@ OpenDiary::RunningOutcome OpenDiary::ChangeRunning(
         if (saved.Merged && DiskChanged) DiskChanged();
     }
     return outcome;
-}
-
-std::vector<int32_t> OpenDiary::PlaceRecords(const std::vector<DatedRecord>& records) {
-    return zorvan::PlaceRecords(tables_->days, *editor_, records);
 }
 
 } // namespace zorvan

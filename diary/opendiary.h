@@ -170,13 +170,6 @@ class OpenDiary {
     // written, the records are taken out again and the record runs on.
     RunningOutcome ChangeRunning(
         const std::function<RunningStep(const RunningState& now, const Diary& tables)>& decide);
-    // Puts record in as the running one; false with *error set.
-    bool WriteRunning(const RunningRecord& record, std::string* error);
-    // Takes record off as running, when it still is; false with *error set.
-    bool RemoveRunning(const RunningRecord& record, std::string* error);
-    // Appends records to their days, as changes that are saved; the indexes
-    // of the days they went into.
-    std::vector<int32_t> PlaceRecords(const std::vector<DatedRecord>& records);
 
   private:
     void MarkChanged();
