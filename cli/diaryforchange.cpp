@@ -66,7 +66,16 @@ int DiaryForChange::Open(bool dryRun, std::ostream& err) {
     // merges what another writer (the window, say) saved in between.
     store_ = std::make_unique<DiaryStore>(path_);
     store_->WriteLockWaitMs = waitMs_;
-    OpenResult opened = store_->Open(diary_);
+    return Opened(store_->Open(diary_), err);
+}
+
+int DiaryForChange::OpenDates(double first, double last, bool compounds, std::ostream& err) {
+    store_ = std::make_unique<DiaryStore>(path_);
+    store_->WriteLockWaitMs = waitMs_;
+    return Opened(store_->OpenDates(diary_, first, last, compounds), err);
+}
+
+int DiaryForChange::Opened(const OpenResult& opened, std::ostream& err) {
     if (!Readable(opened.Status)) {
         // Saving over a diary that was not read whole would lose the rest of
         // it.

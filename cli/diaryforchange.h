@@ -27,6 +27,11 @@ class DiaryForChange {
 
     // Returns 0, or exit status 1 with the reason on err.
     int Open(bool dryRun, std::ostream& err);
+    // Open, reading only the category table, the days dated from first to
+    // last (whole-day serials) and, when compounds, the compound table, when
+    // the diary's summary says where they lie (see DiaryStore::OpenDates):
+    // for a command that books records of those dates. Saves once.
+    int OpenDates(double first, double last, bool compounds, std::ostream& err);
     // For a dry run, after Open: the checks of the real run (may the diary
     // be written, is its folder there), so that a dry run fails where the
     // real one would. folderMadeOnWrite: the real run makes the folder (the
@@ -45,6 +50,8 @@ class DiaryForChange {
     bool Found() const { return found_; }
 
   private:
+    int Opened(const OpenResult& opened, std::ostream& err);
+
     std::string path_, doing_, nothing_;
     int waitMs_;
     Diary diary_;

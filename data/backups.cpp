@@ -82,7 +82,7 @@ std::string DailyBackupPath(const std::string& dataPath, int year, int month, in
 }
 
 DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int month, int day,
-                                  int keep) {
+                                  int keep, bool byLink) {
     DailyBackupResult result;
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         result.Ok = false;
@@ -97,6 +97,8 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     const std::string stem = DiaryStem(dataPath);
     const std::string folder = DailyBackupFolder(dataPath);
     const std::string target = DailyBackupPath(dataPath, year, month, day);
+    // The day has its copy: nothing more is written for it.
+    if (::lstat(target.c_str(), &st) == 0) return result;
     // The copies are the diary's: the folder is the user's alone.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         result.Ok = false;
@@ -116,7 +118,8 @@ DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int mon
     // the same day, by this program or another, leaves it as it is.
     std::string why;
     bool taken = false;
-    if (!CopyFileAsNew(dataPath, target, &why, &taken) && !taken) {
+    const bool linked = byLink && LinkAsNew(dataPath, target, &why, &taken);
+    if (!linked && !taken && !CopyFileAsNew(dataPath, target, &why, &taken) && !taken) {
         result.Ok = false;
         result.Message = "The daily backup " + target + " was not made: " + why;
         return result;

@@ -28,7 +28,11 @@ std::string UnsafeBackupFolder(const std::string& folder);
 
 // Meant to be called right before the diary is saved: copies the existing
 // file at dataPath (the version about to be replaced) to that day's copy,
-// creating the folder; a copy made earlier the same day is kept. A folder
+// creating the folder; a copy made earlier the same day is kept, and when it
+// is there nothing is written at all. byLink: the copy is made as a second
+// name of the file (the save then replaces the diary with a new file, so the
+// copy keeps the bytes as they were), and copied only where no link can be
+// made. A folder
 // that is a link, belongs to another user or that others may write into is
 // not used: the copy is not made, as when it fails. Then it
 // removes the oldest copies so that no more than keep remain (the copy just
@@ -37,7 +41,7 @@ std::string UnsafeBackupFolder(const std::string& folder);
 // Ok. A failure must not stop the save: the caller goes on and tells the
 // user Message.
 DailyBackupResult KeepDailyBackup(const std::string& dataPath, int year, int month, int day,
-                                  int keep = 30);
+                                  int keep = 30, bool byLink = false);
 
 // Removes the temporary files that a save or a backup copy interrupted by a
 // crash or a kill leaves beside the diary ("base.dat.tmp-XXXXXX",

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,10 +51,16 @@ bool WriteAll(int fd, const char* data, size_t size, int* error) {
             *error = errno;
             return false;
         }
+        SavesSoFar().BytesWritten += static_cast<uint64_t>(n);
         data += n;
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+int FlushFile(int fd) {
+    ++SavesSoFar().Flushes;
+    return ::fsync(fd);
 }
 
 // The permission bits a file gets that replaces or copies one with these:
@@ -106,9 +114,10 @@ int CreateTemporary(const std::string& path, std::string& tempPath, int* error) 
 // Finishes a temporary file: flush to disk, give it its mode, close, and
 // rename it to the target (see PutInPlace). Removes it on any failure.
 bool Commit(int fd, const std::string& tempPath, const std::string& target, bool sync, int* error,
-            mode_t mode, bool replace = true, std::vector<std::string>* warnings = nullptr) {
+            mode_t mode, bool replace = true, std::vector<std::string>* warnings = nullptr,
+            const ReplaceSteps* steps = nullptr) {
     bool ok = true;
-    if (sync && ::fsync(fd) != 0) {
+    if (sync && FlushFile(fd) != 0) {
         *error = errno;
         ok = false;
     }
@@ -124,9 +133,13 @@ bool Commit(int fd, const std::string& tempPath, const std::string& target, bool
         *error = errno;
         ok = false;
     }
+    if (ok && steps && steps->BeforeRename) steps->BeforeRename();
     if (ok && !PutInPlace(tempPath, target, replace)) {
         *error = errno;
         ok = false;
+        if (steps && steps->AfterRename) steps->AfterRename(false);
+    } else if (ok && steps && steps->AfterRename) {
+        steps->AfterRename(true);
     }
     if (!ok) {
         ::unlink(tempPath.c_str());
@@ -145,6 +158,7 @@ std::string SyncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return "the folder " + dir + " could not be opened to flush it: " + ErrnoText(errno);
+    ++SavesSoFar().Flushes;
     const auto fsyncFolder = SaveSystemCalls().FsyncFolder;
     const int failed = fsyncFolder ? fsyncFolder(fd) : ::fsync(fd);
     const int error = errno;
@@ -200,6 +214,10 @@ LoadResult ReadingResult(size_t bytesRead, size_t extra, bool endedEarly, bool o
 }
 
 LoadResult ReadFileBytes(const std::string& path, std::string& bytes) {
+    return ReadFileBytes(path, bytes, nullptr);
+}
+
+LoadResult ReadFileBytes(const std::string& path, std::string& bytes, struct stat* status) {
     bytes.clear();
     LoadResult result;
     const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
@@ -209,6 +227,7 @@ LoadResult ReadFileBytes(const std::string& path, std::string& bytes) {
         result.Message = opened.Reason;
         return result;
     }
+    if (status) *status = opened.Status;
     // The file is read, not mapped: a mapped file that shrinks under the
     // reader (another tool, a failing disk) kills the process with SIGBUS,
     // where a read simply comes up short and the file counts as damaged.
@@ -325,6 +344,13 @@ SaveCalls& SaveSystemCalls() {
 
 SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync,
                                mode_t created) {
+    return WriteFileAtomicallyWith(
+        path, [&](int fd, int* error) { return WriteAll(fd, bytes.data(), bytes.size(), error); },
+        sync, created, ReplaceSteps());
+}
+
+SaveResult WriteFileAtomicallyWith(const std::string& path, const FileFiller& fill, bool sync,
+                                   mode_t created, const ReplaceSteps& steps) {
     SaveResult result;
     // Only a regular file is replaced: a FIFO, a device or a folder at the
     // diary's place is not the diary.
@@ -339,13 +365,13 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
     int fd = CreateTemporary(path, tempPath, &err);
     struct stat written;
     const bool known = fd >= 0 && ::fstat(fd, &written) == 0;
-    if (fd >= 0 && !WriteAll(fd, bytes.data(), bytes.size(), &err)) {
+    if (fd >= 0 && !fill(fd, &err)) {
         // If writing the temporary file failed, the real file must not be replaced.
         ::close(fd);
         ::unlink(tempPath.c_str());
         fd = -1;
     } else if (fd >= 0 && !Commit(fd, tempPath, path, sync, &err, NewFileMode(path, created), true,
-                                  &result.Warnings)) {
+                                  &result.Warnings, &steps)) {
         fd = -1;
     }
     if (fd < 0) {
@@ -360,6 +386,104 @@ SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes
         now.st_dev == written.st_dev && now.st_ino == written.st_ino)
         result.Written = now;
     return result;
+}
+
+bool WriteAllBytes(int fd, const char* data, size_t size, int* error) {
+    return WriteAll(fd, data, size, error);
+}
+
+bool CopyFileRange(int in, uint64_t offset, uint64_t size, int out, int* error) {
+    auto from = static_cast<off64_t>(offset);
+    while (size > 0) {
+        // In the kernel the bytes need not pass through this process; a file
+        // system that cannot gets them read and written.
+        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, static_cast<size_t>(size), 0);
+        if (n > 0) {
+            SavesSoFar().BytesWritten += static_cast<uint64_t>(n);
+            size -= static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {
+            *error = EIO; // the file ends before what it should hold
+            return false;
+        }
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            *error = errno;
+            return false;
+        }
+        std::unique_ptr<char[]> chunk(new char[1 << 16]);
+        while (size > 0) {
+            const ssize_t got = ::pread(in, chunk.get(), std::min<uint64_t>(size, 1 << 16), from);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                *error = got == 0 ? EIO : errno;
+                return false;
+            }
+            if (!WriteAll(out, chunk.get(), static_cast<size_t>(got), error)) return false;
+            from += got;
+            size -= static_cast<uint64_t>(got);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Why the file at source gets no second name: it is not a plain file.
+std::string NotLinkable(const std::string& source) {
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return ErrnoText(errno);
+    if (!S_ISREG(st.st_mode)) return "it is " + FileKind(st.st_mode) + ", not a regular file";
+    return {};
+}
+
+} // namespace
+
+std::string LinkBeside(const std::string& source, const std::string& target, std::string* error) {
+    *error = NotLinkable(source);
+    if (!error->empty()) return {};
+    // The temporary names a killed save leaves are those of a copy, and are
+    // removed alike.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + ".tmp-XXXXXX";
+        char* letters = &name[name.size() - 6];
+        static const char kAlphabet[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        uint64_t seed = (static_cast<uint64_t>(::getpid()) << 32) ^
+                        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name)) ^
+                        static_cast<uint64_t>(std::time(nullptr)) ^
+                        (static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15ull);
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            letters[i] = kAlphabet[(seed >> 33) % 62];
+        }
+        if (SaveSystemCalls().Link(source.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    *error = ErrnoText(errno);
+    return {};
+}
+
+bool LinkAsNew(const std::string& source, const std::string& target, std::string* error,
+               bool* taken) {
+    *taken = false;
+    *error = NotLinkable(source);
+    if (!error->empty()) return false;
+    if (SaveSystemCalls().Link(source.c_str(), target.c_str()) == 0) return true;
+    *taken = errno == EEXIST;
+    *error = ErrnoText(errno);
+    return false;
+}
+
+bool HasOneName(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+SaveTally& SavesSoFar() {
+    static SaveTally tally;
+    return tally;
 }
 
 } // namespace zorvan

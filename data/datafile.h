@@ -3,7 +3,10 @@
 // layout. data/store.h decides when and where it is read and written.
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +53,8 @@ LoadResult LoadTablesFromBytes(const char* data, size_t size, Diary& diary,
 // never waiting on a FIFO. Status NoFile, CannotOpen (Message says why) or
 // Complete (the bytes were read; nothing is said about what they hold).
 LoadResult ReadFileBytes(const std::string& path, std::string& bytes);
+// The same, with the file's status as it was opened (when it was).
+LoadResult ReadFileBytes(const std::string& path, std::string& bytes, struct stat* status);
 // Reads the tables from the file at path. The tables are cleared first.
 LoadResult LoadTables(const std::string& path, Diary& diary, ProgressSink* progress = nullptr);
 
@@ -73,13 +78,23 @@ struct SaveResult {
     std::vector<std::string> Warnings;
 };
 
-// The calls of a save whose failure is told as a warning; tests replace them
-// to fail.
+// The calls of a save that tests replace: to fail (the mode, the folder's
+// flush, a link on a file system without hard links).
 struct SaveCalls {
     int (*Fchmod)(int fd, mode_t mode) = ::fchmod;
     int (*FsyncFolder)(int fd) = nullptr; // null: fsync
+    int (*Link)(const char* from, const char* to) = ::link;
 };
 SaveCalls& SaveSystemCalls();
+
+// What this process's saves wrote and flushed to disk: every byte of a file
+// written or copied by the functions here, and every flush of a file or a
+// folder. Tests hold a command to its cost with it.
+struct SaveTally {
+    uint64_t BytesWritten = 0;
+    int Flushes = 0;
+};
+SaveTally& SavesSoFar();
 
 // Makes a rename in dir survive a power cut: the folder is flushed. Why it
 // could not be, or empty.
@@ -93,6 +108,43 @@ std::string SyncDirectory(const std::string& dir);
 // created less the umask. Message says why it failed.
 SaveResult WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync = true,
                                mode_t created = 0600);
+
+// What a save does around putting the new file in place, for the copies of
+// the file it replaces: BeforeRename once the new file is written and
+// flushed, AfterRename with whether it was put in place (the folder is
+// flushed after it, so that a rename made there is flushed with the file's).
+struct ReplaceSteps {
+    std::function<void()> BeforeRename;
+    std::function<void(bool renamed)> AfterRename;
+};
+// Fills the new file open at fd; false with *error (an errno) when it could
+// not.
+using FileFiller = std::function<bool(int fd, int* error)>;
+// WriteFileAtomically with the contents written by fill, and steps around
+// the rename.
+SaveResult WriteFileAtomicallyWith(const std::string& path, const FileFiller& fill, bool sync,
+                                   mode_t created, const ReplaceSteps& steps);
+
+// Writes size bytes to fd; false with *error set.
+bool WriteAllBytes(int fd, const char* data, size_t size, int* error);
+// Copies size bytes of in from offset to the end of out (in the kernel,
+// where it can); false with *error set, also when in ends before them.
+bool CopyFileRange(int in, uint64_t offset, uint64_t size, int out, int* error);
+
+// Whether the regular file at path has no name but this one. A file someone
+// else linked may be written in place through the other name: nothing of
+// ours then shares its bytes, and copies of it are copied.
+bool HasOneName(const std::string& path);
+// A second name for the regular file at source, made to become target
+// without a byte being copied: the link's temporary name beside target, for
+// the caller to rename over target (or remove). Empty, with *error, when the
+// file system makes no link here: the caller copies. The caller has made
+// sure that the file had one name (HasOneName) before it linked it.
+std::string LinkBeside(const std::string& source, const std::string& target, std::string* error);
+// A second name for the file at source at target, which must not exist:
+// false with *taken when it does, or with *error as LinkBeside.
+bool LinkAsNew(const std::string& source, const std::string& target, std::string* error,
+               bool* taken);
 
 // Copies a regular file as a whole: into a temporary file beside target,
 // flushed and renamed over target, so that target is never left half

@@ -167,8 +167,11 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
     return WriteFileAtomically(path, bytes, false, 0600).Ok;
 }
 
-std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
-                                           double first, double end) {
+namespace {
+
+// ReadIndexCache; every: each day is kept, undated ones too.
+std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileStamp& expected,
+                                            double first, double end, bool every) {
     // A summary is taken only as this user wrote it: never through a link,
     // never one another user wrote or could have changed.
     const OpenedFile opened = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
@@ -225,13 +228,25 @@ std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileSt
         if (day.TailAt == 0 || day.TailAt >= s.CompoundsAt || day.TailAt <= previous)
             return std::nullopt;
         previous = day.TailAt;
-        if (day.Date >= first && day.Date < end) s.Days.push_back(day);
+        if (every || (day.Date >= first && day.Date < end)) s.Days.push_back(day);
         if (!SerialHasDate(day.Date)) {
             if (s.Undated.size() < kMaxUndatedNamed) s.Undated.push_back({i + 1, day.Date});
             ++s.UndatedCount;
         }
     }
     return s;
+}
+
+} // namespace
+
+std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
+                                           double first, double end) {
+    return ReadSummaryFile(path, expected, first, end, false);
+}
+
+std::optional<IndexSummary> ReadIndexCacheWhole(const std::string& path,
+                                                const FileStamp& expected) {
+    return ReadSummaryFile(path, expected, 0, 0, true);
 }
 
 namespace {

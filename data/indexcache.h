@@ -86,6 +86,10 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary);
 // can be, or made from a file other than the one stamped expected.
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end);
+// The same with every day of the table, in its order, undated ones too: for a
+// writer that puts days in by their places.
+std::optional<IndexSummary> ReadIndexCacheWhole(const std::string& path,
+                                                const FileStamp& expected);
 
 // Keeps a summary of bytes, which the caller has just written as the file
 // stamped written, in the cache file at cachePath, so that the first report

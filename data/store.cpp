@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "data/backups.h"
 #include "data/besidefile.h"
+#include "data/diaryscan.h"
+#include "data/openfile.h"
 #include "data/indexcache.h"
 #include "data/lock.h"
 #include "data/paths.h"
@@ -21,11 +25,6 @@ std::tm LocalTime(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
     return local;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Why the user may not write the diary at path, or empty (also when there is
@@ -51,6 +50,10 @@ std::string NotWritable(const std::string& path) {
 // a missing file stands for.
 DiaryStore::DiaryStore(const std::string& dataPath)
     : dataPath_(ResolvePath(dataPath)), base_(SaveTablesToBytes(Diary())) {}
+
+DiaryStore::~DiaryStore() {
+    if (excerptFd_ >= 0) ::close(excerptFd_);
+}
 
 std::string DiaryStore::BackupPath() const {
     return DiaryFile(dataPath_, ".bak");
@@ -84,12 +87,20 @@ bool DiaryStore::IsBase(const std::string& fileBytes) const {
 
 OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
     const std::lock_guard<std::mutex> guard(mutex_);
+    excerpt_.reset();
+    if (excerptFd_ >= 0) ::close(excerptFd_);
+    excerptFd_ = -1;
+    partWritten_ = false;
     std::string bytes;
-    LoadResult loaded = ReadFileBytes(dataPath_, bytes);
-    if (loaded.Status == LoadStatus::Complete)
+    struct stat status;
+    LoadResult loaded = ReadFileBytes(dataPath_, bytes, &status);
+    baseStamp_.reset();
+    if (loaded.Status == LoadStatus::Complete) {
+        baseStamp_ = FileStamp::Of(status);
         loaded = LoadTablesFromBytes(bytes.data(), bytes.size(), diary, progress);
-    else
+    } else {
         LoadTablesFromBytes("", 0, diary); // the tables cleared: nothing was read
+    }
     OpenResult result;
     result.Status = loaded.Status;
     result.Message = loaded.Message;
@@ -123,11 +134,45 @@ OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
     return result;
 }
 
+OpenResult DiaryStore::OpenDates(Diary& diary, double first, double last, bool compounds) {
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        if (excerptFd_ >= 0) ::close(excerptFd_);
+        excerptFd_ = -1;
+        excerpt_.reset();
+        partWritten_ = false;
+        int fd = -1;
+        excerpt_ = ReadExcerptOfFile(dataPath_, first, last, compounds, diary, &fd);
+        if (excerpt_) {
+            excerptFd_ = fd;
+            readOnly_ = false;
+            damagedFile_.clear();
+            baseStamp_.reset();
+            OpenResult result;
+            result.Status = LoadStatus::Complete;
+            const std::string notWritable = NotWritable(dataPath_);
+            if (!notWritable.empty()) {
+                readOnly_ = true;
+                readOnlyReason_ = notWritable;
+                result.ReadOnly = true;
+            }
+            return result;
+        }
+    }
+    OpenResult result = Open(diary);
+    // The next command reads only its dates: the file as read is summarized,
+    // from the bytes read, when it has settled (see StampSettled).
+    if (result.Status == LoadStatus::Complete && baseStamp_ &&
+        StampSettled(*baseStamp_, static_cast<int64_t>(std::time(nullptr))))
+        KeepSummaryOfWritten(IndexCachePath(dataPath_), base_, *baseStamp_);
+    return result;
+}
+
 std::string DiaryStore::Snapshot(const Diary& diary, ProgressSink* progress) {
     return SaveTablesToBytes(diary, progress);
 }
 
-void DiaryStore::KeepCopies(SaveOutcome& outcome) {
+SaveResult DiaryStore::PutOnDisk(SaveOutcome& outcome, const FileFiller& fill) {
     // Every write happens under the write lock, so temporaries found then are
     // left over from a write that a crash or a kill interrupted; this
     // store's own writes remove theirs whatever happens, so once is enough.
@@ -140,30 +185,71 @@ void DiaryStore::KeepCopies(SaveOutcome& outcome) {
         RemoveStaleBesideTemporaries(dataPath_, std::time(nullptr));
         temporariesRemoved_ = true;
     }
-
-    // base.bak is the diary as this run found it: taken once, before the first
-    // write replaces it. Taken at every write, it would only undo the last click.
-    if (!backupMade_) {
-        std::string why;
-        if (!Exists(dataPath_) || CopyFileAtomically(dataPath_, BackupPath(), &why))
-            backupMade_ = true;
-        else
-            outcome.Warnings.push_back("The backup " + BackupPath() + " was not made: " + why);
-    }
-    // One copy a day in backups/, the diary as it stood before that day's
-    // first write by any program, lets a run that went wrong be undone days
-    // later as well.
+    const bool exists = IsRegularFile(dataPath_);
     const std::tm today = LocalTime(Now());
     const int day = (today.tm_year + 1900) * 10000 + (today.tm_mon + 1) * 100 + today.tm_mday;
-    if (dailyCopyDay_ != day) {
-        const DailyBackupResult daily =
-            KeepDailyBackup(dataPath_, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-        if (daily.Ok)
-            dailyCopyDay_ = day;
-        else
-            outcome.Warnings.push_back("The daily copy of the diary was not made: " +
-                                       daily.Message);
-    }
+    // The copies are the file about to be replaced. Every save of ours
+    // writes a new file and renames it over the diary, so a second name of
+    // the old file keeps its bytes as they are and costs no copy: made once
+    // the new file is written and flushed, right before it takes the
+    // diary's place, and in place before it (a kill in between leaves the
+    // old diary with its copies). Where the file system makes no link, or
+    // the diary has another name that someone may write through, the bytes
+    // are copied.
+    bool copiesMade = false;
+    const bool byLink = HasOneName(dataPath_);
+    const auto makeCopies = [&] {
+        copiesMade = true;
+        if (!exists) return;
+        // base.bak is the diary as this run found it: taken once, before the
+        // first write replaces it. Taken at every write, it would only undo
+        // the last click.
+        if (!backupMade_) {
+            std::string why;
+            const std::string link =
+                byLink ? LinkBeside(dataPath_, BackupPath(), &why) : std::string();
+            if (!link.empty() && ::rename(link.c_str(), BackupPath().c_str()) == 0) {
+                backupMade_ = true;
+            } else {
+                if (!link.empty()) ::unlink(link.c_str());
+                if (CopyFileAtomically(dataPath_, BackupPath(), &why))
+                    backupMade_ = true;
+                else
+                    outcome.Warnings.push_back("The backup " + BackupPath() +
+                                               " was not made: " + why);
+            }
+        }
+        // One copy a day in backups/, the diary as it stood before that
+        // day's first write by any program, lets a run that went wrong be
+        // undone days later as well.
+        if (dailyCopyDay_ != day) {
+            const DailyBackupResult daily =
+                KeepDailyBackup(dataPath_, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday,
+                                30, byLink);
+            if (daily.Ok)
+                dailyCopyDay_ = day;
+            else
+                outcome.Warnings.push_back("The daily copy of the diary was not made: " +
+                                           daily.Message);
+        }
+    };
+    ReplaceSteps steps;
+    steps.BeforeRename = makeCopies;
+    SaveResult saved = WriteFileAtomicallyWith(dataPath_, fill, true, 0600, steps);
+    // A save that could not write its file (a full disk) leaves the copies
+    // all the same: they hold the diary as found, which is still in place,
+    // and cost no room.
+    if (!saved.Ok && !copiesMade) makeCopies();
+    return saved;
+}
+
+std::string DiaryStore::CannotWrite() const {
+    if (readOnly_) return "the diary is open read-only: " + readOnlyReason_;
+    // Said before the lock is tried: the lock would only speak of itself.
+    const std::string missing = MissingFolder(dataPath_);
+    if (!missing.empty()) return "the folder " + missing + " does not exist";
+    // The permissions may have changed since the diary was read.
+    return NotWritable(dataPath_);
 }
 
 SaveOutcome DiaryStore::Write(const std::string& bytes) {
@@ -180,23 +266,19 @@ SaveOutcome DiaryStore::WriteLocked(const std::string& bytes) {
 
 SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* other, bool lockHeld) {
     const std::lock_guard<std::mutex> guard(mutex_);
+    if (partWritten_) {
+        SaveOutcome outcome;
+        outcome.Message = "the diary was read in part and written; it must be read again";
+        return outcome;
+    }
+    return WriteMergingHeld(bytes, other, lockHeld);
+}
+
+SaveOutcome DiaryStore::WriteMergingHeld(const std::string& bytes, const Diary* other,
+                                         bool lockHeld) {
     SaveOutcome outcome;
-    if (readOnly_) {
-        outcome.Message = "the diary is open read-only: " + readOnlyReason_;
-        return outcome;
-    }
-    // Said before the lock is tried: the lock would only speak of itself.
-    const std::string missing = MissingFolder(dataPath_);
-    if (!missing.empty()) {
-        outcome.Message = "the folder " + missing + " does not exist";
-        return outcome;
-    }
-    // The permissions may have changed since the diary was read.
-    const std::string notWritable = NotWritable(dataPath_);
-    if (!notWritable.empty()) {
-        outcome.Message = notWritable;
-        return outcome;
-    }
+    outcome.Message = CannotWrite();
+    if (!outcome.Message.empty()) return outcome;
     DiaryLock lock(DiaryLock::Role::Write);
     if (!lockHeld && !lock.Lock(dataPath_, WriteLockWaitMs)) {
         outcome.Message = lock.Message(dataPath_);
@@ -204,8 +286,17 @@ SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* othe
         return outcome;
     }
 
+    // The file still as this store read or wrote it is not read again.
     std::string onDisk;
-    const LoadResult read = ReadFileBytes(dataPath_, onDisk);
+    LoadResult read;
+    struct stat now;
+    if (baseStamp_ && ::lstat(dataPath_.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+        FileStamp::Of(now) == *baseStamp_) {
+        onDisk = base_;
+        read.Status = LoadStatus::Complete;
+    } else {
+        read = ReadFileBytes(dataPath_, onDisk);
+    }
     if (read.Status == LoadStatus::CannotOpen) {
         // What cannot be read now may hold another writer's work.
         outcome.Message = "the diary on disk cannot be read now: " + read.Message;
@@ -266,15 +357,19 @@ SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* othe
         return outcome;
     }
 
-    KeepCopies(outcome);
-    const SaveResult saved = WriteFileAtomically(dataPath_, result);
+    const SaveResult saved = PutOnDisk(outcome, [&](int fd, int* error) {
+        return WriteAllBytes(fd, result.data(), result.size(), error);
+    });
     outcome.Ok = saved.Ok;
     outcome.Message = saved.Message;
     outcome.Warnings.insert(outcome.Warnings.end(), saved.Warnings.begin(), saved.Warnings.end());
     outcome.Written = saved.Ok;
+    baseStamp_.reset();
     if (saved.Ok) {
         base_ = bytes;
         damagedFile_.clear();
+        // The file holds the caller's snapshot unless it was merged.
+        if (saved.Written && result == bytes) baseStamp_ = FileStamp::Of(*saved.Written);
         // The reports' summary of what was just written, while the lock
         // keeps the file as it is.
         if (saved.Written)
@@ -284,18 +379,92 @@ SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* othe
 }
 
 SaveOutcome DiaryStore::Save(const Diary& diary, ProgressSink* progress) {
+    if (excerpt_) return WritePart(diary, false);
     return Write(Snapshot(diary, progress));
 }
 
 SaveOutcome DiaryStore::SaveLocked(const Diary& diary, ProgressSink* progress) {
+    if (excerpt_) return WritePart(diary, true);
     return WriteLocked(Snapshot(diary, progress));
+}
+
+SaveOutcome DiaryStore::WritePart(const Diary& diary, bool lockHeld) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    SaveOutcome outcome;
+    outcome.Message = CannotWrite();
+    if (!outcome.Message.empty()) return outcome;
+    DiaryLock lock(DiaryLock::Role::Write);
+    if (!lockHeld && !lock.Lock(dataPath_, WriteLockWaitMs)) {
+        outcome.Message = lock.Message(dataPath_);
+        if (!outcome.Message.empty() && outcome.Message.back() == '.') outcome.Message.pop_back();
+        return outcome;
+    }
+    const SplicePlan plan = PlanSplice(*excerpt_, diary);
+    if (!plan.Ok) {
+        outcome.Message = "the change cannot be written: " + plan.Why;
+        return outcome;
+    }
+    if (!plan.Changed) {
+        outcome.Ok = true;
+        return outcome;
+    }
+    struct stat now;
+    const bool same = ::lstat(dataPath_.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                      FileStamp::Of(now) == excerpt_->Summary.Stamp;
+    if (!same) {
+        // Another program replaced the file since it was read: the change is
+        // made to the file as it was read, whole, and merged with what is
+        // there now, as any write of a diary read whole.
+        std::string old(static_cast<size_t>(excerpt_->Size), '\0');
+        size_t done = 0;
+        while (done < old.size()) {
+            const ssize_t n = ::pread(excerptFd_, &old[done], old.size() - done,
+                                      static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                outcome.Message = "the diary as it was read cannot be read again: " +
+                                  std::string(n == 0 ? "it ended early" : std::strerror(errno));
+                return outcome;
+            }
+            done += static_cast<size_t>(n);
+        }
+        std::string bytes = SplicedBytes(old, plan);
+        base_ = std::move(old);
+        baseStamp_.reset();
+        excerpt_.reset();
+        ::close(excerptFd_);
+        excerptFd_ = -1;
+        partWritten_ = true;
+        return WriteMergingHeld(bytes, nullptr, true);
+    }
+    const SaveResult saved = PutOnDisk(
+        outcome, [&](int fd, int* error) { return WriteSplice(excerptFd_, plan, fd, error); });
+    outcome.Ok = saved.Ok;
+    outcome.Message = saved.Message;
+    outcome.Warnings.insert(outcome.Warnings.end(), saved.Warnings.begin(), saved.Warnings.end());
+    outcome.Written = saved.Ok;
+    if (saved.Ok) {
+        excerpt_.reset();
+        ::close(excerptFd_);
+        excerptFd_ = -1;
+        partWritten_ = true;
+        // The summary of the new file follows from the old one's: the next
+        // command reads its dates without reading the file whole.
+        if (plan.Summary && saved.Written) {
+            IndexSummary summary = *plan.Summary;
+            summary.Stamp = FileStamp::Of(*saved.Written);
+            WriteIndexCache(IndexCachePath(dataPath_), summary);
+        }
+    }
+    return outcome;
 }
 
 ReloadOutcome DiaryStore::Reload(Diary& diary) {
     const std::lock_guard<std::mutex> guard(mutex_);
     ReloadOutcome outcome;
     std::string onDisk;
-    const LoadResult read = ReadFileBytes(dataPath_, onDisk);
+    struct stat status;
+    const LoadResult read = ReadFileBytes(dataPath_, onDisk, &status);
     // A file that went away, or cannot be read for now, changes nothing
     // here: the tables stay, and the next write puts them back.
     if (read.Status != LoadStatus::Complete || IsBase(onDisk)) return outcome;
@@ -315,6 +484,7 @@ ReloadOutcome DiaryStore::Reload(Diary& diary) {
     }
     // The file as read is the stream form of the tables, byte for byte.
     base_ = std::move(onDisk);
+    baseStamp_ = FileStamp::Of(status);
     damagedFile_.clear();
     return outcome;
 }

@@ -22,8 +22,11 @@
 #include <vector>
 
 #include <mutex>
+#include <optional>
 
 #include "data/datafile.h"
+#include "data/excerpt.h"
+#include "data/indexcache.h"
 #include "data/merge.h"
 
 namespace zorvan {
@@ -78,6 +81,9 @@ class DiaryStore {
     // The store of the file that dataPath leads to (see ResolvePath): through
     // a link, the diary is saved where the link points, and the link stays.
     explicit DiaryStore(const std::string& dataPath);
+    ~DiaryStore();
+    DiaryStore(const DiaryStore&) = delete;
+    DiaryStore& operator=(const DiaryStore&) = delete;
 
     // The diary's resolved path; its copies are named after it.
     const std::string& DataPath() const { return dataPath_; }
@@ -93,6 +99,19 @@ class DiaryStore {
     // diary is saved. Every copy is no more open than the diary. A file the
     // user may not write is read, and the store is read-only.
     OpenResult Open(Diary& diary, ProgressSink* progress = nullptr);
+    // Open, reading only what a command of a few dates needs when the
+    // reports' summary of the file as it is now says where it lies: the
+    // category table, the days dated from first to last (whole-day serials)
+    // and, when compounds, the compound table (see data/excerpt.h). Without
+    // such a summary the whole diary is read, as Open does, and summarized
+    // for the next command. The tables may then have days of those dates
+    // changed and new days added at the end; Save writes the file as it was
+    // with those days put in, copying the rest without reading it. Such a
+    // store saves once: it has read part of the diary, and the part it wrote
+    // is no longer what a second save would start from.
+    OpenResult OpenDates(Diary& diary, double first, double last, bool compounds);
+    // Whether OpenDates read part of the diary.
+    bool ReadPart() const { return excerpt_.has_value(); }
     // Set by Open (see OpenResult::ReadOnly): every write is refused.
     bool ReadOnly() const { return readOnly_; }
     // Why: "it could not be read: ...", "it is damaged and could not be
@@ -149,8 +168,16 @@ class DiaryStore {
     std::string CopyAside(std::string* error) const;
     // Whether the file's bytes are still those the caller's tables came from.
     bool IsBase(const std::string& fileBytes) const;
-    void KeepCopies(SaveOutcome& outcome);
+    // Why nothing may be written now, or empty.
+    std::string CannotWrite() const;
+    // Puts the new file in place (filled by fill), with base.bak and the
+    // day's copy made of the file it replaces, by a second name where the
+    // file system allows it.
+    SaveResult PutOnDisk(SaveOutcome& outcome, const FileFiller& fill);
     SaveOutcome WriteMerging(const std::string& bytes, const Diary* other, bool lockHeld);
+    // WriteMerging with mutex_ held and, when lockTaken, the write lock too.
+    SaveOutcome WriteMergingHeld(const std::string& bytes, const Diary* other, bool lockHeld);
+    SaveOutcome WritePart(const Diary& diary, bool lockHeld);
 
     // Reload runs on the window's thread, Write on the saving thread.
     std::mutex mutex_;
@@ -170,6 +197,17 @@ class DiaryStore {
     // A damaged file as it was found: it is what the first write replaces,
     // not a change of another writer.
     std::string damagedFile_;
+    // The file base_ was read from or written as, while it is known: a file
+    // that still has this stamp holds base_ and need not be read again to
+    // be sure. Only a program that writes the file in place, within one tick
+    // of the clock and without changing its size, could change it unseen;
+    // every writer of ours and the sync tools replace it with a new file.
+    std::optional<FileStamp> baseStamp_;
+    // What OpenDates read, and the file it read it from, kept open so that
+    // the new file can take the rest of its bytes.
+    std::optional<DiaryExcerpt> excerpt_;
+    int excerptFd_ = -1;
+    bool partWritten_ = false;
 };
 
 } // namespace zorvan

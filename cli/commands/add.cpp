@@ -40,7 +40,8 @@ int RunAddCommand(const CommandLine& line, const CommandContext& context) {
     DiaryForChange diary(line.data, "add a record to", "nothing was added",
                          context.settings.waitMs);
     diary.LockHeld();
-    if (int status = diary.Open(false, err)) return status;
+    // A record over midnight goes into the next date as well.
+    if (int status = diary.OpenDates(date, date + 1, false, err)) return status;
     Diary& tables = diary.Tables();
     const CategoryMatch category = MatchCategory(tables.categories, words[2]);
     if (!category.Ok) {

@@ -9,6 +9,8 @@
 #include "data/clock.h"
 #include "data/textforms.h"
 
+#include <algorithm>
+
 namespace zorvan {
 
 int RunStartCommand(const CommandLine& line, const CommandContext& context) {
@@ -33,7 +35,11 @@ int RunStartCommand(const CommandLine& line, const CommandContext& context) {
         return status;
     DiaryForChange diary(line.data, "start a record in", nothing, context.settings.waitMs);
     diary.LockHeld();
-    if (int status = diary.Open(false, err)) return status;
+    // The days of the start's date tell whether it may run; a record that
+    // runs is booked into the days from its start to there.
+    const double startDate = LocalMomentOf(*at).date;
+    const double from = running ? std::min(running->date, startDate) : startDate;
+    if (int status = diary.OpenDates(from, std::max(from, startDate), false, err)) return status;
 
     Diary& tables = diary.Tables();
     const std::vector<std::string>& words = line.operands;

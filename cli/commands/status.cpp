@@ -1,10 +1,14 @@
 // status: the running record, today so far, and this week against the
 // goals.
 #include "cli/commands.h"
-#include "cli/diaryforchange.h"
 #include "cli/runningrecord.h"
+#include "data/clock.h"
+#include "data/excerpt.h"
 #include "goals/goals.h"
 #include "goals/progress.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zorvan {
 
@@ -12,12 +16,20 @@ int RunStatusCommand(const CommandLine& line, const CommandContext& context) {
     std::ostream& out = context.out;
     std::ostream& err = context.err;
     const std::time_t now = context.settings.now();
-    DiaryForChange diary(line.data, "read", "", context.settings.waitMs);
-    if (int status = diary.Open(true, err)) return status;
     std::optional<RunningRecord> running;
     if (int status = ReadRunningRecord(line.data, running, err)) return status;
+    // One day and one week: only their days are read, whatever the years
+    // the diary holds (see LoadDates), and the running record's first day.
+    const double todayDate = LocalMomentOf(now).date;
+    const double first = std::min(todayDate - 7, running ? std::floor(running->date) : todayDate);
+    Diary tables;
+    const LoadResult loaded = LoadDates(line.data, first, todayDate, true, tables);
+    if (loaded.Status != LoadStatus::Complete && loaded.Status != LoadStatus::NoFile) {
+        err << "zorvan-cli: cannot read " << line.data << ": " << loaded.Message << "\n";
+        return 1;
+    }
     out << (running ? RunningLine(*running, now) : "nothing is running") << "\n";
-    const TodaySoFar today = TodayOf(diary.Tables(), running, now);
+    const TodaySoFar today = TodayOf(tables, running, now);
     if (today.days.empty()) out << "today: no open day\n";
     for (const DaySoFar& day : today.days) {
         out << "today: " << HoursText(day.minutes) << ", value " << PercentText(day.value);
@@ -31,7 +43,6 @@ int RunStatusCommand(const CommandLine& line, const CommandContext& context) {
     if (goals.Status == GoalsState::Status::Unreadable)
         err << "zorvan-cli: warning: cannot read the goals " << goals.Message << "\n";
     if (!goals.Found.Empty()) {
-        const Diary& tables = diary.Tables();
         out << "this week: "
             << WeekSoFarText(goals.Found, WeekOf(tables, running, now, kGoalsFirstWeekday),
                              tables.categories, tables.compounds)

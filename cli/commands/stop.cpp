@@ -5,6 +5,9 @@
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
 #include "cli/runningrecord.h"
+#include "data/clock.h"
+
+#include <algorithm>
 
 namespace zorvan {
 
@@ -25,7 +28,11 @@ int RunStopCommand(const CommandLine& line, const CommandContext& context) {
     }
     DiaryForChange diary(line.data, "stop a record in", nothing, context.settings.waitMs);
     diary.LockHeld();
-    if (int status = diary.Open(false, err)) return status;
+    // Only the days the record goes into are read and written anew.
+    const double until = LocalMomentOf(*at).date;
+    if (int status = diary.OpenDates(std::min(running->date, until), std::max(running->date, until),
+                                     false, err))
+        return status;
     Diary& tables = diary.Tables();
     const std::optional<RunningRecord> booked =
         BookedAs(*running, tables.categories, line.as, nothing, err);

@@ -177,8 +177,10 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
                      " us, seed " + std::to_string(seed));
 
         bool ok = true;
-        // Nothing but the two files, the day's copy and at most one temporary.
-        int temporaries = 0;
+        // Nothing but the two files, the day's copy and at most one temporary
+        // of each: the new diary's, and the backup's new name, which is put
+        // in place right before the new diary is.
+        int temporaries = 0, diaryTemporaries = 0;
         std::vector<std::string> found = Names(dir_);
         if (fs::is_directory(dir_ + "/backups"))
             for (const std::string& n : Names(dir_ + "/backups"))
@@ -194,9 +196,11 @@ TEST_F(CrashTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDiaryAndAWholeBackup
             EXPECT_TRUE(temporary || daily) << n;
             ok = ok && (temporary || daily);
             if (temporary) ++temporaries;
+            if (temporary && n.rfind("base.bak.tmp-", 0) != 0) ++diaryTemporaries;
         }
-        EXPECT_LE(temporaries, 1);
-        ok = ok && temporaries <= 1;
+        EXPECT_LE(diaryTemporaries, 1) << ::testing::PrintToString(found);
+        EXPECT_LE(temporaries - diaryTemporaries, 1);
+        ok = ok && diaryTemporaries <= 1 && temporaries - diaryTemporaries <= 1;
         leftovers += temporaries;
 
         const std::string data = ReadFile(data_), backup = ReadFile(backup_);
