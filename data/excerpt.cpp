@@ -261,7 +261,8 @@ SplicePlan PlanSplice(const DiaryExcerpt& excerpt, const Diary& diary) {
                 continue;
             }
             std::string bytes = StreamForm(*day);
-            if (was.Closed || day->Closed) summaryHolds = false;
+            // A closed day read and left as it was changes no report.
+            if (bytes != was.Bytes && (was.Closed || day->Closed)) summaryHolds = false;
             entry.Date = day->Date;
             entry.TailAt = newStart + TailOffset(*day, bytes);
             shift += static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(was.End - was.Start);
