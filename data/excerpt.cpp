@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 
-#include "data/dayorder.h"
 #include "data/diaryscan.h"
 #include "data/stream.h"
 #include "data/textforms.h"
@@ -33,9 +32,11 @@ std::optional<std::string> ReadSpan(int fd, uint64_t from, uint64_t to) {
     return bytes;
 }
 
+// Whether a day's date (its whole-day part, as the day list shows it) lies
+// from first to last; a date no calendar can show never does.
 bool InDates(double date, double first, double last) {
     if (!SerialHasDate(date)) return false;
-    const double day = DayOrderKey(date);
+    const double day = std::trunc(date);
     return day >= first && day <= last;
 }
 
@@ -56,19 +57,21 @@ uint64_t TailOffset(const TTimeArray& day, const std::string& bytes) {
 
 } // namespace
 
-std::optional<DiaryExcerpt> ReadExcerpt(int fd, const IndexSummary& summary, double first,
-                                        double last, bool compounds, Diary& diary) {
+std::optional<DiaryExcerpt> ReadExcerpt(int fd, IndexSummary summary, double first, double last,
+                                        bool compounds, Diary& diary) {
     diary.categories.Clear();
     diary.days.Clear();
     diary.compounds.Clear();
     DiaryExcerpt excerpt;
-    excerpt.Summary = summary;
-    excerpt.Size = summary.Stamp.Size;
+    excerpt.Summary = std::move(summary);
+    excerpt.Size = excerpt.Summary.Stamp.Size;
     excerpt.WithCompounds = compounds;
-    const auto& days = summary.Days;
+    const IndexSummary& read = excerpt.Summary;
+    const auto& days = read.Days;
 
     // The category table, up to the first day's tail at most.
-    const uint64_t headEnd = days.empty() ? summary.CompoundsAt : days.front().TailAt;
+    if (read.DayCount > 0 && (days.empty() || days.front().Index != 0)) return std::nullopt;
+    const uint64_t headEnd = read.DayCount == 0 ? read.CompoundsAt : days.front().TailAt;
     const std::optional<std::string> head = ReadSpan(fd, 0, headEnd);
     if (!head) return std::nullopt;
     Reader reader(head->data(), head->size());
@@ -77,18 +80,26 @@ std::optional<DiaryExcerpt> ReadExcerpt(int fd, const IndexSummary& summary, dou
     reader.ReadText(diary.days.Name);
     const uint64_t countAt = reader.Position();
     if (!reader.ReadUInt32(excerpt.DayCount) || reader.EndedEarly() || reader.OverBudget() ||
-        excerpt.DayCount != days.size())
+        excerpt.DayCount != read.DayCount)
         return std::nullopt;
     excerpt.Head = head->substr(0, static_cast<size_t>(countAt));
     if (excerpt.Head != HeadOf(diary)) return std::nullopt;
     const uint64_t firstDayAt = countAt + 4;
 
-    for (uint64_t i = 0; i < days.size(); ++i) {
-        if (!InDates(days[i].Date, first, last)) continue;
+    for (size_t k = 0; k < days.size(); ++k) {
+        if (!InDates(days[k].Date, first, last)) continue;
+        const uint64_t i = days[k].Index;
         // From the tail of the day before (whose end is this day's start) to
         // the next day's tail, which lies past this day's end.
-        const uint64_t from = i == 0 ? firstDayAt : days[i - 1].TailAt;
-        const uint64_t to = i + 1 < days.size() ? days[i + 1].TailAt : summary.CompoundsAt;
+        uint64_t from = firstDayAt, to = read.CompoundsAt;
+        if (i > 0) {
+            if (k == 0 || days[k - 1].Index != i - 1) return std::nullopt;
+            from = days[k - 1].TailAt;
+        }
+        if (i + 1 < read.DayCount) {
+            if (k + 1 >= days.size() || days[k + 1].Index != i + 1) return std::nullopt;
+            to = days[k + 1].TailAt;
+        }
         const std::optional<std::string> span = ReadSpan(fd, from, to);
         if (!span) return std::nullopt;
         Reader part(span->data(), span->size());
@@ -104,24 +115,23 @@ std::optional<DiaryExcerpt> ReadExcerpt(int fd, const IndexSummary& summary, dou
         auto* day = diary.days.At<TTimeArray>(diary.days.Add());
         day->Load(&part);
         if (part.EndedEarly() || part.OverBudget()) return std::nullopt;
-        DiaryExcerpt::Day read;
-        read.Item = day;
-        read.Index = i;
-        read.Start = start;
-        read.End = from + part.Position();
-        read.Bytes = span->substr(static_cast<size_t>(start - from),
-                                  static_cast<size_t>(read.End - start));
-        read.Closed = day->Closed;
+        DiaryExcerpt::Day got;
+        got.Item = day;
+        got.Index = i;
+        got.Start = start;
+        got.End = from + part.Position();
+        got.Bytes = span->substr(static_cast<size_t>(start - from),
+                                 static_cast<size_t>(got.End - start));
+        got.Closed = day->Closed;
         // The day must be the one the summary places there.
-        if (read.Start + TailOffset(*day, read.Bytes) != days[i].TailAt ||
-            !(std::memcmp(&day->Date, &days[i].Date, sizeof(double)) == 0))
+        if (got.Start + TailOffset(*day, got.Bytes) != days[k].TailAt ||
+            !(std::memcmp(&day->Date, &days[k].Date, sizeof(double)) == 0))
             return std::nullopt;
-        excerpt.Days.push_back(std::move(read));
+        excerpt.Days.push_back(std::move(got));
     }
 
     if (compounds) {
-        const std::optional<std::string> table =
-            ReadSpan(fd, summary.CompoundsAt, summary.Stamp.Size);
+        const std::optional<std::string> table = ReadSpan(fd, read.CompoundsAt, read.Stamp.Size);
         if (!table) return std::nullopt;
         Reader part(table->data(), table->size());
         diary.compounds.Load(&part);
@@ -132,7 +142,8 @@ std::optional<DiaryExcerpt> ReadExcerpt(int fd, const IndexSummary& summary, dou
 }
 
 std::optional<DiaryExcerpt> ReadExcerptOfFile(const std::string& path, double first, double last,
-                                              bool compounds, Diary& diary, int* fd) {
+                                              bool compounds, bool toWrite, Diary& diary,
+                                              int* fd) {
     *fd = -1;
     int opened = -1;
     struct stat status;
@@ -140,9 +151,12 @@ std::optional<DiaryExcerpt> ReadExcerptOfFile(const std::string& path, double fi
     if (opened < 0) return std::nullopt;
     const std::string cachePath = IndexCachePath(path);
     std::optional<IndexSummary> summary;
-    if (!cachePath.empty()) summary = ReadIndexCacheWhole(cachePath, FileStamp::Of(status));
+    // A writer tells the new file's summary, which lists every day.
+    if (!cachePath.empty())
+        summary = toWrite ? ReadIndexCacheWhole(cachePath, FileStamp::Of(status))
+                          : ReadIndexCacheNear(cachePath, FileStamp::Of(status), first, last);
     std::optional<DiaryExcerpt> excerpt;
-    if (summary) excerpt = ReadExcerpt(opened, *summary, first, last, compounds, diary);
+    if (summary) excerpt = ReadExcerpt(opened, std::move(*summary), first, last, compounds, diary);
     if (!excerpt) {
         ::close(opened);
         return std::nullopt;
@@ -154,7 +168,7 @@ std::optional<DiaryExcerpt> ReadExcerptOfFile(const std::string& path, double fi
 LoadResult LoadDates(const std::string& path, double first, double last, bool compounds,
                      Diary& diary) {
     int fd = -1;
-    if (ReadExcerptOfFile(path, first, last, compounds, diary, &fd)) {
+    if (ReadExcerptOfFile(path, first, last, compounds, false, diary, &fd)) {
         ::close(fd);
         LoadResult result;
         result.Status = LoadStatus::Complete;
@@ -177,6 +191,10 @@ LoadResult LoadDates(const std::string& path, double first, double last, bool co
 
 SplicePlan PlanSplice(const DiaryExcerpt& excerpt, const Diary& diary) {
     SplicePlan plan;
+    if (excerpt.Summary.Days.size() != excerpt.Summary.DayCount) {
+        plan.Why = "the summary read lists only some of the days";
+        return plan;
+    }
     std::map<const TField*, size_t> read;
     for (size_t k = 0; k < excerpt.Days.size(); ++k)
         read[excerpt.Days[k].Item] = k;

@@ -48,18 +48,22 @@ struct DiaryExcerpt {
 
 // Reads into diary (cleared first) the category table, every day whose
 // date lies from first to last (whole-day serials) and, when compounds, the
-// compound table, from the file open at fd that summary (read whole, with
-// every day: ReadIndexCacheWhole) summarizes. Nothing when the file does not
+// compound table, from the file open at fd that summary summarizes (read
+// with every day, ReadIndexCacheWhole, or with those dates and their
+// neighbours, ReadIndexCacheNear; only the first can be spliced). Nothing when the file does not
 // hold them where the summary says.
-std::optional<DiaryExcerpt> ReadExcerpt(int fd, const IndexSummary& summary, double first,
-                                        double last, bool compounds, Diary& diary);
+std::optional<DiaryExcerpt> ReadExcerpt(int fd, IndexSummary summary, double first, double last,
+                                        bool compounds, Diary& diary);
 
 // ReadExcerpt of the diary file at path, by the summary of it in the user's
 // cache folder when that is the file's as it is now: the file's descriptor
-// (open, for the caller to close) in *fd. Nothing, and no descriptor, when
-// there is no such summary or the file does not hold what it says.
+// (open, for the caller to close) in *fd. toWrite: the summary is read with
+// every day, as PlanSplice needs it; otherwise only what the dates need.
+// Nothing, and no descriptor, when there is no such summary or the file does
+// not hold what it says.
 std::optional<DiaryExcerpt> ReadExcerptOfFile(const std::string& path, double first, double last,
-                                              bool compounds, Diary& diary, int* fd);
+                                              bool compounds, bool toWrite, Diary& diary,
+                                              int* fd);
 
 // For a command that only shows a few dates: the tables with the category
 // table, the days dated from first to last and (when compounds) the compound

@@ -169,9 +169,22 @@ bool WriteIndexCache(const std::string& path, const IndexSummary& summary) {
 
 namespace {
 
-// ReadIndexCache; every: each day is kept, undated ones too.
+// Which days a reading of a summary keeps.
+enum class Keep {
+    Range, // dated from first to before end
+    Every, // each day, undated ones too
+    Near,  // dated from first to last (whole days), the first, and their neighbours
+};
+
+bool InWholeDays(double date, double first, double last) {
+    if (!SerialHasDate(date)) return false;
+    const double day = std::trunc(date);
+    return day >= first && day <= last;
+}
+
 std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileStamp& expected,
-                                            double first, double end, bool every) {
+                                            double first, double end, Keep keep) {
+    const bool every = keep == Keep::Every;
     // A summary is taken only as this user wrote it: never through a link,
     // never one another user wrote or could have changed.
     const OpenedFile opened = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
@@ -218,17 +231,32 @@ std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileS
         if (!p.Get(c.Weight) || !p.Get(c.Duration) || !p.GetText(c.Name)) return std::nullopt;
     uint64_t days = 0;
     if (!p.Get(days) || p.Left() != days * kDayBytes) return std::nullopt;
+    if (every) s.Days.reserve(static_cast<size_t>(days));
+    s.DayCount = days;
     // The days dated from first to before end, in the order of the day table:
     // each tail lies after the one before it and before the compound table.
     uint64_t previous = 0;
+    IndexSummary::Day before;
+    bool nextToo = false;
     for (uint64_t i = 0; i < days; ++i) {
         IndexSummary::Day day;
         p.Get(day.Date);
         p.Get(day.TailAt);
+        day.Index = i;
         if (day.TailAt == 0 || day.TailAt >= s.CompoundsAt || day.TailAt <= previous)
             return std::nullopt;
         previous = day.TailAt;
-        if (every || (day.Date >= first && day.Date < end)) s.Days.push_back(day);
+        if (keep == Keep::Near) {
+            const bool dated = InWholeDays(day.Date, first, end);
+            // The day before a dated one, unless it is kept already.
+            if (dated && i > 0 && (s.Days.empty() || s.Days.back().Index != i - 1))
+                s.Days.push_back(before);
+            if (dated || i == 0 || nextToo) s.Days.push_back(day);
+            nextToo = dated;
+            before = day;
+        } else if (every || (day.Date >= first && day.Date < end)) {
+            s.Days.push_back(day);
+        }
         if (!SerialHasDate(day.Date)) {
             if (s.Undated.size() < kMaxUndatedNamed) s.Undated.push_back({i + 1, day.Date});
             ++s.UndatedCount;
@@ -241,12 +269,17 @@ std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileS
 
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end) {
-    return ReadSummaryFile(path, expected, first, end, false);
+    return ReadSummaryFile(path, expected, first, end, Keep::Range);
 }
 
 std::optional<IndexSummary> ReadIndexCacheWhole(const std::string& path,
                                                 const FileStamp& expected) {
-    return ReadSummaryFile(path, expected, 0, 0, true);
+    return ReadSummaryFile(path, expected, 0, 0, Keep::Every);
+}
+
+std::optional<IndexSummary> ReadIndexCacheNear(const std::string& path, const FileStamp& expected,
+                                               double first, double last) {
+    return ReadSummaryFile(path, expected, first, last, Keep::Near);
 }
 
 namespace {

@@ -49,6 +49,7 @@ struct IndexSummary {
     struct Day {
         double Date = 0.0;
         uint64_t TailAt = 0; // where its flag starts
+        uint64_t Index = 0;  // its place in the day table, when read
     };
 
     FileStamp Stamp;
@@ -58,6 +59,8 @@ struct IndexSummary {
     // days dated from first to before end, in the same order.
     std::vector<Day> Days;
     uint64_t CompoundsAt = 0;
+    // When read: how many days the day table holds.
+    uint64_t DayCount = 0;
     // When read: the days of the whole table that no calendar can show, the
     // first kMaxUndatedNamed of them, and how many there are.
     std::vector<UndatedDay> Undated;
@@ -90,6 +93,12 @@ std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileSt
 // writer that puts days in by their places.
 std::optional<IndexSummary> ReadIndexCacheWhole(const std::string& path,
                                                 const FileStamp& expected);
+// The same with the days dated from first to last (whole-day serials), the
+// first day of the table, and the neighbours of each day dated so in the
+// table: what it takes to read those days alone (see data/excerpt.h),
+// without a list of every day.
+std::optional<IndexSummary> ReadIndexCacheNear(const std::string& path, const FileStamp& expected,
+                                               double first, double last);
 
 // Keeps a summary of bytes, which the caller has just written as the file
 // stamped written, in the cache file at cachePath, so that the first report

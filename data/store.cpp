@@ -142,7 +142,7 @@ OpenResult DiaryStore::OpenDates(Diary& diary, double first, double last, bool c
         excerpt_.reset();
         partWritten_ = false;
         int fd = -1;
-        excerpt_ = ReadExcerptOfFile(dataPath_, first, last, compounds, diary, &fd);
+        excerpt_ = ReadExcerptOfFile(dataPath_, first, last, compounds, true, diary, &fd);
         if (excerpt_) {
             excerptFd_ = fd;
             readOnly_ = false;

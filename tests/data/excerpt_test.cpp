@@ -125,6 +125,18 @@ TEST_P(SpliceTest, WritesTheBytesOfTheWholeChange) {
     }
     EXPECT_EQ(part.categories.Count(), 3);
     EXPECT_EQ(part.compounds.Count(), 1);
+    // A reader's summary, with those dates and their neighbours alone, reads
+    // the same.
+    {
+        const auto near = ReadIndexCacheNear(cache, FileStamp::Of(st), c.first, c.last);
+        ASSERT_TRUE(near);
+        EXPECT_LT(near->Days.size(), summary->Days.size());
+        Diary alike;
+        const int again = ::open(path.c_str(), O_RDONLY);
+        EXPECT_TRUE(ReadExcerpt(again, *near, c.first, c.last, true, alike));
+        ::close(again);
+        EXPECT_EQ(SaveTablesToBytes(alike), SaveTablesToBytes(part));
+    }
 
     Diary whole;
     LoadTablesFromBytes(old.data(), old.size(), whole);
