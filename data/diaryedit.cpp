@@ -135,6 +135,18 @@ void DiaryEditor::CloseDay(int32_t day, const std::function<void(TTimeArray&)>& 
     ChangeDay(day, "Calculate " + FormatDate(Day(day)->Date), -1, -1, calculate);
 }
 
+void DiaryEditor::ReopenDay(int32_t day) {
+    ChangeDay(day, "Reopen " + FormatDate(Day(day)->Date), -1, -1, [](TTimeArray& d) {
+        d.Closed = false;
+        d.Totals->Clear();
+        for (int32_t k = 0; k < d.Count(); ++k) {
+            auto* record = d.At<TRecord>(k);
+            record->Duration = 0;
+            record->Weight = 0;
+        }
+    });
+}
+
 int32_t DiaryEditor::AddRecord(int32_t day, const TRecord& record) {
     const int32_t index = Day(day)->Count();
     ChangeDay(day, "Add Record " + RecordTime(record), -1, index,

@@ -58,6 +58,9 @@ class DiaryEditor {
     // Closes a day with calculate (the day calculation, handed in because it
     // lives above the stored objects).
     void CloseDay(int32_t day, const std::function<void(TTimeArray&)>& calculate);
+    // Opens a closed day again: its totals and the minutes and weights its
+    // records were given go, to be calculated anew at the next Calculate!.
+    void ReopenDay(int32_t day);
 
     // ---- records of one day ----
     // Appends a copy of record to the day; returns its index.
