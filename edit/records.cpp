@@ -142,6 +142,18 @@ RecordCheck CheckRecord(const TDays& days, double date, const TRecord& record,
     return check;
 }
 
+std::vector<std::string> OverlapsOf(const TDays& days, double date, int32_t day, int32_t record) {
+    const TRecord& r = *days.At<TTimeArray>(day)->At<TRecord>(record);
+    return CheckRecord(days, date, r, {{0, day, record}}).Overlaps;
+}
+
+void FillRecord(TRecord& into, const DatedRecord& record) {
+    into.Name = record.category;
+    into.Start = record.start;
+    into.Stop = record.stop;
+    into.Comment = record.comment;
+}
+
 // ---- changes of one date's records ----
 
 EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit& edit) {
@@ -288,9 +300,6 @@ EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit&
             out.Message = check.Refused;
             return out;
         }
-        if (!timesChange) continue;
-        for (const std::string& o : check.Overlaps)
-            out.Warnings.push_back(Times(*r) + " " + r->Name + " overlaps " + o);
     }
     if (second && changed.Start == second->Start) {
         out.Message = "the two halves would be the same record";
@@ -307,9 +316,16 @@ EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit&
         if (other->day == day && other->record < index) places[0].second = index - 1;
     }
     const std::vector<NumberedRecord> after = NumberRecords(days, edit.date);
-    for (const auto& [d, k] : places)
-        out.Changed.push_back(Named(edit.date, NumberOf(after, d, k),
-                                    *days.At<TTimeArray>(d)->At<TRecord>(k)));
+    for (const auto& [d, k] : places) {
+        const TRecord& r = *days.At<TTimeArray>(d)->At<TRecord>(k);
+        out.Changed.push_back(Named(edit.date, NumberOf(after, d, k), r));
+        // Overlaps are named with the numbers the records have now. A
+        // change of the comment or category leaves them as they were.
+        if (!timesChange) continue;
+        for (const std::string& o : OverlapsOf(days, edit.date, d, k))
+            out.Warnings.push_back("@" + std::to_string(NumberOf(after, d, k)) + " " + Times(r) +
+                                   " " + r.Name + " overlaps " + o);
+    }
     out.Ok = true;
     return out;
 }

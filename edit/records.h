@@ -12,6 +12,7 @@
 
 #include "data/datafile.h"
 #include "data/diaryedit.h"
+#include "track/running.h"
 
 namespace zorvan {
 
@@ -47,6 +48,13 @@ struct RecordCheck {
 };
 RecordCheck CheckRecord(const TDays& days, double date, const TRecord& record,
                         const std::vector<NumberedRecord>& ignore = {});
+
+// The records of date that the record at (day, record) of the table
+// overlaps, named with their numbers as they are now.
+std::vector<std::string> OverlapsOf(const TDays& days, double date, int32_t day, int32_t record);
+
+// A record to write, as the day table holds it.
+void FillRecord(TRecord& into, const DatedRecord& record);
 
 // "Work 09:00 .. 10:00 (1:00)" and " - comment" when it has one.
 std::string RecordText(const TRecord& record);

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  E(K::Move, 1, T(11, 0)),
                  "",
                  {"2026-12-17 @1 Sport 11:00 .. 13:00 (2:00) - gym"},
-                 {"11:00 .. 13:00 Sport overlaps @2 Work 09:00 .. 12:00 (3:00) - report"},
+                 {"@1 11:00 .. 13:00 Sport overlaps @2 Work 09:00 .. 12:00 (3:00) - report"},
                  "2026-12-17 open: 09:00-12:00 Work (report), 11:00-13:00 Sport (gym)"},
         EditCase{"split_keeps_category_and_comment",
                  kDay,
