@@ -301,11 +301,6 @@ EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit&
             return out;
         }
     }
-    if (second && changed.Start == second->Start) {
-        out.Message = "the two halves would be the same record";
-        return out;
-    }
-
     const int32_t day = target->day;
     int32_t index = target->record;
     editor.SetRecord(day, index, changed);
