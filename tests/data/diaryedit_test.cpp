@@ -123,6 +123,11 @@ const std::vector<Kind>& Kinds() {
          "Undo Calculate 14.12.26",
          {T::Days, 0, -1, -1, false},
          {T::Days, 0, -1, -1, false}},
+        {"reopen",
+         [](DiaryEditor& e, Diary&) { e.ReopenDay(1); },
+         "Undo Reopen 15.12.26",
+         {T::Days, 1, -1, -1, false},
+         {T::Days, 1, -1, -1, false}},
         {"categories",
          [](DiaryEditor& e, Diary& d) {
              TArray work(&TCategory::Class);
