@@ -55,14 +55,14 @@ int RunRecordEdit(const CommandLine& line, const CommandContext& context, const 
                   const std::string& verb) {
     std::ostream& err = context.err;
     EditOutcome outcome;
-    const int status =
-        ChangeDiary(line, context, "change a record in", "nothing was changed",
-                    [&](Diary& tables, DiaryEditor& editor) {
-                        outcome = ApplyRecordEdit(tables, editor, edit);
-                        if (outcome.Ok) return 0;
-                        err << "zorvan-cli: " << outcome.Message << "; nothing was changed\n";
-                        return 3;
-                    });
+    const int status = ChangeDiary(line, context, "change a record in", "nothing was changed",
+                                   [&](Diary& tables, DiaryEditor& editor) {
+                                       outcome = ApplyRecordEdit(tables, editor, edit);
+                                       if (outcome.Ok) return 0;
+                                       err << "zorvan-cli: " << outcome.Message
+                                           << "; nothing was changed\n";
+                                       return 3;
+                                   });
     if (status) return status;
     for (const std::string& w : outcome.Warnings)
         err << "zorvan-cli: warning: " << w << "\n";

@@ -89,9 +89,10 @@ std::vector<NumberedRecord> NumberRecords(const TDays& days, double date) {
     }
     // Table order among records that start together: the later one was
     // written later, and counts as the more recent.
-    std::stable_sort(list.begin(), list.end(), [&](const NumberedRecord& a, const NumberedRecord& b) {
-        return RecordOf(days, a).Start < RecordOf(days, b).Start;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const NumberedRecord& a, const NumberedRecord& b) {
+                         return RecordOf(days, a).Start < RecordOf(days, b).Start;
+                     });
     const int32_t count = static_cast<int32_t>(list.size());
     for (int32_t i = 0; i < count; ++i)
         list[i].number = count - i;
@@ -126,13 +127,14 @@ RecordCheck CheckRecord(const TDays& days, double date, const TRecord& record,
         return check;
     }
     for (const NumberedRecord& n : NumberRecords(days, date)) {
-        const bool ignored = std::any_of(ignore.begin(), ignore.end(), [&](const NumberedRecord& i) {
-            return i.day == n.day && i.record == n.record;
-        });
+        const bool ignored =
+            std::any_of(ignore.begin(), ignore.end(), [&](const NumberedRecord& i) {
+                return i.day == n.day && i.record == n.record;
+            });
         if (ignored) continue;
         const TRecord& other = RecordOf(days, n);
-        if (other.Name == record.Name && other.Start == record.Start &&
-            other.Stop == record.Stop && other.Comment == record.Comment) {
+        if (other.Name == record.Name && other.Start == record.Start && other.Stop == record.Stop &&
+            other.Comment == record.Comment) {
             check.Refused = "the record is there already: " + Named(date, n.number, other);
             return check;
         }

@@ -24,7 +24,7 @@ namespace zorvan {
 // later in the day table has the lower number.
 struct NumberedRecord {
     int32_t number = 0;
-    int32_t day = -1;   // index in the day table
+    int32_t day = -1;    // index in the day table
     int32_t record = -1; // index in that day
 };
 

@@ -101,7 +101,8 @@ void Tracking::UpdateActions() {
     Stop->setText(Running() ? "Stop " + platform::Decode(state_.Record.category) : QString("Stop"));
     const ContinueChoice last = ContinueWith();
     Continue->setEnabled(!Running() && last.Ok);
-    Continue->setText(last.Ok ? "Continue " + platform::Decode(last.category) : QString("Continue"));
+    Continue->setText(last.Ok ? "Continue " + platform::Decode(last.category)
+                              : QString("Continue"));
     // A file that is no running record can be cancelled too: it is the
     // way out of it.
     Cancel->setEnabled(state_.Status != RunningState::Status::None);

@@ -12,7 +12,8 @@ int RunCommentCommand(const CommandLine& line, const CommandContext& context) {
     // One word is the comment, even one that starts with "@".
     if (words.size() == 2)
         if (int status = TakeRecordNumber(words, edit.number, err)) return status;
-    if (words.size() != 1) return UsageError(err, "comment needs [@N] TEXT (a TEXT of several words in quotes)");
+    if (words.size() != 1)
+        return UsageError(err, "comment needs [@N] TEXT (a TEXT of several words in quotes)");
     const std::optional<double> date = DateOfLine(line, context.settings.now(), err);
     if (!date) return 2;
     edit.date = *date;

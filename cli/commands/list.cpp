@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calculation/calculate.h"
 #include "cli/arguments.h"
 #include "cli/diaryforchange.h"
 #include "cli/recordedit.h"
 #include "cli/runningrecord.h"
-#include "calculation/calculate.h"
 #include "data/clock.h"
 #include "data/textforms.h"
 

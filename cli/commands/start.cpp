@@ -12,8 +12,8 @@
 
 namespace zorvan {
 
-int StartRunning(const CommandLine& line, const CommandContext& context,
-                 const std::string& verb, const StartChoice& choose) {
+int StartRunning(const CommandLine& line, const CommandContext& context, const std::string& verb,
+                 const StartChoice& choose) {
     std::ostream& out = context.out;
     std::ostream& err = context.err;
     const std::string nothing = "nothing was started";

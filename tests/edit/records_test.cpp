@@ -40,9 +40,10 @@ struct Diary3 : testsupport::SmallDiary {
 };
 
 TEST(NumberRecords, CountFromTheLatestStartOverEveryDayOfTheDate) {
-    Diary3 diary({{Dec(17), true, {"13:00-14:00 Work", "08:00-09:00 Work"}},
-                  {Dec(16), false, {"20:00-21:00 Work"}},
-                  {Dec(17), false, {"10:00-11:00 Lunch", "16:00-17:00 Sport", "10:00-10:30 Work"}}});
+    Diary3 diary(
+        {{Dec(17), true, {"13:00-14:00 Work", "08:00-09:00 Work"}},
+         {Dec(16), false, {"20:00-21:00 Work"}},
+         {Dec(17), false, {"10:00-11:00 Lunch", "16:00-17:00 Sport", "10:00-10:30 Work"}}});
     const std::vector<NumberedRecord> n = NumberRecords(diary.days, Dec(17));
     ASSERT_EQ(n.size(), 5u);
     // Earliest first; of two that start at 10:00 the later in the table is
@@ -177,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  ""},
         EditCase{"join_adjacent",
-                 {{Dec(17), false, {"09:00-10:00 Work (a)", "10:00-11:00 Work (b)", "12:00-13:00 Lunch"}}},
+                 {{Dec(17),
+                   false,
+                   {"09:00-10:00 Work (a)", "10:00-11:00 Work (b)", "12:00-13:00 Lunch"}}},
                  E(K::Join, 2, 0, 0, "", 3),
                  "",
                  {"2026-12-17 @2 Work 09:00 .. 11:00 (2:00) - a; b"},
@@ -319,7 +322,8 @@ class Continue : public testing::TestWithParam<ContinueCase> {};
 TEST_P(Continue, ChoosesCategoryAndComment) {
     const ContinueCase& c = GetParam();
     Diary3 diary(c.days);
-    const ContinueChoice choice = ChooseContinue(diary, Dec(17), c.number, std::nullopt, c.category);
+    const ContinueChoice choice =
+        ChooseContinue(diary, Dec(17), c.number, std::nullopt, c.category);
     EXPECT_EQ(choice.Ok, !c.category_chosen.empty()) << choice.Message;
     EXPECT_EQ(choice.category, c.category_chosen);
     EXPECT_EQ(choice.comment, c.comment);
@@ -342,12 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "Work",
                      "report"},
-        ContinueCase{"older_dates_do_not_count",
-                     {{Dec(15), false, {"09:00-10:00 Work"}}},
-                     {},
-                     {},
-                     "",
-                     ""},
+        ContinueCase{
+            "older_dates_do_not_count", {{Dec(15), false, {"09:00-10:00 Work"}}}, {}, {}, "", ""},
         ContinueCase{"record_number",
                      {{Dec(17), false, {"09:00-10:00 Work (a)", "10:00-11:00 Lunch (b)"}}},
                      2,
@@ -361,12 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string("sport"),
                      "Sport",
                      "new"},
-        ContinueCase{"category_never_recorded",
-                     {},
-                     {},
-                     std::string("Lunch"),
-                     "Lunch",
-                     ""},
+        ContinueCase{"category_never_recorded", {}, {}, std::string("Lunch"), "Lunch", ""},
         ContinueCase{"category_missing", {}, {}, std::string("Golf"), "", ""}),
     [](const auto& info) { return ::testsupport::Words(info.param.name); });
 

@@ -149,9 +149,10 @@ TEST_F(TrackingTest, StartFromTheMenuRunsLastInItsDayAndStopWritesItAsAnUndoable
 TEST_F(TrackingTest, F8ContinuesTheRecordThatEndedLastWithItsComment) {
     const double today = zorvan::DateToSerial(2026, 12, 16);
     {
-        zorvan::testsupport::SmallDiary diary({{"Work", 50}, {"Sport", 10}},
-                                              {{today - 1, false, {"20:00-21:00 Sport"}},
-                                               {today, false, {"09:00-12:00 Work", "10:00-11:00 Sport"}}});
+        zorvan::testsupport::SmallDiary diary(
+            {{"Work", 50}, {"Sport", 10}},
+            {{today - 1, false, {"20:00-21:00 Sport"}},
+             {today, false, {"09:00-12:00 Work", "10:00-11:00 Sport"}}});
         auto* day = diary.days.At<zorvan::TTimeArray>(1);
         day->At<zorvan::TRecord>(0)->Comment = "report";
         day->At<zorvan::TRecord>(1)->Comment = "gym";
