@@ -363,6 +363,19 @@ TEST_F(RecordsCli, ContinueStartsTheRecordThatEndedLastWithItsComment) {
                      "continued: Lunch at 21:15\n");
 }
 
+TEST_F(RecordsCli, ContinueTakesARecordOfAnotherDate) {
+    Save({{Dec(10), false, {"07:00-08:00 Lunch (early)", "08:00-09:00 Work (old report)"}}});
+    const CliRun r = Run({"continue", "--date", "10.12.26", "@2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "continued: Lunch at 20:00 - early\n");
+    EXPECT_EQ(ReadRunning(path).Record.comment, "early");
+    const CliRun missing = Run({"continue", "@3", "--date", "10.12.26"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, "zorvan-cli: there is no record @3 on 2026-12-10 (@1 .. @2); nothing "
+                           "was started\n");
+    EXPECT_EQ(ReadRunning(path).Record.category, "Lunch");
+}
+
 TEST_F(RecordsCli, ContinueWithNothingToContinueWritesNothing) {
     Save({{Dec(14), false, {"09:00-10:00 Work"}}});
     const std::string before = ReadFile(path);
