@@ -1,5 +1,6 @@
 #include "data/diaryedit.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/dayorder.h"
@@ -152,6 +153,13 @@ int32_t DiaryEditor::AddRecord(int32_t day, const TRecord& record) {
     ChangeDay(day, "Add Record " + RecordTime(record), -1, index,
               [&](TTimeArray& d) { d.Get(d.Add())->Assign(&record); });
     return index;
+}
+
+void DiaryEditor::InsertRecord(int32_t day, int32_t index, const TRecord& record) {
+    ChangeDay(day, "Add Record " + RecordTime(record), -1, index, [&](TTimeArray& d) {
+        d.Get(d.Add())->Assign(&record);
+        std::rotate(d.Items.begin() + index, d.Items.end() - 1, d.Items.end());
+    });
 }
 
 void DiaryEditor::SetRecord(int32_t day, int32_t index, const TRecord& record) {

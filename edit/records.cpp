@@ -307,7 +307,10 @@ EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit&
     int32_t index = target->record;
     editor.SetRecord(day, index, changed);
     std::vector<std::pair<int32_t, int32_t>> places = {{day, index}};
-    if (second) places.push_back({day, editor.AddRecord(day, *second)});
+    if (second) {
+        editor.InsertRecord(day, index + 1, *second);
+        places.push_back({day, index + 1});
+    }
     if (other) {
         editor.DeleteRecord(other->day, other->record);
         if (other->day == day && other->record < index) places[0].second = index - 1;

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
              "split: 2026-12-17 @2 Work 10:30 .. 12:00 (1:30) - report\n",
              "",
              "2026-12-16 open: 09:00-10:00 Work; 2026-12-17 open: 09:00-10:30 Work (report), "
-             "18:00-20:00 Sport (gym), 10:30-12:00 Work (report)"},
+             "10:30-12:00 Work (report), 18:00-20:00 Sport (gym)"},
         Case{"join",
              {{Dec(17), false, {"09:00-10:00 Work", "10:00-12:00 Work (report)"}}},
              {"join", "@1", "@2"},

@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2026-12-17 @3 Work 09:00 .. 10:15 (1:15) - report",
                   "2026-12-17 @2 Work 10:15 .. 12:00 (1:45) - report"},
                  {},
-                 "2026-12-17 open: 09:00-10:15 Work (report), 18:00-20:00 Sport (gym), "
-                 "10:15-12:00 Work (report)"},
+                 "2026-12-17 open: 09:00-10:15 Work (report), 10:15-12:00 Work (report), "
+                 "18:00-20:00 Sport (gym)"},
         EditCase{"split_outside",
                  kDay,
                  E(K::Split, 1, T(20, 0)),
