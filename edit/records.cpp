@@ -189,13 +189,10 @@ EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit&
     const TRecord& original = RecordOf(days, *target);
     TRecord changed;
     changed.Assign(&original);
-    changed.Start = original.Start;
-    changed.Stop = original.Stop;
-    changed.Comment = original.Comment;
     const bool timesChange = edit.kind != RecordEdit::Kind::Comment &&
                              edit.kind != RecordEdit::Kind::Category &&
                              edit.kind != RecordEdit::Kind::Delete;
-    // The second half of a split, the record a join takes in.
+    // The second half of a split.
     std::optional<TRecord> second;
     switch (edit.kind) {
     case RecordEdit::Kind::Start:
@@ -233,8 +230,6 @@ EditOutcome ApplyRecordEdit(Diary& diary, DiaryEditor& editor, const RecordEdit&
         second.emplace();
         second->Assign(&original);
         second->Start = edit.from;
-        second->Stop = original.Stop;
-        second->Comment = original.Comment;
         break;
     }
     case RecordEdit::Kind::Join: {
