@@ -3,6 +3,7 @@
 // stop of 0 minutes: the command, the diary before, what is printed, the
 // diary after and the exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <optional>
@@ -52,6 +53,11 @@ struct DiaryOf : testsupport::SmallDiary {
         }
     }
 };
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 class RecordsCli : public testsupport::FolderTest {
   protected:
@@ -391,12 +397,15 @@ TEST_F(RecordsCli, AStopInTheMinuteOfTheStartWritesNoRecord) {
     Save(kEvening);
     const std::string before = ReadFile(path);
     ASSERT_EQ(Run({"start", "Work"}, Local(2026, 12, 17, 20, 0) + 5).status, 0);
+    const ino_t inode = Inode(path);
     const CliRun r = Run({"stop"}, Local(2026, 12, 17, 20, 0) + 50);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "nothing to stop: Work since 20:00 lasted 0 minutes; no record was written\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(path), before) << Days();
     EXPECT_FALSE(FileExists(RunningPath(path)));
+    // Not even written again: a save would put a new file in its place.
+    EXPECT_EQ(Inode(path), inode);
 
     // A start in that minute stops it the same way.
     ASSERT_EQ(Run({"start", "Work"}, Local(2026, 12, 17, 20, 1)).status, 0);
