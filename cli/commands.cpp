@@ -133,21 +133,13 @@ const std::vector<Command>& AllCommands() {
          "the open day of its date, or a new day; past midnight it is cut,\n"
          "each date keeping the minutes that passed on it. --as books it under\n"
          "CATEGORY of the category table, for a record whose own category the\n"
-         "table no longer has.\n",
+         "table no longer has. A stop in the minute of the start writes no\n"
+         "record of length 0: it removes the running record (\"nothing to stop\").\n",
          {"--data", "--at", "--as"},
          {},
          {},
          nullptr,
          RunStopCommand},
-        {"cancel",
-         "[--data FILE]",
-         "Removes the running record without writing it into the diary, and\n"
-         "prints what it held.\n",
-         {"--data"},
-         {},
-         {},
-         nullptr,
-         RunCancelCommand},
         {"status",
          "[--data FILE]",
          "Prints the running record and today so far: the minutes and value\n"
@@ -160,12 +152,118 @@ const std::vector<Command>& AllCommands() {
         {"add",
          "[--data FILE] [--date DATE] START END CATEGORY [COMMENT]",
          "Adds a record to the open day of DATE (default today), or a new\n"
-         "day; an END before START runs over midnight and is cut there.\n",
+         "day; an END before START runs over midnight, one record in the day\n"
+         "of DATE. A record of length 0 or one the date holds already is\n"
+         "refused; one that overlaps another is added with a warning.\n",
          {"--data", "--date"},
          {3, 4, "add needs START END CATEGORY [COMMENT]"},
          {},
          nullptr,
          RunAddCommand},
+        {"list",
+         "[--data FILE] [DATE]",
+         "Lists the records of DATE (default today), earliest first, each with\n"
+         "the number the record commands take (@1 starts last), its day when\n"
+         "the date has several, start, end, length and comment; the running\n"
+         "record of that date is shown without a number.\n",
+         {"--data"},
+         {0, 1, "list takes one DATE"},
+         {},
+         nullptr,
+         RunListCommand},
+        {"continue",
+         "[--data FILE] [--at HH:MM] [--date DATE] [@N | CATEGORY]",
+         "Starts again the category and comment of the record that ended last\n"
+         "among today's and yesterday's, of record @N (of --date), or of\n"
+         "CATEGORY's latest record. One that runs is stopped first, as start\n"
+         "stops it.\n",
+         {"--data", "--at", "--date"},
+         {0, 1, "continue takes @N or one CATEGORY"},
+         {},
+         nullptr,
+         RunContinueCommand},
+        {"cancel",
+         "[--data FILE]",
+         "Removes the running record without writing it into the diary, and\n"
+         "prints what it held.\n",
+         {"--data"},
+         {},
+         {},
+         nullptr,
+         RunCancelCommand},
+        {"modify",
+         "[--data FILE] [--date DATE] [@N] start|end HH:MM\n"
+         "                          | [@N] range HH:MM HH:MM",
+         "Sets the start, the end or both of record @N (default @1, the one\n"
+         "that starts last) of DATE (default today). The record commands\n"
+         "change open days only: a closed day is reopened first (reopen).\n"
+         "A record of length 0 or a copy of another is refused; an overlap\n"
+         "is taken with a warning. Only range makes a record run over midnight.\n",
+         {"--data", "--date"},
+         {2, 4, "modify needs [@N] start|end HH:MM or [@N] range HH:MM HH:MM"},
+         {},
+         nullptr,
+         RunModifyCommand},
+        {"move",
+         "[--data FILE] [--date DATE] [@N] HH:MM",
+         "Moves record @N (default @1) to start at HH:MM; its length stays.\n",
+         {"--data", "--date"},
+         {1, 2, "move needs [@N] HH:MM"},
+         {},
+         nullptr,
+         RunMoveCommand},
+        {"split",
+         "[--data FILE] [--date DATE] [@N] HH:MM",
+         "Cuts record @N (default @1) in two at HH:MM, both of its category\n"
+         "and comment.\n",
+         {"--data", "--date"},
+         {1, 2, "split needs [@N] HH:MM"},
+         {},
+         nullptr,
+         RunSplitCommand},
+        {"join",
+         "[--data FILE] [--date DATE] @N @M",
+         "Makes one record of two of one category where one ends as the\n"
+         "other starts; their comments are kept, joined by \"; \".\n",
+         {"--data", "--date"},
+         {2, 2, "join needs two records: @N @M"},
+         {},
+         nullptr,
+         RunJoinCommand},
+        {"delete",
+         "[--data FILE] [--date DATE] @N",
+         "Deletes record @N of DATE (default today).\n",
+         {"--data", "--date"},
+         {1, 1, "delete needs one record: @N"},
+         {},
+         nullptr,
+         RunDeleteCommand},
+        {"comment",
+         "[--data FILE] [--date DATE] [@N] TEXT",
+         "Sets the comment of record @N (default @1); \"\" takes it away.\n",
+         {"--data", "--date"},
+         {1, 2, "comment needs [@N] TEXT"},
+         {},
+         nullptr,
+         RunCommentCommand},
+        {"category",
+         "[--data FILE] [--date DATE] [@N] CATEGORY",
+         "Books record @N (default @1) under CATEGORY of the category table.\n",
+         {"--data", "--date"},
+         {1, 2, "category needs [@N] CATEGORY"},
+         {},
+         nullptr,
+         RunCategoryCommand},
+        {"reopen",
+         "[--data FILE] DATE --yes",
+         "Opens the closed days of DATE again, so that their records can be\n"
+         "changed; their totals are calculated anew at the next Calculate!.\n"
+         "Without --yes it says what it would reopen, and reopens nothing.\n",
+         {"--data", "--yes"},
+         {1, 1, "reopen needs one DATE"},
+         {},
+         nullptr,
+         RunReopenCommand},
         {"goals",
          "[--data FILE] [set CATEGORY at-least|at-most HH:MM\n"
          "                          | set --value at-least PERCENT | unset CATEGORY|--value]",

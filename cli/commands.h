@@ -63,6 +63,16 @@ int RunStopCommand(const CommandLine& line, const CommandContext& context);
 int RunCancelCommand(const CommandLine& line, const CommandContext& context);
 int RunStatusCommand(const CommandLine& line, const CommandContext& context);
 int RunAddCommand(const CommandLine& line, const CommandContext& context);
+int RunListCommand(const CommandLine& line, const CommandContext& context);
+int RunContinueCommand(const CommandLine& line, const CommandContext& context);
+int RunModifyCommand(const CommandLine& line, const CommandContext& context);
+int RunMoveCommand(const CommandLine& line, const CommandContext& context);
+int RunSplitCommand(const CommandLine& line, const CommandContext& context);
+int RunJoinCommand(const CommandLine& line, const CommandContext& context);
+int RunDeleteCommand(const CommandLine& line, const CommandContext& context);
+int RunCommentCommand(const CommandLine& line, const CommandContext& context);
+int RunCategoryCommand(const CommandLine& line, const CommandContext& context);
+int RunReopenCommand(const CommandLine& line, const CommandContext& context);
 int RunGoalsCommand(const CommandLine& line, const CommandContext& context);
 int RunPathsCommand(const CommandLine& line, const CommandContext& context);
 

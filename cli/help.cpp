@@ -21,7 +21,8 @@ const char* const kNotes =
     "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
     "PERIOD is a date such as 14.12.26 or 2026-12-14; it selects the period\n"
     "that holds it (the week, month or year, as --by says; default week).\n"
-    "DATE is a date such as 14.12.26 or 2026-12-14.\n";
+    "DATE is a date such as 14.12.26 or 2026-12-14.\n"
+    "@N is a record of a date as list numbers it: @1 starts last.\n";
 
 const char* const kExitStatus =
     "Exit status: 0 success, 1 the diary cannot be read or written (or is in use)\n"

@@ -141,6 +141,8 @@ const std::vector<Option>& AllOptions() {
         {"--at", "HH:MM", "at that time today instead of now", nullptr, TakeAt},
         {"--date", "DATE", "on DATE instead of today", nullptr, TakeDate},
         {"--as", "CATEGORY", "booked under CATEGORY instead of the record's own", nullptr, TakeAs},
+        {"--yes", nullptr, "does what was asked; without it the command only says what it would do",
+         &CommandLine::yes, nullptr},
         {"--value", nullptr, "the diary's value aim instead of a category's goal",
          &CommandLine::value, nullptr},
     };

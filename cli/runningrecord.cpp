@@ -116,4 +116,11 @@ std::string StoppedText(const RunningRecord& running, const Stopped& stopped) {
            HoursText(stopped.Minutes) + ") into " + Dates(stopped.Records);
 }
 
+std::string StoppedLine(const RunningRecord& running, const Stopped& stopped) {
+    if (stopped.Minutes == 0 && stopped.Records.empty())
+        return "nothing to stop: " + running.category + " since " + ClockText(running.start) +
+               " lasted 0 minutes; no record was written";
+    return "stopped: " + StoppedText(running, stopped);
+}
+
 } // namespace zorvan

@@ -2,10 +2,12 @@
 // What start, stop and status share: the running record read, the moment of
 // --at, and what a stopped record says.
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/commands.h"
 #include "data/util.h"
 #include "track/running.h"
 #include "track/track.h"
@@ -51,5 +53,27 @@ std::optional<std::time_t> AtOrNow(const std::optional<std::string>& at, std::ti
 
 // "Work 09:12 .. 10:35 (1:23) into 2026-12-16"
 std::string StoppedText(const RunningRecord& running, const Stopped& stopped);
+// What a command that stopped the running record prints: "stopped: " and
+// StoppedText, or, for a stop in the minute of the start, which writes no
+// record, "nothing to stop: Work since 13:00 lasted 0 minutes; no record
+// was written".
+std::string StoppedLine(const RunningRecord& running, const Stopped& stopped);
+
+// What a start starts: a category of the table and a comment, or why
+// nothing starts.
+struct StartWhat {
+    std::string category, comment;
+    std::string refused; // not empty: nothing starts (exit status 3)
+};
+// Chooses it from the tables as they are under the lock, for a start on
+// date.
+using StartChoice = std::function<StartWhat(const Diary& tables, double date)>;
+
+// start and continue: under one lock, the running record (if any) stopped
+// at --at (or now) and the chosen one started there. Prints what it
+// stopped and "VERB: Work at 09:12" (continue adds the comment). Returns
+// the exit status.
+int StartRunning(const CommandLine& line, const CommandContext& context, const std::string& verb,
+                 const StartChoice& choose);
 
 } // namespace zorvan

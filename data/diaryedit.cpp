@@ -1,5 +1,6 @@
 #include "data/diaryedit.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/dayorder.h"
@@ -135,11 +136,30 @@ void DiaryEditor::CloseDay(int32_t day, const std::function<void(TTimeArray&)>& 
     ChangeDay(day, "Calculate " + FormatDate(Day(day)->Date), -1, -1, calculate);
 }
 
+void DiaryEditor::ReopenDay(int32_t day) {
+    ChangeDay(day, "Reopen " + FormatDate(Day(day)->Date), -1, -1, [](TTimeArray& d) {
+        d.Closed = false;
+        d.Totals->Clear();
+        for (int32_t k = 0; k < d.Count(); ++k) {
+            auto* record = d.At<TRecord>(k);
+            record->Duration = 0;
+            record->Weight = 0;
+        }
+    });
+}
+
 int32_t DiaryEditor::AddRecord(int32_t day, const TRecord& record) {
     const int32_t index = Day(day)->Count();
     ChangeDay(day, "Add Record " + RecordTime(record), -1, index,
               [&](TTimeArray& d) { d.Get(d.Add())->Assign(&record); });
     return index;
+}
+
+void DiaryEditor::InsertRecord(int32_t day, int32_t index, const TRecord& record) {
+    ChangeDay(day, "Add Record " + RecordTime(record), -1, index, [&](TTimeArray& d) {
+        d.Get(d.Add())->Assign(&record);
+        std::rotate(d.Items.begin() + index, d.Items.end() - 1, d.Items.end());
+    });
 }
 
 void DiaryEditor::SetRecord(int32_t day, int32_t index, const TRecord& record) {

@@ -58,10 +58,16 @@ class DiaryEditor {
     // Closes a day with calculate (the day calculation, handed in because it
     // lives above the stored objects).
     void CloseDay(int32_t day, const std::function<void(TTimeArray&)>& calculate);
+    // Opens a closed day again: its totals and the minutes and weights its
+    // records were given go, to be calculated anew at the next Calculate!.
+    void ReopenDay(int32_t day);
 
     // ---- records of one day ----
     // Appends a copy of record to the day; returns its index.
     int32_t AddRecord(int32_t day, const TRecord& record);
+    // Puts a copy of record at index of the day, the records from there on
+    // one further (a record split in two keeps its halves side by side).
+    void InsertRecord(int32_t day, int32_t index, const TRecord& record);
     void SetRecord(int32_t day, int32_t index, const TRecord& record);
     void DeleteRecord(int32_t day, int32_t index);
     void ExchangeRecords(int32_t day, int32_t index, int32_t other);

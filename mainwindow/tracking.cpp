@@ -91,23 +91,18 @@ std::optional<QStringList> Tracking::RowFor(int32_t dayIndex) const {
                        platform::Decode(r.category), platform::Decode(r.comment)};
 }
 
-std::string Tracking::LastCategory() const {
-    if (!lastStopped_.empty()) return lastStopped_;
-    const TDays& days = diary_.Days();
-    for (int32_t d = days.Count() - 1; d >= 0; --d) {
-        const auto* day = days.At<TTimeArray>(d);
-        if (day->Count() > 0) return day->At<TRecord>(day->Count() - 1)->Name;
-    }
-    return std::string();
+ContinueChoice Tracking::ContinueWith() const {
+    return ChooseContinue(diary_.Tables(), LocalMomentOf(Now()).date);
 }
 
 void Tracking::UpdateActions() {
     if (!Start) return;
     Stop->setEnabled(Running());
     Stop->setText(Running() ? "Stop " + platform::Decode(state_.Record.category) : QString("Stop"));
-    const std::string last = LastCategory();
-    Continue->setEnabled(!Running() && !last.empty());
-    Continue->setText(last.empty() ? QString("Continue") : "Continue " + platform::Decode(last));
+    const ContinueChoice last = ContinueWith();
+    Continue->setEnabled(!Running() && last.Ok);
+    Continue->setText(last.Ok ? "Continue " + platform::Decode(last.category)
+                              : QString("Continue"));
     // A file that is no running record can be cancelled too: it is the
     // way out of it.
     Cancel->setEnabled(state_.Status != RunningState::Status::None);
@@ -121,7 +116,7 @@ void Tracking::StartClick() {
     dialog.setWindowTitle("Start");
     auto* layout = new QFormLayout(&dialog);
     QComboBox* category = CategoryChoice(&dialog, diary_.Categories(), "StartCategory");
-    const int last = category->findText(platform::Decode(LastCategory()));
+    const int last = category->findText(platform::Decode(ContinueWith().category));
     if (last >= 0) category->setCurrentIndex(last);
     auto* comment = new QLineEdit(&dialog);
     comment->setObjectName("StartComment");
@@ -179,9 +174,11 @@ void Tracking::StartCategory(const std::string& category) {
 
 void Tracking::ContinueClick() {
     Refresh();
-    const std::string last = LastCategory();
-    if (Running() || last.empty() || !view_.MayChange()) return;
-    StartAt(Now(), last, std::string());
+    // The rule of zorvan-cli continue: the category and comment of the
+    // record that ended last among today's and yesterday's.
+    const ContinueChoice last = ContinueWith();
+    if (Running() || !last.Ok || !view_.MayChange()) return;
+    StartAt(Now(), last.category, last.comment);
 }
 
 namespace {
@@ -234,7 +231,6 @@ bool Tracking::Change(
 bool Tracking::StartAt(std::time_t at, const std::string& category, const std::string& comment) {
     const LocalMoment when = LocalMomentOf(at);
     const RunningRecord started = StartRecord(at, category, comment);
-    std::string stoppedCategory;
     const bool ok = Change([&](const RunningState& now, const Diary& tables) {
         OpenDiary::RunningStep step;
         if (AllDaysClosed(tables.days, when.date)) {
@@ -254,20 +250,17 @@ bool Tracking::StartAt(std::time_t at, const std::string& category, const std::s
             step.Message = CannotBook(now.Record, tables.categories, stopped);
             if (!step.Message.empty()) return step;
             step.Book = stopped.Records;
-            stoppedCategory = now.Record.category;
         }
         step.Go = true;
         step.Next = started;
         return step;
     });
-    if (ok && !stoppedCategory.empty()) lastStopped_ = stoppedCategory;
     if (ok) cancelled_.reset();
     UpdateActions();
     return ok;
 }
 
 bool Tracking::StopAt(std::time_t at, const std::optional<RunningRecord>& asked) {
-    std::string stoppedCategory;
     const bool ok = Change([&](const RunningState& now, const Diary& tables) {
         OpenDiary::RunningStep step;
         // Another program stopped it meanwhile: there is nothing to stop.
@@ -282,10 +275,8 @@ bool Tracking::StopAt(std::time_t at, const std::optional<RunningRecord>& asked)
         if (!step.Message.empty()) return step;
         step.Go = true;
         step.Book = stopped.Records;
-        stoppedCategory = now.Record.category;
         return step;
     });
-    if (ok) lastStopped_ = stoppedCategory;
     UpdateActions();
     return ok;
 }

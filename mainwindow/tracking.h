@@ -12,6 +12,7 @@
 #include <string>
 
 #include "diary/opendiary.h"
+#include "edit/records.h"
 #include "track/away.h"
 #include "track/running.h"
 
@@ -101,14 +102,13 @@ class Tracking : public QObject {
     // the last one selected.
     void ShowPlaced(const std::vector<int32_t>& into);
     void UpdateActions();
-    // The category Continue starts: the one stopped last, else the one of the
-    // diary's last record.
-    std::string LastCategory() const;
+    // What Continue starts (edit/records.h): the category and comment of
+    // the record that ended last among today's and yesterday's.
+    ContinueChoice ContinueWith() const;
 
     OpenDiary& diary_;
     DiaryView& view_;
     RunningState state_;
-    std::string lastStopped_;
     // The record Cancel removed, for UndoCancel.
     std::optional<RunningRecord> cancelled_;
     QTimer* minute_ = nullptr;

@@ -127,6 +127,9 @@ Stopped StopRecord(const RunningRecord& record, std::time_t stop) {
         stopped.Message = "it ran over more than " + std::to_string(kMaxRunningDates) + " dates";
         return stopped;
     }
+    // A record of no length is never written: a stop in the minute of the
+    // start takes the running record away and books nothing.
+    if (minutes == 0) stopped.Records.clear();
     stopped.Ok = true;
     stopped.Minutes = minutes;
     return stopped;

@@ -66,7 +66,8 @@ struct Stopped {
 
 // A running record stopped at `stop`: the minutes that really passed, cut at
 // each local midnight so that every date keeps the minutes that passed on it
-// (a record on a later date starts at 00:00). A stop before the start, or one
+// (a record on a later date starts at 00:00); a stop in the minute of the
+// start gives no record at all. A stop before the start, or one
 // more than kMaxRunningDates dates later, is refused.
 Stopped StopRecord(const RunningRecord& record, std::time_t stop);
 constexpr int64_t kMaxRunningDates = 400;

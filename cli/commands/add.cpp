@@ -1,5 +1,5 @@
 // add: a record typed in, put into the open day of its date (or a new day);
-// one that runs over midnight is cut there.
+// one that runs over midnight stays one record of that date.
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
@@ -7,6 +7,7 @@
 #include "data/categorymatch.h"
 #include "data/clock.h"
 #include "data/textforms.h"
+#include "edit/records.h"
 #include "track/track.h"
 
 namespace zorvan {
@@ -48,21 +49,29 @@ int RunAddCommand(const CommandLine& line, const CommandContext& context) {
         err << "zorvan-cli: " << category.Message << "; nothing was added\n";
         return 3;
     }
-    const std::vector<DatedRecord> records =
-        SplitAtMidnight(date, *start, *end, category.Name, words.size() > 3 ? words[3] : "");
-    for (const DatedRecord& r : records) {
-        if (AllDaysClosed(tables.days, r.date)) {
-            err << "zorvan-cli: every day of " << IsoDate(r.date)
-                << " is closed; nothing was added\n";
-            return 3;
-        }
+    // An END before START runs over midnight: one record in the day of its
+    // date, as the edit-record dialog keeps it.
+    const DatedRecord r{date, *start, *end, category.Name, words.size() > 3 ? words[3] : ""};
+    if (AllDaysClosed(tables.days, r.date)) {
+        err << "zorvan-cli: every day of " << IsoDate(r.date) << " is closed; nothing was added\n";
+        return 3;
+    }
+    TRecord record;
+    FillRecord(record, r);
+    const RecordCheck check = CheckRecord(tables.days, r.date, record);
+    if (!check.Refused.empty()) {
+        err << "zorvan-cli: " << check.Refused << "; nothing was added\n";
+        return 3;
     }
     DiaryEditor editor(tables);
-    PlaceRecords(tables.days, editor, records);
+    const int32_t day = PlaceRecords(tables.days, editor, {r}).front();
+    const std::vector<std::string> overlaps =
+        OverlapsOf(tables.days, r.date, day, tables.days.At<TTimeArray>(day)->Count() - 1);
     if (int status = diary.Save(err)) return status;
-    for (const DatedRecord& r : records)
-        context.out << "added: " << IsoDate(r.date) << " " << ClockText(r.start) << " .. "
-                    << ClockText(r.stop) << " " << r.category << "\n";
+    for (const std::string& o : overlaps)
+        err << "zorvan-cli: warning: the record overlaps " << o << "\n";
+    context.out << "added: " << IsoDate(r.date) << " " << ClockText(r.start) << " .. "
+                << ClockText(r.stop) << " " << r.category << "\n";
     return 0;
 }
 

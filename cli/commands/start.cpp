@@ -1,7 +1,8 @@
 // start: a running record of a category from now (or --at today); one that
 // runs already is stopped at that minute first. The running record and the
 // diary are read and written under one lock, so that of two starts at once
-// the second stops the record the first one started.
+// the second stops the record the first one started. continue starts
+// through the same change, with the record it chose.
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
 #include "cli/runningrecord.h"
@@ -13,7 +14,8 @@
 
 namespace zorvan {
 
-int RunStartCommand(const CommandLine& line, const CommandContext& context) {
+int StartRunning(const CommandLine& line, const CommandContext& context, const std::string& verb,
+                 const StartChoice& choose) {
     std::ostream& out = context.out;
     std::ostream& err = context.err;
     const std::string nothing = "nothing was started";
@@ -42,13 +44,12 @@ int RunStartCommand(const CommandLine& line, const CommandContext& context) {
     if (int status = diary.OpenDates(from, std::max(from, startDate), false, err)) return status;
 
     Diary& tables = diary.Tables();
-    const std::vector<std::string>& words = line.operands;
-    const CategoryMatch category = MatchCategory(tables.categories, words[0]);
-    if (!category.Ok) {
-        err << "zorvan-cli: " << category.Message << "; " << nothing << "\n";
+    const StartWhat what = choose(tables, LocalMomentOf(*at).date);
+    if (!what.refused.empty()) {
+        err << "zorvan-cli: " << what.refused << "; " << nothing << "\n";
         return 3;
     }
-    const RunningRecord started = StartRecord(*at, category.Name, words.size() > 1 ? words[1] : "");
+    const RunningRecord started = StartRecord(*at, what.category, what.comment);
     if (AllDaysClosed(tables.days, started.date)) {
         err << "zorvan-cli: every day of " << IsoDate(started.date) << " is closed; " << nothing
             << "\n";
@@ -75,7 +76,7 @@ int RunStartCommand(const CommandLine& line, const CommandContext& context) {
                        })) {
         if (saved) return saved;
         if (change.DiaryWritten()) {
-            out << "stopped: " << StoppedText(*booked, *stopped) << "\n";
+            out << StoppedLine(*booked, *stopped) << "\n";
             err << "zorvan-cli: the record was written, but the new one could not be started: "
                 << change.Error() << "; the next command that writes the diary starts it\n";
         } else {
@@ -84,9 +85,20 @@ int RunStartCommand(const CommandLine& line, const CommandContext& context) {
         }
         return 1;
     }
-    if (stopped) out << "stopped: " << StoppedText(*booked, *stopped) << "\n";
-    out << "started: " << started.category << " at " << ClockText(started.start) << "\n";
+    if (stopped) out << StoppedLine(*booked, *stopped) << "\n";
+    out << verb << ": " << started.category << " at " << ClockText(started.start);
+    if (verb != "started" && !started.comment.empty()) out << " - " << started.comment;
+    out << "\n";
     return 0;
+}
+
+int RunStartCommand(const CommandLine& line, const CommandContext& context) {
+    const std::vector<std::string>& words = line.operands;
+    return StartRunning(line, context, "started", [&](const Diary& tables, double) {
+        const CategoryMatch category = MatchCategory(tables.categories, words[0]);
+        if (!category.Ok) return StartWhat{"", "", category.Message};
+        return StartWhat{category.Name, words.size() > 1 ? words[1] : "", ""};
+    });
 }
 
 } // namespace zorvan

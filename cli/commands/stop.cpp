@@ -53,7 +53,7 @@ int RunStopCommand(const CommandLine& line, const CommandContext& context) {
             << change.Error() << "; the next command that writes the diary removes it\n";
         return 1;
     }
-    context.out << "stopped: " << StoppedText(*booked, *stopped) << "\n";
+    context.out << StoppedLine(*booked, *stopped) << "\n";
     return 0;
 }
 

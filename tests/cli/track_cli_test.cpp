@@ -140,9 +140,9 @@ TEST_F(TrackCliTest, AddPutsRecordsIntoTheOpenDayOfTheirDate) {
         {{"9:00", "9:30", "WORK", "typed"},
          "2026-12-18",
          "added: 2026-12-18 09:00 .. 09:30 Work\n"},
-        {{"23:00", "01:00", "Play"},
-         "18.12.26",
-         "added: 2026-12-18 23:00 .. 00:00 Play\nadded: 2026-12-19 00:00 .. 01:00 Play\n"},
+        // Over midnight: one record in the day of its date, as the edit-record
+        // dialog keeps it.
+        {{"23:00", "01:00", "Play"}, "18.12.26", "added: 2026-12-18 23:00 .. 01:00 Play\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Run("add", c.words, Local(2026, 12, 16, 20, 0), std::nullopt, c.date);
@@ -150,8 +150,7 @@ TEST_F(TrackCliTest, AddPutsRecordsIntoTheOpenDayOfTheirDate) {
         EXPECT_EQ(r.out, c.out);
     }
     EXPECT_EQ(Days(), "2026-12-16 open:; 2026-12-16 open: 08:00-09:00 Play, 09:00-10:00 Work; "
-                      "2026-12-18 open: 09:00-09:30 Work (typed), 23:00-00:00 Play; "
-                      "2026-12-19 open: 00:00-01:00 Play");
+                      "2026-12-18 open: 09:00-09:30 Work (typed), 23:00-01:00 Play");
 }
 
 TEST_F(TrackCliTest, RefusedCommandsWriteNothing) {
@@ -195,13 +194,14 @@ TEST_F(TrackCliTest, RefusedCommandsWriteNothing) {
          "2026-12-15",
          3,
          "zorvan-cli: every day of 2026-12-15 is closed; nothing was added\n"},
-        {"add into a closed next date",
+        {"add of length 0",
          "add",
-         {"23:00", "01:00", "Work"},
+         {"09:00", "9:00", "Work"},
          {},
-         "14.12.26",
+         {},
          3,
-         "zorvan-cli: every day of 2026-12-15 is closed; nothing was added\n"},
+         "zorvan-cli: a record of length 0 (09:00 .. 09:00) is never written; nothing was "
+         "added\n"},
         {"stop before the start",
          "stop",
          {},

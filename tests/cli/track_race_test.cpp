@@ -85,6 +85,9 @@ void RunRace(const RaceCase& c, const std::string& path, const std::filesystem::
         if (status == "3\n" && out == "zorvan-cli: nothing is running\n") ++nothingRunning;
         for (const std::string& l : Lines(out)) {
             if (l.rfind("stopped: ", 0) == 0) ++stopped[l.substr(9, l.find(' ', 9) - 9)];
+            // A start in the minute of the one it stops books no record of
+            // length 0, and says so.
+            if (l.rfind("nothing to stop: ", 0) == 0) ++stopped[l.substr(17, l.find(' ', 17) - 17)];
             if (l.rfind("started: ", 0) == 0) started.push_back(l.substr(9, l.find(' ', 9) - 9));
         }
     }

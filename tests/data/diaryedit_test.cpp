@@ -96,6 +96,11 @@ const std::vector<Kind>& Kinds() {
          "Undo Add Record 12:00 .. 12:30",
          {T::Days, 0, -1, -1, false},
          {T::Days, 0, 3, -1, false}},
+        {"insert record",
+         [](DiaryEditor& e, Diary&) { e.InsertRecord(0, 1, *Record("Work", 630, 640, "x")); },
+         "Undo Add Record 10:30 .. 10:40",
+         {T::Days, 0, -1, -1, false},
+         {T::Days, 0, 1, -1, false}},
         {"edit record",
          [](DiaryEditor& e, Diary&) { e.SetRecord(0, 1, *Record("Work", 600, 615, "x")); },
          "Undo Edit Record 10:00 .. 10:15",
@@ -123,6 +128,11 @@ const std::vector<Kind>& Kinds() {
          "Undo Calculate 14.12.26",
          {T::Days, 0, -1, -1, false},
          {T::Days, 0, -1, -1, false}},
+        {"reopen",
+         [](DiaryEditor& e, Diary&) { e.ReopenDay(1); },
+         "Undo Reopen 15.12.26",
+         {T::Days, 1, -1, -1, false},
+         {T::Days, 1, -1, -1, false}},
         {"categories",
          [](DiaryEditor& e, Diary& d) {
              TArray work(&TCategory::Class);

@@ -25,6 +25,7 @@ enum class Layer {
     Calculation,
     Import,
     Track,
+    Edit,
     Goals,
     Diary,
     Paint,
@@ -44,6 +45,8 @@ const char* Name(Layer layer) {
         return "import";
     case Layer::Track:
         return "track";
+    case Layer::Edit:
+        return "edit";
     case Layer::Goals:
         return "goals";
     case Layer::Diary:
@@ -71,6 +74,7 @@ const std::map<std::string, Layer> kFolders = {
     {"calculation", Layer::Calculation},
     {"import", Layer::Import},
     {"track", Layer::Track},
+    {"edit", Layer::Edit},
     {"goals", Layer::Goals},
     {"diary", Layer::Diary},
     {"painting", Layer::Paint},
@@ -112,6 +116,9 @@ const std::vector<Rule> kRules = {
     // far by the day calculation; used by the command line and the windows.
     // It knows nothing of other tools' files.
     {Layer::Track, {Layer::Data, Layer::Calculation}, false},
+    // Putting captured records right: @N, modify, split, join, reopen and
+    // what Continue starts again; used by the command line and the windows.
+    {Layer::Edit, {Layer::Data, Layer::Calculation, Layer::Track}, false},
     // Goals: where the weeks stand, from the report table and today so far;
     // used by the command line and the windows.
     {Layer::Goals, {Layer::Data, Layer::Calculation, Layer::Track}, false},
@@ -122,12 +129,12 @@ const std::vector<Rule> kRules = {
     {Layer::Paint, {Layer::Data, Layer::Calculation}, true},
     {Layer::Platform, {Layer::Data}, true},
     {Layer::Windows,
-     {Layer::Data, Layer::Calculation, Layer::Track, Layer::Goals, Layer::Diary, Layer::Paint,
-      Layer::Platform},
+     {Layer::Data, Layer::Calculation, Layer::Track, Layer::Edit, Layer::Goals, Layer::Diary,
+      Layer::Paint, Layer::Platform},
      true},
     {Layer::Cli,
-     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Goals, Layer::Diary,
-      Layer::Paint},
+     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Edit, Layer::Goals,
+      Layer::Diary, Layer::Paint},
      true},
 };
 
@@ -294,6 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Planted{"goals/goals.cpp", "#include <QFile>\n", true},
                     Planted{"goals/progress.cpp", "#include \"reports/report.h\"\n", true},
                     Planted{"track/track.cpp", "#include \"goals/goals.h\"\n", true},
+                    Planted{"edit/records.cpp", "#include \"track/track.h\"\n", false},
+                    Planted{"edit/records.cpp", "#include \"cli/options.h\"\n", true},
+                    Planted{"track/track.cpp", "#include \"edit/records.h\"\n", true},
                     Planted{"cli/commands/goals.cpp", "#include \"goals/goals.h\"\n", false},
                     Planted{"reports/goalsdialog.cpp", "#include \"goals/progress.h\"\n", false},
                     Planted{"tests/data/x_test.cpp", "#include \"mainwindow/main.h\"\n", false},

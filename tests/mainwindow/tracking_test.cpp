@@ -143,6 +143,46 @@ TEST_F(TrackingTest, StartFromTheMenuRunsLastInItsDayAndStopWritesItAsAnUndoable
     EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(0)->Count(), 1);
 }
 
+// F8 follows zorvan-cli continue's rule: the record that ended last among
+// today's and yesterday's, not the last row of the table, with its comment;
+// and F7 in the same minute books no record of length 0.
+TEST_F(TrackingTest, F8ContinuesTheRecordThatEndedLastWithItsComment) {
+    const double today = zorvan::DateToSerial(2026, 12, 16);
+    {
+        zorvan::testsupport::SmallDiary diary(
+            {{"Work", 50}, {"Sport", 10}},
+            {{today - 1, false, {"20:00-21:00 Sport"}},
+             {today, false, {"09:00-12:00 Work", "10:00-11:00 Sport"}}});
+        auto* day = diary.days.At<zorvan::TTimeArray>(1);
+        day->At<zorvan::TRecord>(0)->Comment = "report";
+        day->At<zorvan::TRecord>(1)->Comment = "gym";
+        ASSERT_TRUE(zorvan::WriteFileAtomically(data_, zorvan::SaveTablesToBytes(diary)).Ok);
+    }
+    TForm1& w = Open();
+    const std::time_t now = *zorvan::MomentOf(today, 13 * 60) + 10;
+    w.Tracker->Now = [now] { return now; };
+    w.Tracker->Refresh();
+    EXPECT_EQ(w.Tracker->Continue->text(), "Continue Work");
+    ASSERT_TRUE(w.Tracker->Continue->isEnabled());
+
+    QTest::keyClick(&w, Qt::Key_F8);
+    zorvan::RunningState running = zorvan::ReadRunning(data_);
+    ASSERT_EQ(running.Status, zorvan::RunningState::Status::Running);
+    EXPECT_EQ(running.Record.category, "Work");
+    EXPECT_EQ(running.Record.comment, "report");
+    EXPECT_EQ(running.Record.start, 13 * 60);
+
+    QTest::keyClick(&w, Qt::Key_F7);
+    EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
+    EXPECT_EQ(w.Document->Days().At<zorvan::TTimeArray>(1)->Count(), 2);
+    zorvan::Diary disk;
+    zorvan::LoadTables(data_, disk);
+    EXPECT_EQ(zorvan::testsupport::DaysText(disk),
+              "2026-12-15 open: 20:00-21:00 Sport; "
+              "2026-12-16 open: 09:00-12:00 Work (report), 10:00-11:00 Sport (gym)");
+    EXPECT_TRUE(user_.Shown.empty());
+}
+
 // A stop that another program began and was killed in: the window's Stop
 // takes the same way as zorvan-cli's, finishing it when the diary holds the
 // record and taking it back when not, so that the record is booked once.
@@ -243,6 +283,10 @@ TEST_F(TrackingTest, ARecordStartedByZorvanCliShowsAndTheWindowStopsIt) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.List->rowCount() == 2; }, 2000));
     EXPECT_EQ(w.List->Text(1, 2), "from the shell");
 
+    // Minutes later (the start may have come a moment after now): a stop in
+    // the minute of the start books no record.
+    if (zorvan::LocalMomentOf(now + 120).date != today) GTEST_SKIP() << "too close to midnight";
+    w.Tracker->Now = [now] { return now + 120; };
     w.Tracker->Stop->trigger();
     EXPECT_EQ(zorvan::ReadRunning(data_).Status, zorvan::RunningState::Status::None);
     int records = 0;

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/clock.h"
 #include "data/conflictcopies.h"
 #include "data/datafile.h"
 #include "data/textforms.h"
@@ -232,7 +233,11 @@ void WriterLoop(Machines& m, int side, int loop, unsigned seed) {
                     comment};
         } else if (pick < 15) {
             change.kind = Change::Kind::Started;
-            args = {"start", "--data", data, category, comment};
+            // A minute back, so that a stop in the same minute books a record:
+            // one of 0 minutes is never written. Starts only go back as the
+            // clock goes on, so none stops a record before its start.
+            const std::string at = ClockText(LocalMomentOf(std::time(nullptr) - 60).minute);
+            args = {"start", "--data", data, "--at", at, category, comment};
         } else if (pick < 19) {
             args = {"stop", "--data", data};
         } else {
@@ -285,7 +290,16 @@ void WriterLoop(Machines& m, int side, int loop, unsigned seed) {
         } else if (args[0] == "start" || args[0] == "stop") {
             Change stopped;
             const std::string stoppedLine = LineOf(o.out, "stopped: ");
-            if (!stoppedLine.empty()) {
+            const std::string nothingLine = LineOf(o.out, "nothing to stop: ");
+            std::string vanished;
+            int32_t vanishedStart = 0;
+            if (!nothingLine.empty()) {
+                // A record of 0 minutes is never written.
+                if (ReadNothingStopped(nothingLine, vanished, vanishedStart))
+                    m.ledger.Vanished(vanished, vanishedStart);
+                else
+                    m.tally.Fail(command + ": a stop line that does not read: " + nothingLine);
+            } else if (!stoppedLine.empty()) {
                 if (ReadStopped(stoppedLine, stopped)) {
                     stopped.line = command + " -> " + stoppedLine;
                     m.ledger.Done(stopped);
@@ -507,10 +521,16 @@ TEST_P(TwoMachines, EveryReportedChangeIsInBothDiariesOnceAndTheFileReadsWhole) 
             const std::vector<std::string> args = {"stop", "--data", m.data[side]};
             const Outcome o = RunCli(args, scratch);
             Change stopped;
+            std::string vanished;
+            int32_t vanishedStart = 0;
             if (o.how == Outcome::How::Exited && o.status == 0 &&
                 ReadStopped(LineOf(o.out, "stopped: "), stopped)) {
                 stopped.line = CommandText(args) + " -> " + stopped.line;
                 m.ledger.Done(stopped);
+            } else if (o.how == Outcome::How::Exited && o.status == 0 &&
+                       ReadNothingStopped(LineOf(o.out, "nothing to stop: "), vanished,
+                                          vanishedStart)) {
+                m.ledger.Vanished(vanished, vanishedStart);
             } else {
                 m.tally.Fail(CommandText(args) + " at the end: " + o.out + o.err);
                 std::remove((m.folder[side] + "/base.running").c_str());

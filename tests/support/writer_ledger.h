@@ -66,8 +66,37 @@ inline bool ReadStopped(const std::string& line, Change& change) {
     return true;
 }
 
+// "nothing to stop: Work since 01:02 lasted 0 minutes; no record was
+// written": the category and start of a record stopped in the minute it
+// started, which is booked nowhere; or false.
+inline bool ReadNothingStopped(const std::string& line, std::string& category, int32_t& start) {
+    const std::string head = "nothing to stop: ";
+    const size_t since = line.find(" since ");
+    if (line.compare(0, head.size(), head) != 0 || since == std::string::npos) return false;
+    const auto at = ReadTime(line.substr(since + 7, 5));
+    if (!at) return false;
+    category = line.substr(head.size(), since - head.size());
+    start = *at;
+    return true;
+}
+
 class Ledger {
   public:
+    // The records started of category at start went unbooked (a stop in
+    // their own minute): they may be in the diary or not (another machine's
+    // start of the same minute), so they count as unsure.
+    void Vanished(const std::string& category, int32_t start) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (auto it = done_.begin(); it != done_.end();) {
+            if (it->kind == Change::Kind::Started && it->category == category &&
+                it->start == start) {
+                unsure_.insert(it->comment);
+                it = done_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     void Done(const Change& change) {
         std::lock_guard<std::mutex> guard(mutex_);
         done_.push_back(change);

@@ -119,8 +119,8 @@ TEST(StopRecord, EachDateKeepsTheMinutesThatReallyPassedOnIt) {
     const StopCase cases[] = {
         {"within a day", Local(2026, 12, 16, 9, 12), Local(2026, 12, 16, 10, 35), 83,
          "2026-12-16 09:12-10:35"},
-        {"no time", Local(2026, 12, 16, 9, 12), Local(2026, 12, 16, 9, 12), 0,
-         "2026-12-16 09:12-09:12"},
+        // A record of length 0 is never written.
+        {"no time", Local(2026, 12, 16, 9, 12), Local(2026, 12, 16, 9, 12) + 50, 0, ""},
         {"past midnight", Local(2026, 12, 16, 22, 30), Local(2026, 12, 17, 1, 15), 165,
          "2026-12-16 22:30-00:00; 2026-12-17 00:00-01:15"},
         {"over two midnights", Local(2026, 12, 16, 20, 0), Local(2026, 12, 18, 2, 0), 30 * 60,
