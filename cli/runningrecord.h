@@ -73,7 +73,11 @@ using StartChoice = std::function<StartWhat(const Diary& tables, double date)>;
 // at --at (or now) and the chosen one started there. Prints what it
 // stopped and "VERB: Work at 09:12" (continue adds the comment). Returns
 // the exit status.
+// needsFrom: the earliest date whose days the choice looks at (the start's
+// own date when it needs no other; minus infinity for the whole diary), so
+// that only those days are read.
 int StartRunning(const CommandLine& line, const CommandContext& context, const std::string& verb,
-                 const StartChoice& choose);
+                 const StartChoice& choose,
+                 const std::function<double(double date)>& needsFrom = nullptr);
 
 } // namespace zorvan

@@ -5,6 +5,9 @@
 #include "cli/recordedit.h"
 #include "cli/runningrecord.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zorvan {
 
 int RunContinueCommand(const CommandLine& line, const CommandContext& context) {
@@ -23,11 +26,19 @@ int RunContinueCommand(const CommandLine& line, const CommandContext& context) {
     if (!words.empty()) category = words[0];
     // The choice is made from the diary as it was before the running record
     // was stopped: that one is not continued by its own stop.
-    return StartRunning(line, context, "continued", [&](const Diary& tables, double today) {
-        const ContinueChoice choice = ChooseContinue(tables, today, record, date, category);
-        if (!choice.Ok) return StartWhat{"", "", choice.Message};
-        return StartWhat{choice.category, choice.comment, ""};
-    });
+    return StartRunning(
+        line, context, "continued",
+        [&](const Diary& tables, double today) {
+            const ContinueChoice choice = ChooseContinue(tables, today, record, date, category);
+            if (!choice.Ok) return StartWhat{"", "", choice.Message};
+            return StartWhat{choice.category, choice.comment, ""};
+        },
+        // Today's and yesterday's records, or those of --date; a category's
+        // latest record may be anywhere in the diary.
+        [&](double today) {
+            if (category) return -std::numeric_limits<double>::infinity();
+            return date ? std::min(*date, today - 1) : today - 1;
+        });
 }
 
 } // namespace zorvan

@@ -11,11 +11,12 @@
 #include "data/textforms.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorvan {
 
 int StartRunning(const CommandLine& line, const CommandContext& context, const std::string& verb,
-                 const StartChoice& choose) {
+                 const StartChoice& choose, const std::function<double(double date)>& needsFrom) {
     std::ostream& out = context.out;
     std::ostream& err = context.err;
     const std::string nothing = "nothing was started";
@@ -40,8 +41,11 @@ int StartRunning(const CommandLine& line, const CommandContext& context, const s
     // The days of the start's date tell whether it may run; a record that
     // runs is booked into the days from its start to there.
     const double startDate = LocalMomentOf(*at).date;
-    const double from = running ? std::min(running->date, startDate) : startDate;
-    if (int status = diary.OpenDates(from, std::max(from, startDate), false, err)) return status;
+    double from = running ? std::min(running->date, startDate) : startDate;
+    if (needsFrom) from = std::min(from, needsFrom(startDate));
+    if (int status = std::isinf(from) ? diary.Open(false, err)
+                                      : diary.OpenDates(from, std::max(from, startDate), false, err))
+        return status;
 
     Diary& tables = diary.Tables();
     const StartWhat what = choose(tables, LocalMomentOf(*at).date);

@@ -75,6 +75,10 @@ std::vector<Step> Steps() {
         {{"add", "--date", "2026-12-18", "22:00", "02:00", "Play"}, Local(2026, 12, 19, 9, 0)},
         {{"status"}, Local(2026, 12, 19, 9, 5)},
         {{"add", "--date", "2026-11-20", "10:00", "11:00", "Work"}, Local(2026, 12, 19, 9, 6)},
+        {{"continue"}, Local(2026, 12, 19, 9, 10)}, // yesterday's last record
+        {{"stop"}, Local(2026, 12, 19, 9, 20)},
+        {{"continue", "sleep"}, Local(2026, 12, 19, 9, 30)}, // a category's latest record
+        {{"stop"}, Local(2026, 12, 19, 9, 40)},
     };
 }
 
