@@ -6,8 +6,30 @@
 #include "cli/stdout.h"
 #include "data/lock.h"
 #include "data/paths.h"
+#include "undo/steps.h"
+
+#include <optional>
 
 namespace zorvan {
+
+namespace {
+
+// The command as undo names it: its words, without where the diary is.
+std::string UndoText(const std::vector<std::string>& args) {
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size()) {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("--data=", 0) == 0) continue;
+        if (!text.empty()) text += ' ';
+        text += args[i];
+    }
+    return text;
+}
+
+} // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const ChartWriter& writeChart, const CliSettings& settings) {
@@ -38,7 +60,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         line.defaultData = true;
     }
-    return FindCommand(line.command)->run(line, {out, err, writeChart, settings});
+    const Command* command = FindCommand(line.command);
+    // What the command changes can be taken back by undo: the files as they
+    // are now are noted before it runs, and kept as a step when it did.
+    std::optional<UndoRecorder> step;
+    if (command->undoable && !line.dryRun) step.emplace(line.data, UndoText(args));
+    const int status = command->run(line, {out, err, writeChart, settings});
+    std::string why;
+    if (status == 0 && step && !step->Keep(&why))
+        err << "zorvan-cli: warning: this change cannot be undone: " << why << "\n";
+    return status;
 }
 
 } // namespace zorvan

@@ -42,6 +42,9 @@ struct Command {
     // missing. nullptr when nothing is.
     std::string (*needs)(const CommandLine& line);
     int (*run)(const CommandLine& line, const CommandContext& context);
+    // Whether undo can take back what it did (the diary and its running
+    // record as they were before it are kept as a step).
+    bool undoable = false;
 };
 
 // Every command, in the order the help lists them.
@@ -51,6 +54,7 @@ const Command* FindCommand(const std::string& name);
 
 // The run function of each command, in cli/commands/NAME.cpp.
 int RunDumpCommand(const CommandLine& line, const CommandContext& context);
+int RunUndoCommand(const CommandLine& line, const CommandContext& context);
 int RunWeeksCommand(const CommandLine& line, const CommandContext& context);
 int RunReportCommand(const CommandLine& line, const CommandContext& context);
 int RunChartCommand(const CommandLine& line, const CommandContext& context);

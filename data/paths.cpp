@@ -157,6 +157,16 @@ std::string UserDataDirectory() {
     return base + "zorvan/";
 }
 
+std::string MakeFolders(const std::string& path) {
+    return MakeDirectories(path);
+}
+
+std::string UserStateDirectory() {
+    const std::string base = XdgFolder("XDG_STATE_HOME", ".local/state");
+    if (base.empty() || base[0] != '/') return {};
+    return base + "zorvan/";
+}
+
 std::string UserCacheDirectory() {
     const std::string base = XdgFolder("XDG_CACHE_HOME", ".cache");
     // A cache beside wherever the program was started is no cache.

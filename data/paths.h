@@ -50,6 +50,13 @@ std::string UserDataDirectory();
 // home either, and when the folder is not the user's own or others may write
 // into it: then there is no cache.
 std::string UserCacheDirectory();
+// Makes every missing folder of path (mode 0700); empty, or why the last
+// could not be made.
+std::string MakeFolders(const std::string& path);
+// $XDG_STATE_HOME/zorvan/ (~/.local/state/zorvan/), ending in "/": what the
+// user's programs keep between runs that is no cache and no document (the
+// steps zorvan-cli undo takes back); empty without a home. Not made here.
+std::string UserStateDirectory();
 
 // The file a path names, as an absolute path without links, "." or "..":
 // symbolic links are followed to the file they lead to, also when that file

@@ -26,6 +26,7 @@ enum class Layer {
     Import,
     Track,
     Edit,
+    Undo,
     Goals,
     Diary,
     Paint,
@@ -47,6 +48,8 @@ const char* Name(Layer layer) {
         return "track";
     case Layer::Edit:
         return "edit";
+    case Layer::Undo:
+        return "undo";
     case Layer::Goals:
         return "goals";
     case Layer::Diary:
@@ -75,6 +78,7 @@ const std::map<std::string, Layer> kFolders = {
     {"import", Layer::Import},
     {"track", Layer::Track},
     {"edit", Layer::Edit},
+    {"undo", Layer::Undo},
     {"goals", Layer::Goals},
     {"diary", Layer::Diary},
     {"painting", Layer::Paint},
@@ -119,6 +123,10 @@ const std::vector<Rule> kRules = {
     // Putting captured records right: @N, modify, split, join, reopen and
     // what Continue starts again; used by the command line and the windows.
     {Layer::Edit, {Layer::Data, Layer::Calculation, Layer::Track}, false},
+    // The shell's steps: the diary and its running record as they were
+    // before a command, taken back by zorvan-cli undo. The window's undo is
+    // its own.
+    {Layer::Undo, {Layer::Data, Layer::Track}, false},
     // Goals: where the weeks stand, from the report table and today so far;
     // used by the command line and the windows.
     {Layer::Goals, {Layer::Data, Layer::Calculation, Layer::Track}, false},
@@ -133,8 +141,8 @@ const std::vector<Rule> kRules = {
       Layer::Paint, Layer::Platform},
      true},
     {Layer::Cli,
-     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Edit, Layer::Goals,
-      Layer::Diary, Layer::Paint},
+     {Layer::Data, Layer::Calculation, Layer::Import, Layer::Track, Layer::Edit, Layer::Undo,
+      Layer::Goals, Layer::Diary, Layer::Paint},
      true},
 };
 

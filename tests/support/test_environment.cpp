@@ -37,11 +37,14 @@ void UseFreshConfigFolder() {
     if (error || !::mkdtemp(pattern.data())) {
         // No folder of our own: one that cannot exist, rather than the user's.
         ::setenv("XDG_CONFIG_HOME", "/nonexistent/zorvan-test-config", 1);
+        ::setenv("XDG_STATE_HOME", "/nonexistent/zorvan-test-state", 1);
         return;
     }
     ConfigFolder() = pattern;
     std::atexit(RemoveConfigFolder);
     ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    // The steps zorvan-cli undo keeps: the test's own too.
+    ::setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
 }
 
 } // namespace
