@@ -243,8 +243,8 @@ std::string WeekSoFarText(const Goals& goals, const WeekSoFar& week, const TArra
             piece += " (no such category)";
         else if (goal.Kind == GoalKind::AtMost && minutes > goal.Minutes)
             piece += " (over)";
-        else if (goal.Kind == GoalKind::AtLeast && minutes >= goal.Minutes)
-            piece += " (reached)";
+        else if (goal.Kind == GoalKind::AtLeast)
+            piece += minutes >= goal.Minutes ? " (reached)" : " (behind)";
         part(piece);
     }
     if (goals.ValueAim) {

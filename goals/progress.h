@@ -75,7 +75,7 @@ constexpr int kGoalsFirstWeekday = 1;
 WeekSoFar WeekOf(const Diary& diary, const std::optional<RunningRecord>& running, std::time_t now,
                  int firstWeekday);
 
-// "Sport 1:30 of at least 3:00; TV 5:40 of at most 5:00 (over); value
+// "Sport 1:30 of at least 3:00 (behind); TV 5:40 of at most 5:00 (over); value
 // 27.40% of at least 30.00%": empty without goals.
 std::string WeekSoFarText(const Goals& goals, const WeekSoFar& week, const TArray& categories,
                           const TArray& compounds);
