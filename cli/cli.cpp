@@ -16,7 +16,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
-            out << Help(args.empty() ? "" : args[0]);
+            const size_t at = CommandPosition(args);
+            out << Help(at < args.size() ? args[at] : "");
             return 0;
         }
     }

@@ -153,12 +153,41 @@ const Option* FindOption(const std::string& name) {
     return nullptr;
 }
 
+size_t CommandPosition(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") return i;
+        // An option's value is no command, however it reads.
+        const Option* option = FindOption(arg);
+        if (option && option->value && arg.find('=') == std::string::npos) ++i;
+    }
+    return args.size();
+}
+
 int ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::ostream& err) {
-    if (args.empty()) return UsageError(err, "no command given");
-    line.command = args[0];
+    const size_t at = CommandPosition(args);
+    if (at == args.size()) return UsageError(err, "no command given");
+    line.command = args[at];
     const Command* command = FindCommand(line.command);
-    if (!command) return UsageError(err, "unknown command '" + args[0] + "'");
-    for (size_t i = 1; i < args.size(); ++i) {
+    if (!command && at > 0 && args[at - 1].rfind("--", 0) == 0 && !FindOption(args[at - 1]) &&
+        args[at - 1].find('=') == std::string::npos) {
+        std::vector<std::string> names;
+        for (const Option& o : AllOptions())
+            names.push_back(o.name);
+        return UsageError(err, "unknown option '" + args[at - 1] + "'",
+                          NearestName(args[at - 1], names));
+    }
+    if (!command) {
+        std::vector<std::string> names;
+        for (const Command& c : AllCommands())
+            names.push_back(c.name);
+        return UsageError(err, "unknown command '" + line.command + "'",
+                          NearestName(line.command, names));
+    }
+    // Options stand before the command or after it, as the user's habit
+    // has it: "zorvan-cli --data D status" as well as "status --data D".
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i == at) continue;
         std::string arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
             if (command->operands.max == 0)
@@ -177,14 +206,18 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, st
         const std::vector<std::string>& takes = command->options;
         const Option* option = FindOption(arg);
         if (!option || std::find(takes.begin(), takes.end(), arg) == takes.end())
-            return UsageError(err, "unknown option '" + arg + "' for " + line.command);
+            return UsageError(err, "unknown option '" + arg + "' for " + line.command,
+                              NearestName(arg, takes));
         if (option->flag) {
             if (hasValue) return UsageError(err, arg + " takes no value");
             line.*(option->flag) = true;
             continue;
         }
         if (!hasValue) {
-            if (i + 1 >= args.size()) return UsageError(err, "option " + arg + " needs a value");
+            // The value of an option before the command was passed over
+            // when the command was looked for; it is the next word here too.
+            if (i + 1 >= args.size() || i + 1 == at)
+                return UsageError(err, "option " + arg + " needs a value");
             value = args[++i];
         }
         const std::string problem = option->take(value, *command, line);

@@ -58,8 +58,12 @@ struct Option {
 const std::vector<Option>& AllOptions();
 const Option* FindOption(const std::string& name);
 
-// Reads args (the command first) into line; returns 0, or the usage status
-// with the problem and the usage on err.
+// Where the command's name stands in args: the first word that is neither
+// an option nor the value of one; args.size() when there is none.
+size_t CommandPosition(const std::vector<std::string>& args);
+
+// Reads args (options before or after the command's name) into line;
+// returns 0, or the usage status with the problem told in one line on err.
 int ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::ostream& err);
 
 } // namespace zorvan

@@ -83,7 +83,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     for (const auto& args : cases) {
         CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        // One line, no usage: the usage would push it off the screen.
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(" See zorvan-cli --help.\n"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
 }

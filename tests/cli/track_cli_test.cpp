@@ -284,11 +284,11 @@ TEST_F(TrackCliTest, CommandLinesAreCheckedBeforeAnythingIsRead) {
         std::vector<std::string> args;
         const char* problem;
     } cases[] = {
-        {{"start"}, "zorvan-cli: start needs CATEGORY [COMMENT]\n"},
-        {{"start", "a", "b", "c"}, "zorvan-cli: start needs CATEGORY [COMMENT]\n"},
-        {{"add", "09:00", "10:00"}, "zorvan-cli: add needs START END CATEGORY [COMMENT]\n"},
-        {{"stop", "now"}, "zorvan-cli: unexpected argument 'now'\n"},
-        {{"status", "--at", "09:00"}, "zorvan-cli: unknown option '--at' for status\n"},
+        {{"start"}, "zorvan-cli: start needs CATEGORY [COMMENT]. See zorvan-cli --help.\n"},
+        {{"start", "a", "b", "c"}, "zorvan-cli: start needs CATEGORY [COMMENT]. See zorvan-cli --help.\n"},
+        {{"add", "09:00", "10:00"}, "zorvan-cli: add needs START END CATEGORY [COMMENT]. See zorvan-cli --help.\n"},
+        {{"stop", "now"}, "zorvan-cli: unexpected argument 'now'. See zorvan-cli --help.\n"},
+        {{"status", "--at", "09:00"}, "zorvan-cli: unknown option '--at' for status. See zorvan-cli --help.\n"},
         {{"add", "--date", "x", "09:00", "10:00", "Work"},
          "zorvan-cli: 'x' is not a date (dd.mm.yy or YYYY-MM-DD) for --date\n"},
     };
