@@ -33,17 +33,19 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunDumpCommand},
         {"weeks",
-         "[--data FILE] [--first-day DAY] [--by week|month|year]",
+         "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
+         "                          [--format text|json] [PERIOD ...]",
          "Prints the period list of the reports window, one period a line:\n"
-         "weeks (dd.mm.yy .. dd.mm.yy), months (mm.yy) or years (yyyy).\n",
-         {"--data", "--first-day", "--by"},
-         {},
-         {},
+         "weeks (dd.mm.yy .. dd.mm.yy), months (mm.yy) or years (yyyy);\n"
+         "with PERIODs, only the periods that hold them.\n",
+         {"--data", "--first-day", "--by", "--format"},
+         {0, kMany},
+         {"text", "json"},
          nullptr,
          RunWeeksCommand},
         {"report",
          "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
-         "                          [--mode time|percent] [--format text|tsv|csv]\n"
+         "                          [--mode time|percent] [--format text|tsv|csv|json]\n"
          "                          [--averages] [--goals] [--all | PERIOD ...]",
          "Prints the report table of the given periods, as the reports window\n"
          "shows it. --averages adds the Average column after Sum.\n"
@@ -51,7 +53,7 @@ const std::vector<Command>& AllCommands() {
          "over its budget ends in \u25B2, one under its aim in \u25BC.\n",
          {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--goals", "--all"},
          {0, kMany},
-         {"text", "tsv", "csv"},
+         {"text", "tsv", "csv", "json"},
          nullptr,
          RunReportCommand},
         {"chart",
@@ -66,9 +68,10 @@ const std::vector<Command>& AllCommands() {
          ChartNeeds,
          RunChartCommand},
         {"records",
-         "[--data FILE] [--format csv|tsv]",
-         "Prints every record of every day: date,start,end,category,comment.\n",
-         {"--data", "--format"},
+         "[--data FILE] [--format csv|tsv] [--since DATE] [--until DATE]",
+         "Prints every record of every day: date,start,end,category,comment;\n"
+         "--since and --until keep the days from and up to a date.\n",
+         {"--data", "--format", "--since", "--until"},
          {},
          {"csv", "tsv"},
          nullptr,
@@ -118,8 +121,8 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunMergeCommand},
         {"start",
-         "[--data FILE] [--at HH:MM] CATEGORY [COMMENT]",
-         "Starts a running record of CATEGORY now (or at --at today). One\n"
+         "[--data FILE] [--at TIME] CATEGORY [COMMENT]",
+         "Starts a running record of CATEGORY now (or at --at). One\n"
          "that runs already is stopped at that minute first. Refused on a\n"
          "date whose days are all closed.\n",
          {"--data", "--at"},
@@ -128,8 +131,8 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunStartCommand},
         {"stop",
-         "[--data FILE] [--at HH:MM] [--as CATEGORY]",
-         "Stops the running record now (or at --at today) and writes it into\n"
+         "[--data FILE] [--at TIME] [--as CATEGORY]",
+         "Stops the running record now (or at --at) and writes it into\n"
          "the open day of its date, or a new day; past midnight it is cut,\n"
          "each date keeping the minutes that passed on it. --as books it under\n"
          "CATEGORY of the category table, for a record whose own category the\n"
@@ -149,12 +152,12 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunCancelCommand},
         {"status",
-         "[--data FILE]",
+         "[--data FILE] [--format text|json]",
          "Prints the running record and today so far: the minutes and value\n"
          "of each open day of today, and its gaps and overlaps.\n",
-         {"--data"},
+         {"--data", "--format"},
          {},
-         {},
+         {"text", "json"},
          nullptr,
          RunStatusCommand},
         {"add",

@@ -22,7 +22,12 @@ const char* const kNotes =
     "DAY is one of sun, mon, tue, wed, thu, fri, sat (default mon).\n"
     "PERIOD is a date such as 14.12.26 or 2026-12-14; it selects the period\n"
     "that holds it (the week, month or year, as --by says; default week).\n"
-    "DATE is a date such as 14.12.26 or 2026-12-14.\n"
+    "It may be a word: today, yesterday, week, lastweek, month, lastmonth,\n"
+    "year, lastyear (or :week, ... as Timewarrior writes them), which\n"
+    "selects the periods that hold its dates.\n"
+    "DATE is a date such as 14.12.26 or 2026-12-14, or such a word.\n"
+    "TIME is HH:MM (today), yesterday HH:MM, YYYY-MM-DD HH:MM or\n"
+    "YYYY-MM-DDTHH:MM; a time later than now is refused.\n"
     "Options may stand before or after the command's name.\n";
 
 const char* const kExitStatus =

@@ -111,38 +111,62 @@ std::string TakeDate(const std::string& value, const Command&, CommandLine& line
     return "";
 }
 
+std::string TakeSince(const std::string& value, const Command&, CommandLine& line) {
+    line.since = value;
+    return "";
+}
+
+std::string TakeUntil(const std::string& value, const Command&, CommandLine& line) {
+    line.until = value;
+    return "";
+}
+
 } // namespace
 
 // Every option of every command. Which command takes which is the table of
 // commands' to say (commands.cpp).
 const std::vector<Option>& AllOptions() {
     static const std::vector<Option> options = {
-        {"--data", "FILE", "the diary (default: the one the program opens)", nullptr, TakeData},
+        {"--data", "FILE", "the diary (default: the one the program opens)", nullptr, TakeData,
+         ValueKind::File},
         {"--first-day", "DAY", "the first day of the week: sun, mon, ... sat (default mon)",
-         nullptr, TakeFirstDay},
-        {"--by", "week|month|year", "the length of a period (default week)", nullptr, TakePeriod},
-        {"--mode", "time|percent", "the report's cells as times or as percents", nullptr, TakeMode},
+         nullptr, TakeFirstDay, ValueKind::Words,
+         {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}},
+        {"--by", "week|month|year", "the length of a period (default week)", nullptr, TakePeriod,
+         ValueKind::Words, {"week", "month", "year"}},
+        {"--mode", "time|percent", "the report's cells as times or as percents", nullptr, TakeMode,
+         ValueKind::Words, {"time", "percent"}},
         {"--format", "FORMAT", "the form of the output: one of the command's formats", nullptr,
-         TakeFormat},
+         TakeFormat, ValueKind::Words},
         {"--averages", nullptr, "adds the Average column after Sum", &CommandLine::averages,
          nullptr},
         {"--goals", nullptr, "adds the Goal column", &CommandLine::goals, nullptr},
         {"--all", nullptr, "every period of the list", &CommandLine::all, nullptr},
-        {"--rows", "NAME[,NAME ...]", "the captions of the rows to chart", nullptr, TakeRows},
-        {"--png", "FILE", "the picture to draw", nullptr, TakePng},
-        {"--from", "timew|csv", "what kind of file the source is", nullptr, TakeFrom},
+        {"--rows", "NAME[,NAME ...]", "the captions of the rows to chart", nullptr, TakeRows,
+         ValueKind::Category},
+        {"--png", "FILE", "the picture to draw", nullptr, TakePng, ValueKind::File},
+        {"--from", "timew|csv", "what kind of file the source is", nullptr, TakeFrom,
+         ValueKind::Words, {"timew", "csv"}},
         {"--calculate", nullptr, "closes the imported days before today", &CommandLine::calculate,
          nullptr},
         {"--dry-run", nullptr, "tells what would change and writes nothing", &CommandLine::dryRun,
          nullptr},
         {"--any-date", nullptr, "takes dates that look mistyped", &CommandLine::anyDate, nullptr},
-        {"--map", "TAG=CATEGORY", "sends a tag to a category the diary has", nullptr, TakeMap},
-        {"--before", "DATE", "the days dated before DATE (default today)", nullptr, TakeBefore},
-        {"--at", "HH:MM", "at that time today instead of now", nullptr, TakeAt},
-        {"--date", "DATE", "on DATE instead of today", nullptr, TakeDate},
-        {"--as", "CATEGORY", "booked under CATEGORY instead of the record's own", nullptr, TakeAs},
+        {"--map", "TAG=CATEGORY", "sends a tag to a category the diary has", nullptr, TakeMap,
+         ValueKind::Text},
+        {"--before", "DATE", "the days dated before DATE (default today)", nullptr, TakeBefore,
+         ValueKind::Date},
+        {"--at", "TIME", "at that time (HH:MM, yesterday HH:MM, YYYY-MM-DD HH:MM) instead of now",
+         nullptr, TakeAt, ValueKind::Time},
+        {"--date", "DATE", "on DATE instead of today", nullptr, TakeDate, ValueKind::Date},
+        {"--as", "CATEGORY", "booked under CATEGORY instead of the record's own", nullptr, TakeAs,
+         ValueKind::Category},
         {"--value", nullptr, "the diary's value aim instead of a category's goal",
          &CommandLine::value, nullptr},
+        {"--since", "DATE", "from DATE on (a word's first date)", nullptr, TakeSince,
+         ValueKind::Date},
+        {"--until", "DATE", "up to DATE (a word's last date)", nullptr, TakeUntil,
+         ValueKind::Date},
     };
     return options;
 }

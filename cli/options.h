@@ -36,12 +36,18 @@ struct CommandLine {
     std::optional<std::string> at;
     std::optional<std::string> as; // stop --as CATEGORY
     std::optional<std::string> date;
+    std::optional<std::string> since, until; // records --since, --until
     std::vector<std::string> rows;
     std::string png;
     // What stands on the line besides the options, in order: periods,
     // import's SOURCE, merge's OTHER, the words of a record or a goal.
     std::vector<std::string> operands;
 };
+
+// What the value of an option is, for the shells' completion: a file, a
+// date (or a date word), a time, a category of the diary, one of the
+// option's words (--format: of the command's formats), or any text.
+enum class ValueKind { None, File, Date, Time, Category, Words, Text };
 
 struct Option {
     const char* name;  // "--data"
@@ -52,6 +58,10 @@ struct Option {
     // An option with a value: takes the value into the line; returns the
     // usage problem, or an empty text. The command tells the formats it has.
     std::string (*take)(const std::string& value, const Command& command, CommandLine& line);
+    ValueKind kind = ValueKind::None;
+    // The values of a ValueKind::Words option; the values of --format are
+    // each command's formats.
+    std::vector<std::string> words = {};
 };
 
 // Every option; the option of a name, or nullptr for a name that is none.

@@ -13,7 +13,7 @@ double WeekStart(double today, int firstWeekday) {
     return today - ((weekday - firstWeekday) % 7 + 7) % 7;
 }
 
-DateRange MonthOf(int year, int month) {
+DateSpan MonthOf(int year, int month) {
     return {DateToSerial(year, month, 1), DateToSerial(year, month, DaysInMonth(year, month))};
 }
 
@@ -25,18 +25,18 @@ const std::vector<std::string>& DateWords() {
     return words;
 }
 
-std::optional<DateRange> ReadDateWord(std::string_view text, double today, int firstWeekday) {
+std::optional<DateSpan> ReadDateWord(std::string_view text, double today, int firstWeekday) {
     // Timewarrior writes its ranges as hints, ":week"; the shell user types
     // them either way.
     if (!text.empty() && text.front() == ':') text.remove_prefix(1);
     const std::optional<CivilDate> date = SerialToDate(today);
     if (!date || DayOfWeek(today) < 0) return std::nullopt;
     today = std::floor(today);
-    if (text == "today") return DateRange{today, today};
-    if (text == "yesterday") return DateRange{today - 1, today - 1};
+    if (text == "today") return DateSpan{today, today};
+    if (text == "yesterday") return DateSpan{today - 1, today - 1};
     if (text == "week" || text == "lastweek") {
         const double start = WeekStart(today, firstWeekday) - (text == "lastweek" ? 7 : 0);
-        return DateRange{start, start + 6};
+        return DateSpan{start, start + 6};
     }
     if (text == "month") return MonthOf(date->year, date->month);
     if (text == "lastmonth") {
@@ -49,7 +49,7 @@ std::optional<DateRange> ReadDateWord(std::string_view text, double today, int f
     if (text == "year" || text == "lastyear") {
         const int year = date->year - (text == "lastyear" ? 1 : 0);
         if (year < 1) return std::nullopt;
-        return DateRange{DateToSerial(year, 1, 1), DateToSerial(year, 12, 31)};
+        return DateSpan{DateToSerial(year, 1, 1), DateToSerial(year, 12, 31)};
     }
     return std::nullopt;
 }

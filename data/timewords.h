@@ -12,7 +12,7 @@
 namespace zorvan {
 
 // The dates a word stands for, first and last included (day serials).
-struct DateRange {
+struct DateSpan {
     double first = 0;
     double last = 0;
 };
@@ -20,7 +20,7 @@ struct DateRange {
 // today, yesterday, week, lastweek, month, lastmonth, year, lastyear; each
 // also as Timewarrior writes it, after a colon (":week"). The weeks start on
 // firstWeekday (0 = Sunday). Empty for any other text.
-std::optional<DateRange> ReadDateWord(std::string_view text, double today, int firstWeekday);
+std::optional<DateSpan> ReadDateWord(std::string_view text, double today, int firstWeekday);
 // The words ReadDateWord takes, without their colons, in the order the help
 // lists them.
 const std::vector<std::string>& DateWords();

@@ -27,7 +27,7 @@ int RunCalculateCommand(const CommandLine& line, const CommandContext& context) 
     double before = LocalDateSerial(now);
     if (line.before) {
         const std::optional<double> typed =
-            DateArgument(*line.before, "--before", YearOf(now), err);
+            DateArgument(*line.before, "--before", now, err);
         if (!typed) return 2;
         before = *typed;
     }

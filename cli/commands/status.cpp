@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/diaryforchange.h"
 #include "cli/runningrecord.h"
+#include "cli/statusjson.h"
 #include "goals/goals.h"
 #include "goals/progress.h"
 
@@ -16,6 +17,14 @@ int RunStatusCommand(const CommandLine& line, const CommandContext& context) {
     if (int status = diary.Open(true, err)) return status;
     std::optional<RunningRecord> running;
     if (int status = ReadRunningRecord(line.data, running, err)) return status;
+    if (line.format == "json") {
+        const GoalsState goals = ReadGoals(line.data);
+        if (goals.Status == GoalsState::Status::Unreadable)
+            err << "zorvan-cli: warning: cannot read the goals " << goals.Message << "\n";
+        PrintStatusJson(diary.Tables(), running, TodayOf(diary.Tables(), running, now),
+                        goals.Found, now, out);
+        return 0;
+    }
     out << (running ? RunningLine(*running, now) : "nothing is running") << "\n";
     const TodaySoFar today = TodayOf(diary.Tables(), running, now);
     if (today.days.empty()) out << "today: no open day\n";

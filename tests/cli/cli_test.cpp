@@ -478,7 +478,8 @@ TEST_F(CliPeriodsTest, RefusedPeriods) {
         {{"report", "--by", "year", "2022-12-31"},
          "zorvan-cli: no year of the year list holds '2022-12-31'\n"},
         {{"report", "--by", "month", "2024-02-30"},
-         "zorvan-cli: '2024-02-30' is not a date (dd.mm.yy or YYYY-MM-DD)\n"},
+         "zorvan-cli: '2024-02-30' is not a date (dd.mm.yy or YYYY-MM-DD) nor a period (today, "
+         "yesterday, week, lastweek, month, lastmonth, year, lastyear)\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Run(c.args);

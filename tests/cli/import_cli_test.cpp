@@ -920,7 +920,7 @@ TEST_F(CalculateCliTest, WithoutADateTheDaysBeforeTodayAreClosed) {
 
 TEST_F(CalculateCliTest, RefusesABadDateADiaryInUseAndAMissingDiary) {
     const std::string before = ReadFile(path);
-    for (const char* date : {"32.1.26", "1.13.26", "yesterday", ""}) {
+    for (const char* date : {"32.1.26", "1.13.26", "tomorrow", ""}) {
         CliRun r = Cli({"calculate", "--data", path, "--before", date});
         EXPECT_EQ(r.status, 2) << date;
         EXPECT_EQ(r.err, std::string("zorvan-cli: '") + date +

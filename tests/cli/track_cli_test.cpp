@@ -216,7 +216,32 @@ TEST_F(TrackCliTest, RefusedCommandsWriteNothing) {
          "8.00",
          {},
          2,
-         "zorvan-cli: '8.00' is not a time (HH:MM) for --at\n"},
+         "zorvan-cli: '8.00' is not a time (HH:MM, yesterday HH:MM or YYYY-MM-DD HH:MM) for "
+         "--at\n"},
+        {"stop at a time to come",
+         "stop",
+         {},
+         "23:00",
+         {},
+         2,
+         "zorvan-cli: --at 23:00 is later than now (2026-12-16 10:00); a time that has not come "
+         "cannot be booked (\"yesterday 23:00\"?)\n"},
+        {"start on a date to come",
+         "start",
+         {"Play"},
+         "2026-12-17T09:00",
+         {},
+         2,
+         "zorvan-cli: --at 2026-12-17T09:00 is later than now (2026-12-16 10:00); a time that has "
+         "not come cannot be booked\n"},
+        {"--at of a word without a time",
+         "stop",
+         {},
+         "yesterday",
+         {},
+         2,
+         "zorvan-cli: 'yesterday' is not a time (HH:MM, yesterday HH:MM or YYYY-MM-DD HH:MM) for "
+         "--at\n"},
         {"bad START",
          "add",
          {"25:00", "10:00", "Work"},
@@ -250,6 +275,36 @@ TEST_F(TrackCliTest, RefusedCommandsWriteNothing) {
         EXPECT_EQ(r.out, "") << c.name;
         EXPECT_EQ(ReadFile(path), diaryBefore) << c.name;
         EXPECT_EQ(ReadFile(running), runningBefore) << c.name;
+    }
+}
+
+// --at as Timewarrior users write it: a time of today, of yesterday, or of
+// a date, with a blank or a "T".
+TEST_F(TrackCliTest, AtTakesTheDateOfItsMoment) {
+    struct Case {
+        const char* start;
+        const char* stop;
+        const char* out;
+        const char* days;
+    } cases[] = {
+        {"yesterday 21:00", "yesterday 23:00",
+         "stopped: Work 21:00 .. 23:00 (2:00) into 2026-12-16\n",
+         "2026-12-16 open: 21:00-23:00 Work"},
+        {"2026-12-16 22:00", "2026-12-17T01:30",
+         "stopped: Work 22:00 .. 01:30 (3:30) into 2026-12-16, 2026-12-17\n",
+         "2026-12-16 open: 22:00-00:00 Work; 2026-12-17 open: 00:00-01:30 Work"},
+        {"6:05", "today 07:15", "stopped: Work 06:05 .. 07:15 (1:10) into 2026-12-17\n",
+         "2026-12-17 open: 06:05-07:15 Work"},
+    };
+    for (const Case& c : cases) {
+        Save({});
+        const std::time_t morning = Local(2026, 12, 17, 8, 0);
+        const CliRun started = Run("start", {"Work"}, morning, c.start);
+        ASSERT_EQ(started.status, 0) << c.start << ": " << started.err;
+        const CliRun r = Run("stop", {}, morning, c.stop);
+        EXPECT_EQ(r.status, 0) << c.stop << ": " << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(Days(), c.days);
     }
 }
 
@@ -318,7 +373,8 @@ TEST_F(TrackCliTest, TheProgramAddsAndReportsThroughItsCommandLine) {
     EXPECT_EQ(r.err, "zorvan-cli: nothing is running\n");
     r = testsupport::Process("", {"status", "--help"}, input, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("usage: zorvan-cli status  [--data FILE]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("usage: zorvan-cli status  [--data FILE] [--format text|json]\n"), std::string::npos)
+        << r.out;
 }
 
 } // namespace

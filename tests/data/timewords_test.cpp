@@ -11,7 +11,7 @@
 namespace zorvan {
 namespace {
 
-std::string RangeText(const std::optional<DateRange>& range) {
+std::string RangeText(const std::optional<DateSpan>& range) {
     if (!range) return "none";
     return IsoDate(range->first) + " .. " + IsoDate(range->last);
 }
