@@ -182,6 +182,21 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunGoalsCommand},
+        {"categories",
+         "[--data FILE] [--names | add NAME WEIGHT [COMMENT]\n"
+         "                          | set NAME weight|comment|name VALUE | delete NAME --yes]",
+         "Lists the category table: name, weight and comment (--names: the\n"
+         "names, one a line); or adds a category, sets its weight (-100 to\n"
+         "100), comment or name, or deletes it, as the Categories window does.\n"
+         "Records keep the name they hold: a rename or a delete says how many\n"
+         "records, compounds and goals still use the old name.\n",
+         {"--data", "--names", "--yes"},
+         // The categories command reads its words itself: their shape
+         // depends on the first.
+         {0, kMany},
+         {},
+         nullptr,
+         RunCategoriesCommand},
         {"paths",
          "",
          "Prints where the diary and the help file are.\n",

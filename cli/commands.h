@@ -65,5 +65,7 @@ int RunStatusCommand(const CommandLine& line, const CommandContext& context);
 int RunAddCommand(const CommandLine& line, const CommandContext& context);
 int RunGoalsCommand(const CommandLine& line, const CommandContext& context);
 int RunPathsCommand(const CommandLine& line, const CommandContext& context);
+int RunCategoriesCommand(const CommandLine& line, const CommandContext& context);
+int RunCompletionCommand(const CommandLine& line, const CommandContext& context);
 
 } // namespace zorvan

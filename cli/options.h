@@ -25,6 +25,8 @@ struct CommandLine {
     bool averages = false;
     bool goals = false; // report --goals
     bool value = false; // goals --value
+    bool names = false; // categories --names
+    bool yes = false;   // categories delete --yes
     std::string format; // one of the command's formats; its first when none was given
     bool all = false;
     std::string from;
