@@ -30,10 +30,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A lock this command takes tells whoever it keeps waiting what holds it.
     DiaryLock::SetHolderName("zorvan-cli " + line.command);
     ForgetSavedDiaries();
-    if (line.data.empty()) {
+    // A completion script is the same for every diary: made at build time,
+    // it must not depend on a home folder.
+    if (line.data.empty() && line.command != "completion") {
         std::string why;
         line.data = DefaultDataPath(&why);
-        if (line.data.empty()) {
+        // A completion script is the same for every diary: made at build time,
+    // it must not depend on a home folder.
+    if (line.data.empty() && line.command != "completion") {
             err << "zorvan-cli: " << why << "\n";
             return 1;
         }

@@ -42,7 +42,8 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {"text", "json"},
          nullptr,
-         RunWeeksCommand},
+         RunWeeksCommand,
+         ValueKind::Date},
         {"report",
          "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
          "                          [--mode time|percent] [--format text|tsv|csv|json]\n"
@@ -55,7 +56,8 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {"text", "tsv", "csv", "json"},
          nullptr,
-         RunReportCommand},
+         RunReportCommand,
+         ValueKind::Date},
         {"chart",
          "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
          "                          [--mode time|percent] [--averages]\n"
@@ -66,7 +68,8 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {},
          ChartNeeds,
-         RunChartCommand},
+         RunChartCommand,
+         ValueKind::Date},
         {"records",
          "[--data FILE] [--format csv|tsv] [--since DATE] [--until DATE]",
          "Prints every record of every day: date,start,end,category,comment;\n"
@@ -95,7 +98,8 @@ const std::vector<Command>& AllCommands() {
          {1, 1, "import needs one SOURCE (- for standard input)"},
          {},
          ImportNeeds,
-         RunImportCommand},
+         RunImportCommand,
+         ValueKind::File},
         {"calculate",
          "[--data FILE] [--before DATE] [--dry-run]",
          "Closes every open day dated before DATE (default today) exactly as\n"
@@ -119,7 +123,8 @@ const std::vector<Command>& AllCommands() {
          {1, 1, "merge needs one OTHER diary"},
          {},
          nullptr,
-         RunMergeCommand},
+         RunMergeCommand,
+         ValueKind::File},
         {"start",
          "[--data FILE] [--at TIME] CATEGORY [COMMENT]",
          "Starts a running record of CATEGORY now (or at --at). One\n"
@@ -129,7 +134,8 @@ const std::vector<Command>& AllCommands() {
          {1, 2, "start needs CATEGORY [COMMENT]"},
          {},
          nullptr,
-         RunStartCommand},
+         RunStartCommand,
+         ValueKind::Category},
         {"stop",
          "[--data FILE] [--at TIME] [--as CATEGORY]",
          "Stops the running record now (or at --at) and writes it into\n"
@@ -168,7 +174,8 @@ const std::vector<Command>& AllCommands() {
          {3, 4, "add needs START END CATEGORY [COMMENT]"},
          {},
          nullptr,
-         RunAddCommand},
+         RunAddCommand,
+         ValueKind::Category},
         {"goals",
          "[--data FILE] [set CATEGORY at-least|at-most HH:MM\n"
          "                          | set --value at-least PERCENT | unset CATEGORY|--value]",
@@ -181,7 +188,9 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {},
          nullptr,
-         RunGoalsCommand},
+         RunGoalsCommand,
+         ValueKind::Category,
+         {"set", "unset"}},
         {"categories",
          "[--data FILE] [--names | add NAME WEIGHT [COMMENT]\n"
          "                          | set NAME weight|comment|name VALUE | delete NAME --yes]",
@@ -196,7 +205,21 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {},
          nullptr,
-         RunCategoriesCommand},
+         RunCategoriesCommand,
+         ValueKind::Category,
+         {"add", "set", "delete"}},
+        {"completion",
+         "bash|zsh|fish",
+         "Prints the completion script of a shell, made from the commands\n"
+         "and options above; category names come from categories --names\n"
+         "as they are typed. The package installs the three scripts.\n",
+         {},
+         {1, 1, "completion needs bash, zsh or fish"},
+         {},
+         nullptr,
+         RunCompletionCommand,
+         ValueKind::Words,
+         {"bash", "zsh", "fish"}},
         {"paths",
          "",
          "Prints where the diary and the help file are.\n",

@@ -42,6 +42,11 @@ struct Command {
     // missing. nullptr when nothing is.
     std::string (*needs)(const CommandLine& line);
     int (*run)(const CommandLine& line, const CommandContext& context);
+    // What the shells' completion offers for the operands: the words of
+    // operandWords first (an action such as set), then values of this kind
+    // (a category of the diary, a date word, a file).
+    ValueKind operandKind = ValueKind::None;
+    std::vector<std::string> operandWords = {};
 };
 
 // Every command, in the order the help lists them.
