@@ -71,7 +71,8 @@ const std::vector<Command>& AllCommands() {
          RunChartCommand,
          ValueKind::Date},
         {"records",
-         "[--data FILE] [--format csv|tsv] [--since DATE] [--until DATE]",
+         "[--data FILE] [--format csv|tsv]\n"
+         "                          [--since DATE] [--until DATE]",
          "Prints every record of every day: date,start,end,category,comment;\n"
          "--since and --until keep the days from and up to a date.\n",
          {"--data", "--format", "--since", "--until"},
@@ -196,7 +197,8 @@ const std::vector<Command>& AllCommands() {
          "                          | set NAME weight|comment|name VALUE | delete NAME --yes]",
          "Lists the category table: name, weight and comment (--names: the\n"
          "names, one a line); or adds a category, sets its weight (-100 to\n"
-         "100), comment or name, or deletes it, as the Categories window does.\n"
+         "100), comment or name, or deletes it, as the Categories window\n"
+         "does.\n"
          "Records keep the name they hold: a rename or a delete says how many\n"
          "records, compounds and goals still use the old name.\n",
          {"--data", "--names", "--yes"},
