@@ -51,7 +51,8 @@ const std::vector<Command>& AllCommands() {
          "Prints the report table of the given periods, as the reports window\n"
          "shows it. --averages adds the Average column after Sum.\n"
          "--goals adds the Goal column: each goal for the periods' days; a Sum\n"
-         "over its budget ends in \u25B2, one under its aim in \u25BC.\n",
+         "over its budget ends in \u25B2, one under its aim in \u25BC.\n"
+         "--format json gives the cells as numbers: minutes, or percents.\n",
          {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--goals", "--all"},
          {0, kMany},
          {"text", "tsv", "csv", "json"},
@@ -161,7 +162,8 @@ const std::vector<Command>& AllCommands() {
         {"status",
          "[--data FILE] [--format text|json]",
          "Prints the running record and today so far: the minutes and value\n"
-         "of each open day of today, and its gaps and overlaps.\n",
+         "of each open day of today, and its gaps and overlaps; --format json\n"
+         "prints them as one object, for status bars and scripts.\n",
          {"--data", "--format"},
          {},
          {"text", "json"},
