@@ -85,8 +85,7 @@ std::string BashOptionValues(const Command* c) {
             text += "_zorvan_cli_reply \"yesterday today\";";
             break;
         case ValueKind::Words:
-            text += "_zorvan_cli_reply \"" + (c ? Join(OptionWords(o, *c)) : Join(o.words)) +
-                    "\";";
+            text += "_zorvan_cli_reply \"" + (c ? Join(OptionWords(o, *c)) : Join(o.words)) + "\";";
             break;
         default:
             text += "COMPREPLY=();";
@@ -118,41 +117,40 @@ std::string BashOperands(const Command& c) {
 }
 
 std::string Bash() {
-    std::string s =
-        "# bash completion of zorvan-cli, made by \"zorvan-cli completion bash\"\n"
-        "# from its table of commands.\n"
-        "_zorvan_cli_reply() {\n"
-        "    local IFS=$'\\n'\n"
-        "    COMPREPLY=($(compgen -W \"${1// /$'\\n'}\" -- \"$cur\"))\n"
-        "}\n"
-        "_zorvan_cli_reply_files() {\n"
-        "    local IFS=$'\\n'\n"
-        "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-        "    compopt -o filenames 2>/dev/null\n"
-        "}\n"
-        "# The names of the diary's categories, as the diary of the line has them.\n"
-        "_zorvan_cli_reply_categories() {\n"
-        "    local names\n"
-        "    names=$(\"${COMP_WORDS[0]}\" ${data:+--data \"$data\"} categories --names "
-        "2>/dev/null)\n"
-        "    local IFS=$'\\n'\n"
-        "    COMPREPLY=($(compgen -W \"$names\" -- \"$cur\"))\n"
-        "}\n"
-        "_zorvan_cli() {\n"
-        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        "    local command= data= operands=0 i\n"
-        "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-        "        case ${COMP_WORDS[i]} in\n"
-        "        --data) data=${COMP_WORDS[i+1]}; ((i++)) ;;\n"
-        "        " +
-        Join(ValuedOptions(), "|") +
-        ") ((i++)) ;;\n"
-        "        -*) ;;\n"
-        "        *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; "
-        "else ((operands++)); fi ;;\n"
-        "        esac\n"
-        "    done\n"
-        "    case $command in\n";
+    std::string s = "# bash completion of zorvan-cli, made by \"zorvan-cli completion bash\"\n"
+                    "# from its table of commands.\n"
+                    "_zorvan_cli_reply() {\n"
+                    "    local IFS=$'\\n'\n"
+                    "    COMPREPLY=($(compgen -W \"${1// /$'\\n'}\" -- \"$cur\"))\n"
+                    "}\n"
+                    "_zorvan_cli_reply_files() {\n"
+                    "    local IFS=$'\\n'\n"
+                    "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                    "    compopt -o filenames 2>/dev/null\n"
+                    "}\n"
+                    "# The names of the diary's categories, as the diary of the line has them.\n"
+                    "_zorvan_cli_reply_categories() {\n"
+                    "    local names\n"
+                    "    names=$(\"${COMP_WORDS[0]}\" ${data:+--data \"$data\"} categories --names "
+                    "2>/dev/null)\n"
+                    "    local IFS=$'\\n'\n"
+                    "    COMPREPLY=($(compgen -W \"$names\" -- \"$cur\"))\n"
+                    "}\n"
+                    "_zorvan_cli() {\n"
+                    "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+                    "    local command= data= operands=0 i\n"
+                    "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+                    "        case ${COMP_WORDS[i]} in\n"
+                    "        --data) data=${COMP_WORDS[i+1]}; ((i++)) ;;\n"
+                    "        " +
+                    Join(ValuedOptions(), "|") +
+                    ") ((i++)) ;;\n"
+                    "        -*) ;;\n"
+                    "        *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; "
+                    "else ((operands++)); fi ;;\n"
+                    "        esac\n"
+                    "    done\n"
+                    "    case $command in\n";
     for (const Command& c : AllCommands()) {
         s += "    " + std::string(c.name) + ")\n        case $prev in\n" + BashOptionValues(&c) +
              "        esac ;;\n";
@@ -165,8 +163,8 @@ std::string Bash() {
     for (const Command& c : AllCommands()) {
         std::vector<std::string> options = c.options;
         options.push_back("--help");
-        s += "        " + std::string(c.name) + ") _zorvan_cli_reply \"" + Join(options) +
-             "\" ;;\n";
+        s +=
+            "        " + std::string(c.name) + ") _zorvan_cli_reply \"" + Join(options) + "\" ;;\n";
     }
     s += "        *) _zorvan_cli_reply \"--data --help --version\" ;;\n"
          "        esac\n"
@@ -262,8 +260,7 @@ std::string Zsh() {
     for (const Command& c : AllCommands()) {
         s += "    (" + std::string(c.name) + ")";
         if (!c.operandWords.empty())
-            s += " if ((operands == 0)); then compadd -- " + Join(c.operandWords) +
-                 "; return; fi;";
+            s += " if ((operands == 0)); then compadd -- " + Join(c.operandWords) + "; return; fi;";
         s += " " + ZshValues(c.operandKind, {}) + " ;;\n";
     }
     s += "    esac\n"
@@ -386,8 +383,8 @@ std::string Fish() {
             if (c.operandKind == ValueKind::File)
                 s += "complete -c zorvan-cli -n '" + cond + "' -F\n";
             else
-                s += "complete -c zorvan-cli -n '" + cond + "' " +
-                     FishValues(c.operandKind, {}) + "\n";
+                s += "complete -c zorvan-cli -n '" + cond + "' " + FishValues(c.operandKind, {}) +
+                     "\n";
         }
     }
     return s;

@@ -62,12 +62,14 @@ void PrintStatusJson(const Diary& tables, const std::optional<RunningRecord>& ru
         json.Open('[');
         for (const GapOrOverlap& item : day.gaps) {
             json.Open('{');
-            json.Field("kind", std::string_view(item.kind == GapOrOverlap::Kind::Gap ? "gap"
-                                                                                     : "overlap"));
+            json.Field("kind",
+                       std::string_view(item.kind == GapOrOverlap::Kind::Gap ? "gap" : "overlap"));
             // A stretch past midnight ends on the next date: its time is of
             // that date, as the text writes it.
-            Text(json, "from", ClockText((item.from % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay));
-            Text(json, "to", ClockText((item.to % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay));
+            Text(json, "from",
+                 ClockText((item.from % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay));
+            Text(json, "to",
+                 ClockText((item.to % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay));
             json.Key("categories");
             json.Open('[');
             for (const std::string& name : item.categories)
@@ -81,8 +83,8 @@ void PrintStatusJson(const Diary& tables, const std::optional<RunningRecord>& ru
     json.Close(']');
     json.Key("goals");
     json.Open('[');
-    const WeekSoFar week = goals.Empty() ? WeekSoFar()
-                                         : WeekOf(tables, running, now, kGoalsFirstWeekday);
+    const WeekSoFar week =
+        goals.Empty() ? WeekSoFar() : WeekOf(tables, running, now, kGoalsFirstWeekday);
     for (const GoalStanding& s : WeekStandings(goals, week, tables.categories, tables.compounds)) {
         json.Open('{');
         Text(json, "category", s.Category);
@@ -100,7 +102,7 @@ void PrintStatusJson(const Diary& tables, const std::optional<RunningRecord>& ru
         json.Float(*goals.ValueAim / 100.0);
         Percent(json, "value", week.value);
         json.Field("state", std::string_view(ValueAimMet(week.value, *goals.ValueAim) ? "reached"
-                                                                                       : "behind"));
+                                                                                      : "behind"));
         json.Close('}');
     } else {
         json.Null();

@@ -20,7 +20,7 @@ DateSpan MonthOf(int year, int month) {
 } // namespace
 
 const std::vector<std::string>& DateWords() {
-    static const std::vector<std::string> words = {"today", "yesterday", "week",  "lastweek",
+    static const std::vector<std::string> words = {"today", "yesterday", "week", "lastweek",
                                                    "month", "lastmonth", "year", "lastyear"};
     return words;
 }
@@ -60,8 +60,8 @@ std::optional<int32_t> ReadClockText(std::string_view text) {
     // shell, and "0x:10" on a command line is a slip.
     if (text.size() == 4 && text[1] == ':' && digit(text[0]) && digit(text[2]) && digit(text[3]))
         return ReadTime("0" + std::string(text));
-    if (text.size() == 5 && text[2] == ':' && digit(text[0]) && digit(text[1]) &&
-        digit(text[3]) && digit(text[4]))
+    if (text.size() == 5 && text[2] == ':' && digit(text[0]) && digit(text[1]) && digit(text[3]) &&
+        digit(text[4]))
         return ReadTime(text);
     return std::nullopt;
 }

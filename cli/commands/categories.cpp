@@ -67,7 +67,8 @@ int List(const CommandLine& line, const CommandContext& context) {
     TextTable text = {{"Name", "Weight", "Comment"}};
     for (int32_t i = 0; i < table.Count(); ++i) {
         const auto* c = table.At<TCategory>(i);
-        text.push_back({DecodeToUtf8(c->Name), std::to_string(c->Weight), DecodeToUtf8(c->Comment)});
+        text.push_back(
+            {DecodeToUtf8(c->Name), std::to_string(c->Weight), DecodeToUtf8(c->Comment)});
     }
     context.out << AlignedText(text);
     return 0;

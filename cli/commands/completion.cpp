@@ -1,6 +1,6 @@
 // completion: the completion script of a shell, made from the command table.
-#include "cli/commands.h"
 #include "cli/completion.h"
+#include "cli/commands.h"
 #include "cli/help.h"
 
 namespace zorvan {

@@ -110,9 +110,10 @@ class OptionsAnywhereTest : public testsupport::FolderTest {
         testsupport::FolderTest::SetUp();
         if (HasFatalFailure()) return;
         testsupport::WriteFile(
-            path, SaveTablesToBytes(testsupport::SmallDiary(
-                      {{"Work", 50}}, {{DateToSerial(2026, 12, 14), false, {"09:00-10:00 Work"}},
-                                       {DateToSerial(2026, 12, 21), false, {"09:00-11:00 Work"}}})));
+            path,
+            SaveTablesToBytes(testsupport::SmallDiary(
+                {{"Work", 50}}, {{DateToSerial(2026, 12, 14), false, {"09:00-10:00 Work"}},
+                                 {DateToSerial(2026, 12, 21), false, {"09:00-11:00 Work"}}})));
         // Closed as Calculate! closes them, totals and all.
         const CliRun closed =
             testsupport::Cli({"calculate", "--data", path, "--before", "2027-01-01"});

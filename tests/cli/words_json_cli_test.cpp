@@ -64,23 +64,23 @@ TEST_P(PeriodWordTest, SelectsThePeriodsOfItsDates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeriodWordTest,
-    testing::Values(
-        SameCase{"LastWeek", {"report", "lastweek"}, {"report", "2026-12-07"}},
-        SameCase{"ColonWeek", {"report", ":week"}, {"report", "18.12.26"}},
-        SameCase{"LastMonthByWeeks",
-                 {"report", "--format", "tsv", "lastmonth"},
-                 {"report", "--format", "tsv", "2026-11-30"}},
-        SameCase{"MonthByWeeks",
-                 {"report", "--format", "tsv", ":month"},
-                 {"report", "--format", "tsv", "2026-11-30", "2026-12-07", "2026-12-14"}},
-        SameCase{"MonthByMonths",
-                 {"report", "--by", "month", "month"},
-                 {"report", "--by", "month", "2026-12-01"}},
-        SameCase{"WeeksOfLastWeek", {"weeks", "lastweek"}, {"weeks", "2026-12-10"}},
-        SameCase{"Yesterday", {"report", "yesterday"}, {"report", "17.12.26"}},
-        SameCase{"RecordsOfLastWeek",
-                 {"records", "--since", "lastweek", "--until", "lastweek"},
-                 {"records", "--since", "2026-12-07", "--until", "2026-12-13"}}),
+    testing::Values(SameCase{"LastWeek", {"report", "lastweek"}, {"report", "2026-12-07"}},
+                    SameCase{"ColonWeek", {"report", ":week"}, {"report", "18.12.26"}},
+                    SameCase{"LastMonthByWeeks",
+                             {"report", "--format", "tsv", "lastmonth"},
+                             {"report", "--format", "tsv", "2026-11-30"}},
+                    SameCase{
+                        "MonthByWeeks",
+                        {"report", "--format", "tsv", ":month"},
+                        {"report", "--format", "tsv", "2026-11-30", "2026-12-07", "2026-12-14"}},
+                    SameCase{"MonthByMonths",
+                             {"report", "--by", "month", "month"},
+                             {"report", "--by", "month", "2026-12-01"}},
+                    SameCase{"WeeksOfLastWeek", {"weeks", "lastweek"}, {"weeks", "2026-12-10"}},
+                    SameCase{"Yesterday", {"report", "yesterday"}, {"report", "17.12.26"}},
+                    SameCase{"RecordsOfLastWeek",
+                             {"records", "--since", "lastweek", "--until", "lastweek"},
+                             {"records", "--since", "2026-12-07", "--until", "2026-12-13"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WordsJsonTest, WeeksOfAWordAreThoseThatHoldItsDates) {

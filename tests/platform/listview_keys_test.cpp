@@ -65,16 +65,15 @@ QList<int> Rows(int first, int last) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListKeysTest,
-    testing::Values(KeyCase{"End", false, 3, Qt::Key_End, Qt::NoModifier, {29}},
-                    KeyCase{"Home", false, 17, Qt::Key_Home, Qt::NoModifier, {0}},
-                    KeyCase{"CtrlEnd", false, 3, Qt::Key_End, Qt::ControlModifier, {29}},
-                    KeyCase{"EndOfSeveral", true, 3, Qt::Key_End, Qt::NoModifier, {29}},
-                    KeyCase{"HomeOfSeveral", true, 5, Qt::Key_Home, Qt::NoModifier, {0}},
-                    KeyCase{"ShiftEndExtends", true, 25, Qt::Key_End, Qt::ShiftModifier,
-                            Rows(25, 29)},
-                    KeyCase{"ShiftHomeExtends", true, 2, Qt::Key_Home, Qt::ShiftModifier,
-                            Rows(0, 2)},
-                    KeyCase{"DownStaysARowMove", false, 3, Qt::Key_Down, Qt::NoModifier, {4}}),
+    testing::Values(
+        KeyCase{"End", false, 3, Qt::Key_End, Qt::NoModifier, {29}},
+        KeyCase{"Home", false, 17, Qt::Key_Home, Qt::NoModifier, {0}},
+        KeyCase{"CtrlEnd", false, 3, Qt::Key_End, Qt::ControlModifier, {29}},
+        KeyCase{"EndOfSeveral", true, 3, Qt::Key_End, Qt::NoModifier, {29}},
+        KeyCase{"HomeOfSeveral", true, 5, Qt::Key_Home, Qt::NoModifier, {0}},
+        KeyCase{"ShiftEndExtends", true, 25, Qt::Key_End, Qt::ShiftModifier, Rows(25, 29)},
+        KeyCase{"ShiftHomeExtends", true, 2, Qt::Key_Home, Qt::ShiftModifier, Rows(0, 2)},
+        KeyCase{"DownStaysARowMove", false, 3, Qt::Key_Down, Qt::NoModifier, {4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
