@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "data/categoryrules.h"
 #include "data/help.h"
 #include "data/textforms.h"
 #include "platform/keys.h"
@@ -29,8 +30,7 @@ int32_t IndexOfName(const TArray* table, const QString& name) {
 }
 
 bool NameInUse(const TArray* table, const QString& name, int32_t own) {
-    const int32_t first = IndexOfName(table, name);
-    return first >= 0 && first != own;
+    return table && CategoryNameInUse(*table, name.toUtf8().toStdString(), own);
 }
 
 TfrmEditCat::TfrmEditCat(QWidget* parent) : CategoryDialog(kHelpCategories, parent) {
@@ -121,20 +121,22 @@ bool TfrmEditCat::FormCloseQuery() {
         return false;
     }
     const std::string weightText = Weight->text().toStdString();
-    const std::optional<int32_t> weight = TextToInt(weightText);
-    if (!weight) {
-        ShowError(QString::fromStdString(InvalidIntegerMessage(weightText)) + ".",
-                  kApplicationTitle);
-        return false;
-    }
-    if (*weight < -100 || *weight > 100) {
-        ShowError("Weight range is -100 .. 100", error);
-        Weight->setFocus();
+    const WeightRead weight = ReadCategoryWeight(weightText);
+    if (!weight.weight) {
+        // A number out of range is the field's to mend; a text that is no
+        // number is told as the conversion tells it.
+        const bool number = TextToInt(weightText).has_value();
+        if (number) {
+            ShowError(QString::fromStdString(weight.problem), error);
+            Weight->setFocus();
+        } else {
+            ShowError(QString::fromStdString(weight.problem) + ".", kApplicationTitle);
+        }
         return false;
     }
     category->Name = name;
     category->Comment = platform::Encode(Comment->text(), category->Comment);
-    category->Weight = *weight;
+    category->Weight = *weight.weight;
     return true;
 }
 

@@ -38,7 +38,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
-            out << Help(args.empty() ? "" : args[0]);
+            const size_t at = CommandPosition(args);
+            out << Help(at < args.size() ? args[at] : "");
             return 0;
         }
     }
@@ -51,10 +52,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A lock this command takes tells whoever it keeps waiting what holds it.
     DiaryLock::SetHolderName("zorvan-cli " + line.command);
     ForgetSavedDiaries();
-    if (line.data.empty()) {
+    // A completion script is the same for every diary: made at build time,
+    // it must not depend on a home folder.
+    if (line.data.empty() && line.command != "completion") {
         std::string why;
         line.data = DefaultDataPath(&why);
-        if (line.data.empty()) {
+        // A completion script is the same for every diary: made at build time,
+    // it must not depend on a home folder.
+    if (line.data.empty() && line.command != "completion") {
             err << "zorvan-cli: " << why << "\n";
             return 1;
         }

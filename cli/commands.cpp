@@ -33,27 +33,32 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunDumpCommand},
         {"weeks",
-         "[--data FILE] [--first-day DAY] [--by week|month|year]",
+         "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
+         "                          [--format text|json] [PERIOD ...]",
          "Prints the period list of the reports window, one period a line:\n"
-         "weeks (dd.mm.yy .. dd.mm.yy), months (mm.yy) or years (yyyy).\n",
-         {"--data", "--first-day", "--by"},
-         {},
-         {},
+         "weeks (dd.mm.yy .. dd.mm.yy), months (mm.yy) or years (yyyy);\n"
+         "with PERIODs, only the periods that hold them.\n",
+         {"--data", "--first-day", "--by", "--format"},
+         {0, kMany},
+         {"text", "json"},
          nullptr,
-         RunWeeksCommand},
+         RunWeeksCommand,
+         ValueKind::Date},
         {"report",
          "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
-         "                          [--mode time|percent] [--format text|tsv|csv]\n"
+         "                          [--mode time|percent] [--format text|tsv|csv|json]\n"
          "                          [--averages] [--goals] [--all | PERIOD ...]",
          "Prints the report table of the given periods, as the reports window\n"
          "shows it. --averages adds the Average column after Sum.\n"
          "--goals adds the Goal column: each goal for the periods' days; a Sum\n"
-         "over its budget ends in \u25B2, one under its aim in \u25BC.\n",
+         "over its budget ends in \u25B2, one under its aim in \u25BC.\n"
+         "--format json gives the cells as numbers: minutes, or percents.\n",
          {"--data", "--first-day", "--by", "--mode", "--format", "--averages", "--goals", "--all"},
          {0, kMany},
-         {"text", "tsv", "csv"},
+         {"text", "tsv", "csv", "json"},
          nullptr,
-         RunReportCommand},
+         RunReportCommand,
+         ValueKind::Date},
         {"chart",
          "[--data FILE] [--first-day DAY] [--by week|month|year]\n"
          "                          [--mode time|percent] [--averages]\n"
@@ -64,11 +69,14 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {},
          ChartNeeds,
-         RunChartCommand},
+         RunChartCommand,
+         ValueKind::Date},
         {"records",
-         "[--data FILE] [--format csv|tsv]",
-         "Prints every record of every day: date,start,end,category,comment.\n",
-         {"--data", "--format"},
+         "[--data FILE] [--format csv|tsv]\n"
+         "                          [--since DATE] [--until DATE]",
+         "Prints every record of every day: date,start,end,category,comment;\n"
+         "--since and --until keep the days from and up to a date.\n",
+         {"--data", "--format", "--since", "--until"},
          {},
          {"csv", "tsv"},
          nullptr,
@@ -93,6 +101,8 @@ const std::vector<Command>& AllCommands() {
          {},
          ImportNeeds,
          RunImportCommand,
+         ValueKind::File,
+         {},
          /*undoable=*/true},
         {"calculate",
          "[--data FILE] [--before DATE] [--dry-run]",
@@ -104,6 +114,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunCalculateCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"merge",
          "[--data FILE] [--dry-run] OTHER",
@@ -119,10 +131,12 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunMergeCommand,
+         ValueKind::File,
+         {},
          /*undoable=*/true},
         {"start",
-         "[--data FILE] [--at HH:MM] CATEGORY [COMMENT]",
-         "Starts a running record of CATEGORY now (or at --at today). One\n"
+         "[--data FILE] [--at TIME] CATEGORY [COMMENT]",
+         "Starts a running record of CATEGORY now (or at --at). One\n"
          "that runs already is stopped at that minute first. Refused on a\n"
          "date whose days are all closed.\n",
          {"--data", "--at"},
@@ -130,10 +144,12 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunStartCommand,
+         ValueKind::Category,
+         {},
          /*undoable=*/true},
         {"stop",
-         "[--data FILE] [--at HH:MM] [--as CATEGORY]",
-         "Stops the running record now (or at --at today) and writes it into\n"
+         "[--data FILE] [--at TIME] [--as CATEGORY]",
+         "Stops the running record now (or at --at) and writes it into\n"
          "the open day of its date, or a new day; past midnight it is cut,\n"
          "each date keeping the minutes that passed on it. --as books it under\n"
          "CATEGORY of the category table, for a record whose own category the\n"
@@ -144,14 +160,17 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunStopCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"status",
-         "[--data FILE]",
+         "[--data FILE] [--format text|json]",
          "Prints the running record and today so far: the minutes and value\n"
-         "of each open day of today, and its gaps and overlaps.\n",
-         {"--data"},
+         "of each open day of today, and its gaps and overlaps; --format json\n"
+         "prints them as one object, for status bars and scripts.\n",
+         {"--data", "--format"},
          {},
-         {},
+         {"text", "json"},
          nullptr,
          RunStatusCommand},
         {"add",
@@ -165,6 +184,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunAddCommand,
+         ValueKind::Category,
+         {},
          /*undoable=*/true},
         {"list",
          "[--data FILE] [DATE]",
@@ -188,6 +209,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunContinueCommand,
+         ValueKind::Category,
+         {},
          /*undoable=*/true},
         {"cancel",
          "[--data FILE]",
@@ -198,6 +221,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunCancelCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"modify",
          "[--data FILE] [--date DATE] [@N] start|end HH:MM\n"
@@ -212,6 +237,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunModifyCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"move",
          "[--data FILE] [--date DATE] [@N] HH:MM",
@@ -221,6 +248,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunMoveCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"split",
          "[--data FILE] [--date DATE] [@N] HH:MM",
@@ -231,6 +260,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunSplitCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"join",
          "[--data FILE] [--date DATE] @N @M",
@@ -241,6 +272,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunJoinCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"delete",
          "[--data FILE] [--date DATE] @N",
@@ -250,6 +283,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunDeleteCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"comment",
          "[--data FILE] [--date DATE] [@N] TEXT",
@@ -259,6 +294,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunCommentCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"category",
          "[--data FILE] [--date DATE] [@N] CATEGORY",
@@ -268,6 +305,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunCategoryCommand,
+         ValueKind::Category,
+         {},
          /*undoable=*/true},
         {"reopen",
          "[--data FILE] DATE --yes",
@@ -279,6 +318,8 @@ const std::vector<Command>& AllCommands() {
          {},
          nullptr,
          RunReopenCommand,
+         ValueKind::None,
+         {},
          /*undoable=*/true},
         {"undo",
          "[--data FILE]",
@@ -305,7 +346,40 @@ const std::vector<Command>& AllCommands() {
          {0, kMany},
          {},
          nullptr,
-         RunGoalsCommand},
+         RunGoalsCommand,
+         ValueKind::Category,
+         {"set", "unset"}},
+        {"categories",
+         "[--data FILE] [--names | add NAME WEIGHT [COMMENT]\n"
+         "                          | set NAME weight|comment|name VALUE | delete NAME --yes]",
+         "Lists the category table: name, weight and comment (--names: the\n"
+         "names, one a line); or adds a category, sets its weight (-100 to\n"
+         "100), comment or name, or deletes it, as the Categories window\n"
+         "does.\n"
+         "Records keep the name they hold: a rename or a delete says how many\n"
+         "records, compounds and goals still use the old name.\n",
+         {"--data", "--names", "--yes"},
+         // The categories command reads its words itself: their shape
+         // depends on the first.
+         {0, kMany},
+         {},
+         nullptr,
+         RunCategoriesCommand,
+         ValueKind::Category,
+         {"add", "set", "delete"},
+         /*undoable=*/true},
+        {"completion",
+         "bash|zsh|fish",
+         "Prints the completion script of a shell, made from the commands\n"
+         "and options above; category names come from categories --names\n"
+         "as they are typed. The package installs the three scripts.\n",
+         {},
+         {1, 1, "completion needs bash, zsh or fish"},
+         {},
+         nullptr,
+         RunCompletionCommand,
+         ValueKind::Words,
+         {"bash", "zsh", "fish"}},
         {"paths",
          "",
          "Prints where the diary and the help file are.\n",

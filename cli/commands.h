@@ -42,6 +42,11 @@ struct Command {
     // missing. nullptr when nothing is.
     std::string (*needs)(const CommandLine& line);
     int (*run)(const CommandLine& line, const CommandContext& context);
+    // What the shells' completion offers for the operands: the words of
+    // operandWords first (an action such as set), then values of this kind
+    // (a category of the diary, a date word, a file).
+    ValueKind operandKind = ValueKind::None;
+    std::vector<std::string> operandWords = {};
     // Whether undo can take back what it did (the diary and its running
     // record as they were before it are kept as a step).
     bool undoable = false;
@@ -79,5 +84,7 @@ int RunCategoryCommand(const CommandLine& line, const CommandContext& context);
 int RunReopenCommand(const CommandLine& line, const CommandContext& context);
 int RunGoalsCommand(const CommandLine& line, const CommandContext& context);
 int RunPathsCommand(const CommandLine& line, const CommandContext& context);
+int RunCategoriesCommand(const CommandLine& line, const CommandContext& context);
+int RunCompletionCommand(const CommandLine& line, const CommandContext& context);
 
 } // namespace zorvan

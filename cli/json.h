@@ -93,6 +93,10 @@ class Json {
         Separate();
         out += std::to_string(v);
     }
+    void Null() {
+        Separate();
+        out += "null";
+    }
     void Bool(bool v) {
         Separate();
         out += v ? "true" : "false";

@@ -6,13 +6,16 @@
 
 #include "cli/chartprogram.h"
 #include "cli/cli.h"
+#include "cli/options.h"
 #include "cli/stdout.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string chartProblem;
-    if (!args.empty() && args[0] == "chart") chartProblem = zorvan::RunChartProgram(argc, argv);
+    const size_t command = zorvan::CommandPosition(args);
+    if (command < args.size() && args[command] == "chart")
+        chartProblem = zorvan::RunChartProgram(argc, argv);
     // Here only when zorvan-chart could not be started: the command line is
     // still checked and the diary read, as for any command, and the drawing
     // then fails with the reason.

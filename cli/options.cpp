@@ -111,40 +111,65 @@ std::string TakeDate(const std::string& value, const Command&, CommandLine& line
     return "";
 }
 
+std::string TakeSince(const std::string& value, const Command&, CommandLine& line) {
+    line.since = value;
+    return "";
+}
+
+std::string TakeUntil(const std::string& value, const Command&, CommandLine& line) {
+    line.until = value;
+    return "";
+}
+
 } // namespace
 
 // Every option of every command. Which command takes which is the table of
 // commands' to say (commands.cpp).
 const std::vector<Option>& AllOptions() {
     static const std::vector<Option> options = {
-        {"--data", "FILE", "the diary (default: the one the program opens)", nullptr, TakeData},
+        {"--data", "FILE", "the diary (default: the one the program opens)", nullptr, TakeData,
+         ValueKind::File},
         {"--first-day", "DAY", "the first day of the week: sun, mon, ... sat (default mon)",
-         nullptr, TakeFirstDay},
-        {"--by", "week|month|year", "the length of a period (default week)", nullptr, TakePeriod},
-        {"--mode", "time|percent", "the report's cells as times or as percents", nullptr, TakeMode},
+         nullptr, TakeFirstDay, ValueKind::Words,
+         {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}},
+        {"--by", "week|month|year", "the length of a period (default week)", nullptr, TakePeriod,
+         ValueKind::Words, {"week", "month", "year"}},
+        {"--mode", "time|percent", "the report's cells as times or as percents", nullptr, TakeMode,
+         ValueKind::Words, {"time", "percent"}},
         {"--format", "FORMAT", "the form of the output: one of the command's formats", nullptr,
-         TakeFormat},
+         TakeFormat, ValueKind::Words},
         {"--averages", nullptr, "adds the Average column after Sum", &CommandLine::averages,
          nullptr},
         {"--goals", nullptr, "adds the Goal column", &CommandLine::goals, nullptr},
         {"--all", nullptr, "every period of the list", &CommandLine::all, nullptr},
-        {"--rows", "NAME[,NAME ...]", "the captions of the rows to chart", nullptr, TakeRows},
-        {"--png", "FILE", "the picture to draw", nullptr, TakePng},
-        {"--from", "timew|csv", "what kind of file the source is", nullptr, TakeFrom},
+        {"--rows", "NAME[,NAME ...]", "the captions of the rows to chart", nullptr, TakeRows,
+         ValueKind::Category},
+        {"--png", "FILE", "the picture to draw", nullptr, TakePng, ValueKind::File},
+        {"--from", "timew|csv", "what kind of file the source is", nullptr, TakeFrom,
+         ValueKind::Words, {"timew", "csv"}},
         {"--calculate", nullptr, "closes the imported days before today", &CommandLine::calculate,
          nullptr},
         {"--dry-run", nullptr, "tells what would change and writes nothing", &CommandLine::dryRun,
          nullptr},
         {"--any-date", nullptr, "takes dates that look mistyped", &CommandLine::anyDate, nullptr},
-        {"--map", "TAG=CATEGORY", "sends a tag to a category the diary has", nullptr, TakeMap},
-        {"--before", "DATE", "the days dated before DATE (default today)", nullptr, TakeBefore},
-        {"--at", "HH:MM", "at that time today instead of now", nullptr, TakeAt},
-        {"--date", "DATE", "on DATE instead of today", nullptr, TakeDate},
-        {"--as", "CATEGORY", "booked under CATEGORY instead of the record's own", nullptr, TakeAs},
-        {"--yes", nullptr, "does what was asked; without it the command only says what it would do",
-         &CommandLine::yes, nullptr},
+        {"--map", "TAG=CATEGORY", "sends a tag to a category the diary has", nullptr, TakeMap,
+         ValueKind::Text},
+        {"--before", "DATE", "the days dated before DATE (default today)", nullptr, TakeBefore,
+         ValueKind::Date},
+        {"--at", "TIME", "at that time (HH:MM, yesterday HH:MM, YYYY-MM-DD HH:MM) instead of now",
+         nullptr, TakeAt, ValueKind::Time},
+        {"--date", "DATE", "on DATE instead of today", nullptr, TakeDate, ValueKind::Date},
+        {"--as", "CATEGORY", "booked under CATEGORY instead of the record's own", nullptr, TakeAs,
+         ValueKind::Category},
         {"--value", nullptr, "the diary's value aim instead of a category's goal",
          &CommandLine::value, nullptr},
+        {"--names", nullptr, "only the names, one a line", &CommandLine::names, nullptr},
+        {"--yes", nullptr, "does what cannot be taken back without asking", &CommandLine::yes,
+         nullptr},
+        {"--since", "DATE", "from DATE on (a word's first date)", nullptr, TakeSince,
+         ValueKind::Date},
+        {"--until", "DATE", "up to DATE (a word's last date)", nullptr, TakeUntil,
+         ValueKind::Date},
     };
     return options;
 }
@@ -155,12 +180,41 @@ const Option* FindOption(const std::string& name) {
     return nullptr;
 }
 
+size_t CommandPosition(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") return i;
+        // An option's value is no command, however it reads.
+        const Option* option = FindOption(arg);
+        if (option && option->value && arg.find('=') == std::string::npos) ++i;
+    }
+    return args.size();
+}
+
 int ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::ostream& err) {
-    if (args.empty()) return UsageError(err, "no command given");
-    line.command = args[0];
+    const size_t at = CommandPosition(args);
+    if (at == args.size()) return UsageError(err, "no command given");
+    line.command = args[at];
     const Command* command = FindCommand(line.command);
-    if (!command) return UsageError(err, "unknown command '" + args[0] + "'");
-    for (size_t i = 1; i < args.size(); ++i) {
+    if (!command && at > 0 && args[at - 1].rfind("--", 0) == 0 && !FindOption(args[at - 1]) &&
+        args[at - 1].find('=') == std::string::npos) {
+        std::vector<std::string> names;
+        for (const Option& o : AllOptions())
+            names.push_back(o.name);
+        return UsageError(err, "unknown option '" + args[at - 1] + "'",
+                          NearestName(args[at - 1], names));
+    }
+    if (!command) {
+        std::vector<std::string> names;
+        for (const Command& c : AllCommands())
+            names.push_back(c.name);
+        return UsageError(err, "unknown command '" + line.command + "'",
+                          NearestName(line.command, names));
+    }
+    // Options stand before the command or after it, as the user's habit
+    // has it: "zorvan-cli --data D status" as well as "status --data D".
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i == at) continue;
         std::string arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
             if (command->operands.max == 0)
@@ -179,14 +233,18 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, st
         const std::vector<std::string>& takes = command->options;
         const Option* option = FindOption(arg);
         if (!option || std::find(takes.begin(), takes.end(), arg) == takes.end())
-            return UsageError(err, "unknown option '" + arg + "' for " + line.command);
+            return UsageError(err, "unknown option '" + arg + "' for " + line.command,
+                              NearestName(arg, takes));
         if (option->flag) {
             if (hasValue) return UsageError(err, arg + " takes no value");
             line.*(option->flag) = true;
             continue;
         }
         if (!hasValue) {
-            if (i + 1 >= args.size()) return UsageError(err, "option " + arg + " needs a value");
+            // The value of an option before the command was passed over
+            // when the command was looked for; it is the next word here too.
+            if (i + 1 >= args.size() || i + 1 == at)
+                return UsageError(err, "option " + arg + " needs a value");
             value = args[++i];
         }
         const std::string problem = option->take(value, *command, line);

@@ -10,7 +10,7 @@ namespace zorvan {
 
 std::optional<double> DateOfLine(const CommandLine& line, std::time_t now, std::ostream& err) {
     if (!line.date) return LocalMomentOf(now).date;
-    return DateArgument(*line.date, "--date", YearOf(now), err);
+    return DateArgument(*line.date, "--date", now, err);
 }
 
 int TakeRecordNumber(std::vector<std::string>& words, int32_t& number, std::ostream& err) {

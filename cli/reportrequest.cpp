@@ -33,10 +33,11 @@ void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryI
     // whether the list has them is checked once it is read.
     std::optional<int64_t> first, last;
     for (const std::string& text : request.weeks) {
-        const std::optional<double> date = ReadTypedDate(text, request.currentYear);
-        if (!date) continue;
-        const int64_t start = OperandStart(request, *date);
-        const int64_t end = NextPeriodStart(request.period, start) - 1;
+        const std::optional<DateSpan> dates =
+            ReadTypedDates(text, request.now, request.firstDay);
+        if (!dates) continue;
+        const int64_t start = OperandStart(request, dates->first);
+        const int64_t end = NextPeriodStart(request.period, OperandStart(request, dates->last)) - 1;
         if (!first || start < *first) first = start;
         if (!last || end > *last) last = end;
     }
@@ -48,14 +49,15 @@ void KeepWhatTheRequestNeeds(bool weekList, const ReportRequest& request, DiaryI
 
 } // namespace
 
-ReportRequest ReportRequestOf(const CommandLine& line, int currentYear) {
+ReportRequest ReportRequestOf(const CommandLine& line, std::time_t now) {
     ReportRequest request;
     request.firstDay = line.firstDay;
     request.period = line.period;
     request.percent = line.percent;
     request.averages = line.averages;
     request.all = line.all;
-    request.currentYear = currentYear;
+    request.currentYear = YearOf(now);
+    request.now = now;
     request.weeks = line.operands;
     return request;
 }
@@ -98,8 +100,8 @@ int ReadForReport(const std::string& path, bool weekList, ReportRequest& request
     return read;
 }
 
-int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportModel& model,
-                std::ostream& err) {
+int SelectedStarts(const DiaryIndex& diary, const ReportRequest& request,
+                   std::vector<double>& starts, std::ostream& err) {
     // The periods of the list, without their captions: a long diary's week
     // list has thousands.
     const std::optional<PeriodSpan> periods =
@@ -110,28 +112,51 @@ int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportMod
             selected.insert(static_cast<double>(start));
     }
     for (const std::string& text : request.weeks) {
-        auto date = ReadTypedDate(text, request.currentYear);
-        if (!date) {
-            err << "zorvan-cli: '" << text << "' is not a date (dd.mm.yy or YYYY-MM-DD)\n";
+        const std::optional<DateSpan> dates =
+            ReadTypedDates(text, request.now, request.firstDay);
+        if (!dates) {
+            err << "zorvan-cli: '" << text << "' is not a date (dd.mm.yy or YYYY-MM-DD) nor a "
+                << "period (";
+            for (const std::string& word : DateWords())
+                err << (word == DateWords().front() ? "" : ", ") << word;
+            err << ")\n";
             return 2;
         }
-        const int64_t start = OperandStart(request, *date);
-        if (!periods || start < periods->First || start > periods->Last) {
+        // A word stands for its dates: the periods of the list that hold
+        // any of them; the list's bounds leave the others out.
+        bool held = false;
+        const int64_t last = static_cast<int64_t>(std::floor(dates->last));
+        for (int64_t start = OperandStart(request, dates->first); start <= last;
+             start = NextPeriodStart(request.period, start)) {
+            if (!periods || start < periods->First || start > periods->Last) continue;
+            selected.insert(static_cast<double>(start));
+            held = true;
+        }
+        if (!held) {
             const std::string word = PeriodWord(request.period);
             err << "zorvan-cli: no " << word << " of the " << word << " list holds '" << text
-                << "'\n";
+                << "'";
+            if (dates->first != dates->last)
+                err << " (" << IsoDate(dates->first) << " .. " << IsoDate(dates->last) << ")";
+            err << "\n";
             return 2;
         }
-        selected.insert(static_cast<double>(start));
     }
+    starts.assign(selected.begin(), selected.end());
+    return 0;
+}
+
+int BuildReport(const DiaryIndex& diary, const ReportRequest& request, ReportModel& model,
+                std::ostream& err) {
+    std::vector<double> selected;
+    if (int status = SelectedStarts(diary, request, selected, err)) return status;
     model.CollectReportCategories(diary);
     model.BuildRows(diary.Compounds());
     model.ComputeTable(diary, diary.Compounds(),
-                       std::vector<double>(selected.begin(), selected.end()),
-                       request.percent ? ReportMode::Percentage : ReportMode::Time,
+                       selected, request.percent ? ReportMode::Percentage : ReportMode::Time,
                        LocaleDayNames(), {request.period, request.averages});
     if (request.goals)
-        AddGoalColumn(model, *request.goals, std::vector<double>(selected.begin(), selected.end()),
+        AddGoalColumn(model, *request.goals, selected,
                       request.period, request.percent ? ReportMode::Percentage : ReportMode::Time);
     return 0;
 }

@@ -103,11 +103,7 @@ std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at, st
 std::optional<std::time_t> AtOrNow(const std::optional<std::string>& at, std::time_t now,
                                    std::ostream& err) {
     if (!at) return now;
-    const std::optional<int32_t> minute = ClockArgument(*at, "--at", err);
-    if (!minute) return std::nullopt;
-    const std::optional<std::time_t> moment = MomentOf(LocalMomentOf(now).date, *minute);
-    if (!moment) err << "zorvan-cli: today has no time " << *at << " for --at\n";
-    return moment;
+    return MomentArgument(*at, "--at", now, err);
 }
 
 std::string StoppedText(const RunningRecord& running, const Stopped& stopped) {

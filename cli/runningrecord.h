@@ -46,8 +46,8 @@ std::optional<RunningRecord> BookedAs(const RunningRecord& record, const TArray&
 std::optional<Stopped> StoppedAt(const RunningRecord& record, std::time_t at, std::time_t now,
                                  const std::string& nothing, std::ostream& err);
 
-// The moment of --at today, or now; nullopt for a time that is none (told on
-// err).
+// The moment of --at (cli/arguments.h: MomentArgument), or now; nullopt for a
+// time that is none or later than now (told on err).
 std::optional<std::time_t> AtOrNow(const std::optional<std::string>& at, std::time_t now,
                                    std::ostream& err);
 

@@ -27,3 +27,11 @@ install(FILES ${ZORVAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # share/doc/zorvan/copyright, where Debian looks for a package's licence.
 install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The shells' completion scripts, which the build writes with zorvan-cli
+# (cli/CMakeLists.txt), where each shell looks for the scripts of packages.
+install(FILES ${CMAKE_BINARY_DIR}/completion/zorvan-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zorvan-cli)
+install(FILES ${CMAKE_BINARY_DIR}/completion/zorvan-cli.zsh
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions RENAME _zorvan-cli)
+install(FILES ${CMAKE_BINARY_DIR}/completion/zorvan-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME zorvan-cli.fish)

@@ -231,20 +231,51 @@ WeekSoFar WeekOf(const Diary& diary, const std::optional<RunningRecord>& running
     return week;
 }
 
+const char* GoalStateWord(GoalState state) {
+    switch (state) {
+    case GoalState::Reached:
+        return "reached";
+    case GoalState::Behind:
+        return "behind";
+    case GoalState::Over:
+        return "over";
+    case GoalState::Within:
+        return "within";
+    case GoalState::NoSuchCategory:
+        break;
+    }
+    return "no such category";
+}
+
+std::vector<GoalStanding> WeekStandings(const Goals& goals, const WeekSoFar& week,
+                                        const TArray& categories, const TArray& compounds) {
+    std::vector<GoalStanding> standings;
+    for (const CategoryGoal& goal : goals.Categories) {
+        GoalStanding s{goal.Category, goal.Kind, goal.Minutes,
+                       GoalMinutes(week, compounds, goal.Category), GoalState::Within};
+        if (!GoalCategoryExists(categories, compounds, goal.Category))
+            s.State = GoalState::NoSuchCategory;
+        else if (goal.Kind == GoalKind::AtMost)
+            s.State = s.Minutes > goal.Minutes ? GoalState::Over
+                                               : GoalState::Within;
+        else
+            s.State = s.Minutes >= goal.Minutes ? GoalState::Reached
+                                                : GoalState::Behind;
+        standings.push_back(s);
+    }
+    return standings;
+}
+
 std::string WeekSoFarText(const Goals& goals, const WeekSoFar& week, const TArray& categories,
                           const TArray& compounds) {
     std::string text;
     auto part = [&](const std::string& piece) { text += (text.empty() ? "" : "; ") + piece; };
-    for (const CategoryGoal& goal : goals.Categories) {
-        const int32_t minutes = GoalMinutes(week, compounds, goal.Category);
-        std::string piece = goal.Category + " " + HoursText(minutes) + " of " +
-                            GoalKindText(goal.Kind) + " " + HoursText(goal.Minutes);
-        if (!GoalCategoryExists(categories, compounds, goal.Category))
-            piece += " (no such category)";
-        else if (goal.Kind == GoalKind::AtMost && minutes > goal.Minutes)
-            piece += " (over)";
-        else if (goal.Kind == GoalKind::AtLeast && minutes >= goal.Minutes)
-            piece += " (reached)";
+    for (const GoalStanding& s : WeekStandings(goals, week, categories, compounds)) {
+        std::string piece = s.Category + " " + HoursText(s.Minutes) + " of " +
+                            GoalKindText(s.Kind) + " " + HoursText(s.Goal);
+        // An at-most goal kept says nothing: most budgets are kept most weeks.
+        if (s.State != GoalState::Within)
+            piece += std::string(" (") + GoalStateWord(s.State) + ")";
         part(piece);
     }
     if (goals.ValueAim) {

@@ -75,7 +75,21 @@ constexpr int kGoalsFirstWeekday = 1;
 WeekSoFar WeekOf(const Diary& diary, const std::optional<RunningRecord>& running, std::time_t now,
                  int firstWeekday);
 
-// "Sport 1:30 of at least 3:00; TV 5:40 of at most 5:00 (over); value
+// Where each category goal stands this week so far, in the goals' order.
+enum class GoalState { Reached, Behind, Over, Within, NoSuchCategory };
+struct GoalStanding {
+    std::string Category;
+    GoalKind Kind = GoalKind::AtLeast;
+    int32_t Goal = 0;    // minutes a week
+    int32_t Minutes = 0; // so far
+    GoalState State = GoalState::Within;
+};
+std::vector<GoalStanding> WeekStandings(const Goals& goals, const WeekSoFar& week,
+                                        const TArray& categories, const TArray& compounds);
+// "reached", "behind", "over", "within", "no such category"
+const char* GoalStateWord(GoalState state);
+
+// "Sport 1:30 of at least 3:00 (behind); TV 5:40 of at most 5:00 (over); value
 // 27.40% of at least 30.00%": empty without goals.
 std::string WeekSoFarText(const Goals& goals, const WeekSoFar& week, const TArray& categories,
                           const TArray& compounds);

@@ -258,6 +258,23 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit DoubleClicked();
 }
 
+namespace {
+
+// A table moves between the cells of a row on Home and End, and between
+// rows only with Ctrl; these lists select whole rows, where Home and End
+// would then do nothing at all (the newest week out of a keyboard user's
+// reach). The selection still follows the key as typed (Shift extends it).
+Qt::KeyboardModifiers RowModifiers(bool homeOrEnd, Qt::KeyboardModifiers modifiers) {
+    return homeOrEnd ? modifiers | Qt::ControlModifier : modifiers;
+}
+
+} // namespace
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    return QTableWidget::moveCursor(
+        action, RowModifiers(action == MoveHome || action == MoveEnd, modifiers));
+}
+
 // ---- TableView ----
 
 TableView::TableView(QWidget* parent, bool multiSelect) : QTableView(parent) {
@@ -320,6 +337,11 @@ void TableView::EndUpdate() {
         setUpdatesEnabled(true);
         viewport()->update();
     }
+}
+
+QModelIndex TableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    return QTableView::moveCursor(
+        action, RowModifiers(action == MoveHome || action == MoveEnd, modifiers));
 }
 
 void TableView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -59,6 +59,8 @@ class ListView : public QTableWidget {
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Home and End go to the first and the last row, as in any list.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
   private:
     int updateDepth_ = 0;
@@ -98,6 +100,8 @@ class TableView : public QTableView {
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Home and End go to the first and the last row, as in ListView.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
   private:
     int updateDepth_ = 0;

@@ -18,7 +18,7 @@ int RunAddCommand(const CommandLine& line, const CommandContext& context) {
     const std::time_t now = context.settings.now();
     double date = LocalMomentOf(now).date;
     if (line.date) {
-        const std::optional<double> typed = DateArgument(*line.date, "--date", YearOf(now), err);
+        const std::optional<double> typed = DateArgument(*line.date, "--date", now, err);
         if (!typed) return 2;
         date = *typed;
     }

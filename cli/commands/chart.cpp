@@ -54,7 +54,7 @@ int SelectRows(const ReportModel& model, const std::vector<std::string>& names,
 
 int RunChartCommand(const CommandLine& line, const CommandContext& context) {
     std::ostream& err = context.err;
-    ReportRequest request = ReportRequestOf(line, YearOf(context.settings.now()));
+    ReportRequest request = ReportRequestOf(line, context.settings.now());
     DiaryIndex diary;
     const int read = ReadForReport(line.data, false, request, diary, err);
     if (read == 1) return read;

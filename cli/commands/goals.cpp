@@ -1,6 +1,7 @@
 // goals: lists, sets and removes the goals beside the diary.
 #include "goals/goals.h"
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "data/categorymatch.h"
 #include "data/datafile.h"
 #include "goals/progress.h"
@@ -10,13 +11,9 @@ namespace zorvan {
 
 namespace {
 
+// A usage error of the goals' words, told as every other: in one line.
 int Usage(std::ostream& err, const std::string& problem) {
-    err << "zorvan-cli: " << problem << "\n"
-        << "usage: zorvan-cli goals [--data FILE]\n"
-        << "       zorvan-cli goals [--data FILE] set CATEGORY at-least|at-most HH:MM\n"
-        << "       zorvan-cli goals [--data FILE] set --value at-least PERCENT\n"
-        << "       zorvan-cli goals [--data FILE] unset CATEGORY|--value\n";
-    return 2;
+    return UsageError(err, problem);
 }
 
 // The category a typed name stands for, as start and add find it; a

@@ -1,5 +1,6 @@
 #include "cli/commands/import.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <new>
 
@@ -21,6 +22,36 @@ namespace {
 // A name on one line of the summary, as the windows show it.
 std::string Quoted(const std::string& name) {
     return "\"" + TsvField(DecodeToUtf8(name)) + "\"";
+}
+
+// A word as a shell reads it back: as it is when it holds only letters,
+// digits and a few signs, else in single quotes.
+std::string ShellWord(const std::string& word) {
+    bool plain = !word.empty();
+    for (unsigned char c : word)
+        plain = plain && (std::isalnum(c) || std::string("_.,:/+-=@%").find(static_cast<char>(c)) !=
+                                                 std::string::npos);
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// " --data PATH" for a diary the command was told, so that the lines below
+// change the diary that was imported into.
+std::string DataWords(const ImportRequest& request) {
+    return request.folderMadeOnWrite ? "" : " --data " + ShellWord(request.dataPath);
+}
+
+// The lines that give the new categories their weights, to run as they
+// stand once WEIGHT is put in.
+std::string WeighLines(const std::vector<std::string>& names, const ImportRequest& request) {
+    std::string text;
+    for (const std::string& name : names)
+        text += "  zorvan-cli categories set " + ShellWord(DecodeToUtf8(name)) + " weight WEIGHT" +
+                DataWords(request) + "\n";
+    return text;
 }
 
 // "2026-01-01, 2 records, 1:30": an imported day, its time as the status and
@@ -103,7 +134,9 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
             // A day once closed keeps its values: the user weighs first.
             err << "zorvan-cli: --calculate refused: " << applied.message << "\n"
                 << "zorvan-cli: import without --calculate, give the new categories their "
-                   "weights in Categories..., then close the days with zorvan-cli calculate\n";
+                   "weights (in Categories... or with the lines below), then close the days "
+                   "with zorvan-cli calculate\n"
+                << WeighLines(summary.newCategoryNames, request);
         } else {
             err << "zorvan-cli: " << sourceName << ": " << applied.message << "\n";
         }
@@ -140,8 +173,10 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
     if (request.calculate) out << "calculated days: " << summary.calculated << "\n";
     PrintWhatWasWritten(out, path, request.dryRun, changed);
     if (!request.dryRun && !request.calculate && !summary.newCategoryNames.empty()) {
-        out << "next: give the new categories their weights in Categories..., then close the "
-               "days with zorvan-cli calculate\n";
+        out << "next: give the new categories their weights (-100 to 100; in Categories... or "
+               "with these lines), then close the days:\n"
+            << WeighLines(summary.newCategoryNames, request) << "  zorvan-cli calculate"
+            << DataWords(request) << "\n";
     }
     return 0;
 }

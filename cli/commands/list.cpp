@@ -32,7 +32,7 @@ int RunListCommand(const CommandLine& line, const CommandContext& context) {
     double date = LocalMomentOf(now).date;
     if (!line.operands.empty()) {
         const std::optional<double> typed =
-            DateArgument(line.operands[0], "DATE", YearOf(now), err);
+            DateArgument(line.operands[0], "DATE", now, err);
         if (!typed) return 2;
         date = *typed;
     }

@@ -1,4 +1,8 @@
 // records: every record of every day, as CSV or tab-separated text.
+#include <algorithm>
+#include <cmath>
+
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/readdiary.h"
 #include "data/datafile.h"
@@ -25,8 +29,30 @@ int RunRecordsCommand(const CommandLine& line, const CommandContext& context) {
         ++count;
     }
     const int dated = WarnUndated(
-        undated, count, "its records are written with no date, and import refuses them", err);
+        undated, count,
+        line.since || line.until ? "it is left out"
+                                 : "its records are written with no date, and import refuses them",
+        err);
     if (read == 0) read = dated;
+    if (line.since || line.until) {
+        const std::time_t now = context.settings.now();
+        std::optional<double> since, until;
+        if (line.since && !(since = DateArgument(*line.since, "--since", now, err))) return 2;
+        if (line.until && !(until = DateArgument(*line.until, "--until", now, err, true)))
+            return 2;
+        // Only the days of those dates are printed; the table read is this
+        // command's own.
+        auto& items = whole.days.Items;
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const auto& item) {
+                                       const double date =
+                                           static_cast<const TTimeArray*>(item.get())->Date;
+                                       if (!SerialHasDate(date)) return true;
+                                       return (since && std::floor(date) < *since) ||
+                                              (until && std::floor(date) > *until);
+                                   }),
+                    items.end());
+    }
     context.out << WriteRecords(whole.days, line.format == "tsv" ? '\t' : ',');
     return read;
 }

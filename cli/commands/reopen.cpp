@@ -18,7 +18,7 @@ std::string Count(size_t n, const char* one, const char* many) {
 int RunReopenCommand(const CommandLine& line, const CommandContext& context) {
     std::ostream& err = context.err;
     const std::time_t now = context.settings.now();
-    const std::optional<double> date = DateArgument(line.operands[0], "DATE", YearOf(now), err);
+    const std::optional<double> date = DateArgument(line.operands[0], "DATE", now, err);
     if (!date) return 2;
     std::string what;
     const int status = ChangeDiary(

@@ -2,6 +2,7 @@
 // goals.
 #include "cli/commands.h"
 #include "cli/runningrecord.h"
+#include "cli/statusjson.h"
 #include "data/clock.h"
 #include "data/excerpt.h"
 #include "goals/goals.h"
@@ -27,6 +28,14 @@ int RunStatusCommand(const CommandLine& line, const CommandContext& context) {
     if (loaded.Status != LoadStatus::Complete && loaded.Status != LoadStatus::NoFile) {
         err << "zorvan-cli: cannot read " << line.data << ": " << loaded.Message << "\n";
         return 1;
+    }
+    if (line.format == "json") {
+        const GoalsState goals = ReadGoals(line.data);
+        if (goals.Status == GoalsState::Status::Unreadable)
+            err << "zorvan-cli: warning: cannot read the goals " << goals.Message << "\n";
+        PrintStatusJson(tables, running, TodayOf(tables, running, now),
+                        goals.Found, now, out);
+        return 0;
     }
     out << (running ? RunningLine(*running, now) : "nothing is running") << "\n";
     const TodaySoFar today = TodayOf(tables, running, now);

@@ -83,7 +83,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     for (const auto& args : cases) {
         CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        // One line, no usage: the usage would push it off the screen.
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(" See zorvan-cli --help.\n"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
 }
@@ -476,7 +478,8 @@ TEST_F(CliPeriodsTest, RefusedPeriods) {
         {{"report", "--by", "year", "2022-12-31"},
          "zorvan-cli: no year of the year list holds '2022-12-31'\n"},
         {{"report", "--by", "month", "2024-02-30"},
-         "zorvan-cli: '2024-02-30' is not a date (dd.mm.yy or YYYY-MM-DD)\n"},
+         "zorvan-cli: '2024-02-30' is not a date (dd.mm.yy or YYYY-MM-DD) nor a period (today, "
+         "yesterday, week, lastweek, month, lastmonth, year, lastyear)\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Run(c.args);

@@ -194,7 +194,7 @@ TEST_F(GoalsCliTest, StatusTellsThisWeekSoFar) {
     EXPECT_EQ(r.out, "nothing is running\n"
                      "today: 2:00, value 15.00%\n"
                      "Gap: 10:00 .. 11:00\n"
-                     "this week: Sport 1:00 of at least 3:00; TV 3:20 of at most 3:00 (over); "
+                     "this week: Sport 1:00 of at least 3:00 (behind); TV 3:20 of at most 3:00 (over); "
                      "Chess 0:00 of at least 1:00 (no such category); value -5.79% of at least "
                      "30.00%\n");
 }

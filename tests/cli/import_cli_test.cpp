@@ -162,7 +162,9 @@ TEST_F(ImportCliTest, UsageErrorsExitWithTwo) {
     for (const auto& args : cases) {
         CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        // One line, no usage: the usage would push it off the screen.
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(" See zorvan-cli --help.\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
@@ -183,8 +185,13 @@ TEST_F(ImportCliTest, TimewarriorHistoryBecomesDaysOfANewDiary) {
                      "saved: " +
                          path +
                          "\n"
-                         "next: give the new categories their weights in Categories..., then "
-                         "close the days with zorvan-cli calculate\n");
+                         "next: give the new categories their weights (-100 to 100; in "
+                         "Categories... or with these lines), then close the days:\n"
+                         "  zorvan-cli categories set Work weight WEIGHT --data " +
+                         path +
+                         "\n"
+                         "  zorvan-cli categories set '(no tags)' weight WEIGHT --data " +
+                         path + "\n  zorvan-cli calculate --data " + path + "\n");
     CliRun records = Cli({"records", "--data", path});
     ASSERT_EQ(records.status, 0) << records.err;
     EXPECT_EQ(records.out, std::string(kHeader) + "2026-01-01,02:30,03:30,Work,\n"
@@ -473,6 +480,9 @@ TEST_F(ImportCliTest, CalculateIsRefusedWhenTheImportWouldAddCategories) {
         // The way forward.
         EXPECT_NE(r.err.find("import without --calculate"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Categories..."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("  zorvan-cli categories set 'social media' weight WEIGHT --data "),
+                  std::string::npos)
+            << r.err;
         EXPECT_NE(r.err.find("zorvan-cli calculate"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(path), before);
@@ -572,8 +582,10 @@ TEST_F(ImportCliTest, TheSummarySaysWhatFitsTheSource) {
          "days: 1\n"
          "new categories: 1\n"
          "saved: PATH\n"
-         "next: give the new categories their weights in Categories..., then close the days "
-         "with zorvan-cli calculate\n"},
+         "next: give the new categories their weights (-100 to 100; in Categories... or with "
+         "these lines), then close the days:\n"
+         "  zorvan-cli categories set Sport weight WEIGHT --data PATH\n"
+         "  zorvan-cli calculate --data PATH\n"},
         {"Timewarrior: a running interval by its local start",
          "timew",
          R"([{"start":"20261215T231358Z","tags":["Work"]}])",
@@ -607,7 +619,8 @@ TEST_F(ImportCliTest, TheSummarySaysWhatFitsTheSource) {
         CliRun r = Cli(args);
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
         std::string out = c.out;
-        out.replace(out.find("PATH"), 4, path);
+        for (size_t at; (at = out.find("PATH")) != std::string::npos;)
+            out.replace(at, 4, path);
         EXPECT_EQ(r.out, out) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
     }
@@ -873,8 +886,8 @@ TEST_F(CalculateCliTest, ClosesTheOpenDaysBeforeTheDateAsCalculateDoes) {
     ASSERT_EQ(dry.status, 0) << dry.err;
     // (122 * 30 - 107 * 20 + 12 * 0) / 241 and (129 * 30 - 114 * 20 + 19 * 0) / 262, with
     // the weights as they are now.
-    EXPECT_EQ(dry.out, "day: 2026-03-02, 3 records, 241 minutes, value 6.31%\n"
-                       "day: 2026-01-30, 3 records, 262 minutes, value 6.07%\n"
+    EXPECT_EQ(dry.out, "day: 2026-03-02, 3 records, 4:01, value 6.31%\n"
+                       "day: 2026-01-30, 3 records, 4:22, value 6.07%\n"
                        "calculated days: 2\n"
                        "dry run: nothing was written to " +
                            path + "\n");
@@ -918,7 +931,7 @@ TEST_F(CalculateCliTest, WithoutADateTheDaysBeforeTodayAreClosed) {
 
 TEST_F(CalculateCliTest, RefusesABadDateADiaryInUseAndAMissingDiary) {
     const std::string before = ReadFile(path);
-    for (const char* date : {"32.1.26", "1.13.26", "yesterday", ""}) {
+    for (const char* date : {"32.1.26", "1.13.26", "tomorrow", ""}) {
         CliRun r = Cli({"calculate", "--data", path, "--before", date});
         EXPECT_EQ(r.status, 2) << date;
         EXPECT_EQ(r.err, std::string("zorvan-cli: '") + date +

@@ -241,7 +241,9 @@ TEST_F(MergeCliTest, UsageErrorsExitWithTwo) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("usage: zorvan-cli"), std::string::npos) << r.err;
+        // One line, no usage: the usage would push it off the screen.
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(" See zorvan-cli --help.\n"), std::string::npos) << r.err;
     }
     const CliRun help = Cli({"merge", "--help"});
     EXPECT_EQ(help.status, 0);

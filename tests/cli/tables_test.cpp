@@ -49,6 +49,25 @@ TEST_P(CommandRow, TakesDeclaredOptionsAndShowsThemAll) {
         << "a limit on the operands needs the words that tell it";
 }
 
+// The values the completion offers for an option are values it takes, for
+// every command that takes it.
+TEST_P(CommandRow, TakesEveryValueItsOptionsOffer) {
+    const Command* command = FindCommand(GetParam());
+    ASSERT_NE(command, nullptr);
+    for (const std::string& name : command->options) {
+        const Option* option = FindOption(name);
+        ASSERT_NE(option, nullptr) << name;
+        EXPECT_EQ(option->kind == ValueKind::None, option->value == nullptr) << name;
+        const std::vector<std::string>& words =
+            name == "--format" ? command->formats : option->words;
+        EXPECT_EQ(option->kind == ValueKind::Words, !words.empty() || name == "--format") << name;
+        for (const std::string& word : words) {
+            CommandLine line;
+            EXPECT_EQ(option->take(word, *command, line), "") << name << " " << word;
+        }
+    }
+}
+
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
     for (const Command& c : AllCommands())

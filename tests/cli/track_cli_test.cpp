@@ -216,7 +216,32 @@ TEST_F(TrackCliTest, RefusedCommandsWriteNothing) {
          "8.00",
          {},
          2,
-         "zorvan-cli: '8.00' is not a time (HH:MM) for --at\n"},
+         "zorvan-cli: '8.00' is not a time (HH:MM, yesterday HH:MM or YYYY-MM-DD HH:MM) for "
+         "--at\n"},
+        {"stop at a time to come",
+         "stop",
+         {},
+         "23:00",
+         {},
+         2,
+         "zorvan-cli: --at 23:00 is later than now (2026-12-16 10:00); a time that has not come "
+         "cannot be booked (\"yesterday 23:00\"?)\n"},
+        {"start on a date to come",
+         "start",
+         {"Play"},
+         "2026-12-17T09:00",
+         {},
+         2,
+         "zorvan-cli: --at 2026-12-17T09:00 is later than now (2026-12-16 10:00); a time that has "
+         "not come cannot be booked\n"},
+        {"--at of a word without a time",
+         "stop",
+         {},
+         "yesterday",
+         {},
+         2,
+         "zorvan-cli: 'yesterday' is not a time (HH:MM, yesterday HH:MM or YYYY-MM-DD HH:MM) for "
+         "--at\n"},
         {"bad START",
          "add",
          {"25:00", "10:00", "Work"},
@@ -253,6 +278,36 @@ TEST_F(TrackCliTest, RefusedCommandsWriteNothing) {
     }
 }
 
+// --at as Timewarrior users write it: a time of today, of yesterday, or of
+// a date, with a blank or a "T".
+TEST_F(TrackCliTest, AtTakesTheDateOfItsMoment) {
+    struct Case {
+        const char* start;
+        const char* stop;
+        const char* out;
+        const char* days;
+    } cases[] = {
+        {"yesterday 21:00", "yesterday 23:00",
+         "stopped: Work 21:00 .. 23:00 (2:00) into 2026-12-16\n",
+         "2026-12-16 open: 21:00-23:00 Work"},
+        {"2026-12-16 22:00", "2026-12-17T01:30",
+         "stopped: Work 22:00 .. 01:30 (3:30) into 2026-12-16, 2026-12-17\n",
+         "2026-12-16 open: 22:00-00:00 Work; 2026-12-17 open: 00:00-01:30 Work"},
+        {"6:05", "today 07:15", "stopped: Work 06:05 .. 07:15 (1:10) into 2026-12-17\n",
+         "2026-12-17 open: 06:05-07:15 Work"},
+    };
+    for (const Case& c : cases) {
+        Save({});
+        const std::time_t morning = Local(2026, 12, 17, 8, 0);
+        const CliRun started = Run("start", {"Work"}, morning, c.start);
+        ASSERT_EQ(started.status, 0) << c.start << ": " << started.err;
+        const CliRun r = Run("stop", {}, morning, c.stop);
+        EXPECT_EQ(r.status, 0) << c.stop << ": " << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(Days(), c.days);
+    }
+}
+
 TEST_F(TrackCliTest, StopWithNothingRunningIsRefused) {
     Save({{Dec(16), false, {}}});
     const std::string before = ReadFile(path);
@@ -284,11 +339,11 @@ TEST_F(TrackCliTest, CommandLinesAreCheckedBeforeAnythingIsRead) {
         std::vector<std::string> args;
         const char* problem;
     } cases[] = {
-        {{"start"}, "zorvan-cli: start needs CATEGORY [COMMENT]\n"},
-        {{"start", "a", "b", "c"}, "zorvan-cli: start needs CATEGORY [COMMENT]\n"},
-        {{"add", "09:00", "10:00"}, "zorvan-cli: add needs START END CATEGORY [COMMENT]\n"},
-        {{"stop", "now"}, "zorvan-cli: unexpected argument 'now'\n"},
-        {{"status", "--at", "09:00"}, "zorvan-cli: unknown option '--at' for status\n"},
+        {{"start"}, "zorvan-cli: start needs CATEGORY [COMMENT]. See zorvan-cli --help.\n"},
+        {{"start", "a", "b", "c"}, "zorvan-cli: start needs CATEGORY [COMMENT]. See zorvan-cli --help.\n"},
+        {{"add", "09:00", "10:00"}, "zorvan-cli: add needs START END CATEGORY [COMMENT]. See zorvan-cli --help.\n"},
+        {{"stop", "now"}, "zorvan-cli: unexpected argument 'now'. See zorvan-cli --help.\n"},
+        {{"status", "--at", "09:00"}, "zorvan-cli: unknown option '--at' for status. See zorvan-cli --help.\n"},
         {{"add", "--date", "x", "09:00", "10:00", "Work"},
          "zorvan-cli: 'x' is not a date (dd.mm.yy or YYYY-MM-DD) for --date\n"},
     };
@@ -318,7 +373,8 @@ TEST_F(TrackCliTest, TheProgramAddsAndReportsThroughItsCommandLine) {
     EXPECT_EQ(r.err, "zorvan-cli: nothing is running\n");
     r = testsupport::Process("", {"status", "--help"}, input, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("usage: zorvan-cli status  [--data FILE]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("usage: zorvan-cli status  [--data FILE] [--format text|json]\n"), std::string::npos)
+        << r.out;
 }
 
 } // namespace

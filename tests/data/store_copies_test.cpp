@@ -57,7 +57,9 @@ TEST_P(CopiesTest, HoldTheDiaryAsFound) {
     const std::string data = temp.Path() + "/base.dat";
     const std::string old = DiaryWith(3);
     WriteFile(data, old);
-    if (c.otherName) ASSERT_EQ(::link(data.c_str(), (temp.Path() + "/elsewhere").c_str()), 0);
+    if (c.otherName) {
+        ASSERT_EQ(::link(data.c_str(), (temp.Path() + "/elsewhere").c_str()), 0);
+    }
     if (c.linkError) {
         linkError_ = c.linkError;
         SaveSystemCalls().Link = [](const char*, const char*) {
@@ -91,7 +93,9 @@ TEST_P(CopiesTest, HoldTheDiaryAsFound) {
     EXPECT_EQ(InodeOf(store.BackupPath()) == oldInode, c.linked);
     EXPECT_EQ(InodeOf(daily) == oldInode, c.linked);
     // A file someone else linked is left to them as it was.
-    if (c.otherName) EXPECT_EQ(ReadFile(temp.Path() + "/elsewhere"), old);
+    if (c.otherName) {
+        EXPECT_EQ(ReadFile(temp.Path() + "/elsewhere"), old);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -486,7 +486,7 @@ TEST(WeekSoFarText, NamesEachGoalAndTheValue) {
                             {"Chess", GoalKind::AtLeast, 60}},
                            3000);
     EXPECT_EQ(WeekSoFarText(goals, week, diary.categories, diary.compounds),
-              "Sport 1:30 of at least 3:00; TV 5:40 of at most 5:00 (over); Fun 7:10 of at least "
+              "Sport 1:30 of at least 3:00 (behind); TV 5:40 of at most 5:00 (over); Fun 7:10 of at least "
               "6:40 (reached); Chess 0:00 of at least 1:00 (no such category); value 27.40% of "
               "at least 30.00%");
     EXPECT_EQ(WeekSoFarText(Goals(), week, diary.categories, diary.compounds), "");

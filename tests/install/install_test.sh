@@ -16,7 +16,9 @@ trap cleanup EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 # What a Debian user looks for besides the programs.
 for f in share/man/man1/zorvan.1.gz share/man/man1/zorvan-cli.1.gz share/doc/zorvan/copyright \
-         share/metainfo/io.github.zorvan.calculator.metainfo.xml share/applications/zorvan.desktop; do
+         share/metainfo/io.github.zorvan.calculator.metainfo.xml share/applications/zorvan.desktop \
+         share/bash-completion/completions/zorvan-cli share/zsh/vendor-completions/_zorvan-cli \
+         share/fish/vendor_completions.d/zorvan-cli.fish; do
     test -s "$tmp/prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
 "$tmp/prefix/bin/zorvan-cli" --version | grep -qx 'zorvan-cli [0-9.]*'

@@ -365,7 +365,7 @@ TEST(TrayIconTest, TheTooltipTellsThisWeekAgainstTheGoals) {
     goals.ValueAim = 3000;
     EXPECT_EQ(zorvan::TrayIcon::ToolTip(diary, std::nullopt, now, goals).toStdString(),
               "Nothing is running\nToday: 1:00, value 50.00%\nThis week: Work 1:00 of at least "
-              "3:00; TV 6:00 of at most 5:00 (over); value -35.71% of at least 30.00%");
+              "3:00 (behind); TV 6:00 of at most 5:00 (over); value -35.71% of at least 30.00%");
     // Without goals the tip is as it was.
     EXPECT_EQ(zorvan::TrayIcon::ToolTip(diary, std::nullopt, now, zorvan::Goals()).toStdString(),
               "Nothing is running\nToday: 1:00, value 50.00%");
