@@ -9,6 +9,7 @@
 
 #include "calculation/calculate.h"
 #include "data/dayorder.h"
+#include "data/diaryedit.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
 #include "import/csv.h"
@@ -102,17 +103,21 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         return x.date != y.date ? x.date < y.date : x.start < y.start;
     });
 
-    std::unordered_map<int64_t, std::vector<const TTimeArray*>> existing;
-    for (const auto& item : diary.days.Items) {
-        const auto* day = static_cast<const TTimeArray*>(item.get());
-        if (std::optional<int64_t> key = DateKey(day->Date)) existing[*key].push_back(day);
+    // The diary's days of each date, by their index in the day list.
+    std::unordered_map<int64_t, std::vector<int32_t>> existing;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        if (std::optional<int64_t> key = DateKey(diary.days.At<TTimeArray>(i)->Date))
+            existing[*key].push_back(i);
     }
     CategoryNames names(diary.categories);
 
-    // Each record's category name, in the order of `order`; and the source's
-    // days, as [begin, end) of `order`, that the import adds.
+    // Each record's category name, in the order of `order`; the source's
+    // days, as [begin, end) of `order`, that the import adds; and the days of
+    // the diary it brings up to date, each with the places in `order` of the
+    // records that day lacks.
     std::vector<const std::string*> categoryOf(order.size());
     std::vector<std::pair<size_t, size_t>> added;
+    std::vector<std::pair<int32_t, std::vector<size_t>>> updates;
     for (size_t begin = 0, end = 0; begin < order.size(); begin = end) {
         const double date = batch.records[order[begin]].date;
         while (end < order.size() && batch.records[order[end]].date == date) {
@@ -121,30 +126,84 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         }
         auto there = existing.find(static_cast<int64_t>(date));
         if (there != existing.end()) {
-            std::vector<RecordKey> keys;
-            keys.reserve(end - begin);
+            // The source day's records, each with its place in `order`.
+            std::vector<std::pair<RecordKey, size_t>> source;
+            source.reserve(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 const ImportRecord& r = batch.records[order[i]];
-                keys.emplace_back(r.start, r.stop, DecodeToUtf8(*categoryOf[i]),
-                                  DecodeToUtf8(r.comment));
+                source.push_back({{r.start, r.stop, DecodeToUtf8(*categoryOf[i]),
+                                   DecodeToUtf8(r.comment)},
+                                  i});
             }
-            std::sort(keys.begin(), keys.end());
+            std::sort(source.begin(), source.end());
+            std::vector<RecordKey> keys;
+            keys.reserve(source.size());
+            for (const auto& record : source)
+                keys.push_back(record.first);
             // records writes the days of one date as one run of rows: the
             // source may hold one of them, or all of them together.
             bool same = false;
             std::vector<RecordKey> all;
-            for (const TTimeArray* day : there->second) {
-                std::vector<RecordKey> dayKeys = DayKeys(*day);
+            for (const int32_t index : there->second) {
+                std::vector<RecordKey> dayKeys = DayKeys(*diary.days.At<TTimeArray>(index));
                 if (dayKeys == keys) same = true;
                 all.insert(all.end(), dayKeys.begin(), dayKeys.end());
             }
             std::sort(all.begin(), all.end());
             same = same || all == keys;
-            if (!same) {
+            if (same) {
+                ++summary.alreadyInDiary;
+                continue;
+            }
+            if (options.strict) {
                 return {false, "the diary already has a day on " + IsoDate(date) + " (" +
                                    FormatDate(date) + ") with other records; nothing was imported"};
             }
-            ++summary.alreadyInDiary;
+            if (there->second.size() != 1) {
+                summary.skippedDays.push_back(
+                    {date, "the diary has " + std::to_string(there->second.size()) +
+                               " days on that date"});
+                continue;
+            }
+            const int32_t index = there->second.front();
+            if (diary.days.At<TTimeArray>(index)->Closed) {
+                summary.skippedDays.push_back(
+                    {date, "it is closed; zorvan-cli reopen " + IsoDate(date) +
+                               " --yes opens it again"});
+                continue;
+            }
+            // Both sides sorted alike: one walk finds what each lacks.
+            std::vector<RecordKey> lacking; // the diary's records the source lacks
+            std::vector<size_t> more;       // the source's records the diary lacks
+            auto mine = all.begin();
+            for (const auto& [key, place] : source) {
+                while (mine != all.end() && *mine < key)
+                    lacking.push_back(*mine++);
+                if (mine != all.end() && *mine == key)
+                    ++mine;
+                else
+                    more.push_back(place);
+            }
+            lacking.insert(lacking.end(), mine, all.end());
+            if (!lacking.empty()) {
+                const auto& [start, stop, category, comment] = lacking.front();
+                std::string why = "the source lacks " + ClockText(start) + " .. " +
+                                  ClockText(stop) + " " + category;
+                if (lacking.size() == 2) why += " and 1 other record";
+                if (lacking.size() > 2)
+                    why += " and " + std::to_string(lacking.size() - 1) + " other records";
+                summary.skippedDays.push_back({date, why});
+                continue;
+            }
+            ImportDay day{date, more.size(), 0};
+            for (const size_t i : more) {
+                const ImportRecord& r = batch.records[order[i]];
+                day.minutes += RecordDuration(r.start, r.stop);
+                names.Note(r.category, summary);
+            }
+            summary.records += day.records;
+            summary.updatedDays.push_back(day);
+            updates.emplace_back(index, std::move(more));
             continue;
         }
         ImportDay day{date, end - begin, 0};
@@ -171,6 +230,30 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         auto* category = diary.categories.At<TCategory>(diary.categories.Add());
         category->Name = name;
     }
+    // The days brought up to date change where they stand, before the new
+    // days move them: through the editor, as every change of a day of the
+    // diary is made.
+    DiaryEditor editor(diary);
+    for (const auto& [index, places] : updates) {
+        for (const size_t i : places) {
+            const ImportRecord& r = batch.records[order[i]];
+            TRecord record;
+            record.Name = *categoryOf[i];
+            record.Start = r.start;
+            record.Stop = r.stop;
+            record.Comment = r.comment;
+            const TTimeArray* day = diary.days.At<TTimeArray>(index);
+            int32_t at = 0;
+            while (at < day->Count() && day->At<TRecord>(at)->Start <= r.start)
+                ++at;
+            editor.InsertRecord(index, at, record);
+        }
+        if (options.calculateBefore != 0 &&
+            diary.days.At<TTimeArray>(index)->Date < options.calculateBefore) {
+            editor.CloseDay(index, [&](TTimeArray& day) { CalculateDay(day, diary.categories); });
+            ++summary.calculated;
+        }
+    }
     // The new days are made apart from the diary, closed there when asked,
     // and then each put in its date's place.
     TDays newDays;
@@ -191,7 +274,7 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         }
     }
     if (options.calculateBefore != 0) {
-        summary.calculated =
+        summary.calculated +=
             CalculateDaysBefore(newDays, diary.categories, options.calculateBefore).size();
     }
     // The places are found in the diary as it was; the new days come in date
