@@ -5,16 +5,17 @@
 #include "cli/diaryforchange.h"
 #include "data/clock.h"
 #include "data/textforms.h"
+#include "track/track.h"
 
 namespace zorvan {
 
 namespace {
 
-// "2026-01-01, 2 records, 90 minutes": the date as records writes dates.
+// "2026-01-01, 2 records, 1:30": the date as records writes dates, the time
+// as import's dry run and status give it.
 std::string DayLine(double date, size_t records, int64_t minutes) {
     return IsoDate(date) + ", " + std::to_string(records) +
-           (records == 1 ? " record, " : " records, ") + std::to_string(minutes) +
-           (minutes == 1 ? " minute" : " minutes");
+           (records == 1 ? " record, " : " records, ") + HoursText(minutes);
 }
 
 } // namespace
