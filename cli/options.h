@@ -31,7 +31,7 @@ struct CommandLine {
     bool calculate = false;
     bool dryRun = false;
     bool anyDate = false;
-    bool strict = false; // import --strict
+    bool strict = false;
     bool yes = false; // reopen --yes
     std::vector<std::pair<std::string, std::string>> map; // --map TAG=CATEGORY
     std::optional<std::string> before;

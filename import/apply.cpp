@@ -131,9 +131,8 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
             source.reserve(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 const ImportRecord& r = batch.records[order[i]];
-                source.push_back({{r.start, r.stop, DecodeToUtf8(*categoryOf[i]),
-                                   DecodeToUtf8(r.comment)},
-                                  i});
+                source.push_back(
+                    {{r.start, r.stop, DecodeToUtf8(*categoryOf[i]), DecodeToUtf8(r.comment)}, i});
             }
             std::sort(source.begin(), source.end());
             std::vector<RecordKey> keys;
@@ -160,16 +159,15 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
                                    FormatDate(date) + ") with other records; nothing was imported"};
             }
             if (there->second.size() != 1) {
-                summary.skippedDays.push_back(
-                    {date, "the diary has " + std::to_string(there->second.size()) +
-                               " days on that date"});
+                summary.skippedDays.push_back({date, "the diary has " +
+                                                         std::to_string(there->second.size()) +
+                                                         " days on that date"});
                 continue;
             }
             const int32_t index = there->second.front();
             if (diary.days.At<TTimeArray>(index)->Closed) {
-                summary.skippedDays.push_back(
-                    {date, "it is closed; zorvan-cli reopen " + IsoDate(date) +
-                               " --yes opens it again"});
+                summary.skippedDays.push_back({date, "it is closed; zorvan-cli reopen " +
+                                                         IsoDate(date) + " --yes opens it again"});
                 continue;
             }
             // Both sides sorted alike: one walk finds what each lacks.

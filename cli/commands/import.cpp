@@ -142,8 +142,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         << "days: " << summary.addedDays.size() << "\n";
     if (!summary.updatedDays.empty())
         out << "days brought up to date: " << summary.updatedDays.size() << "\n";
-    if (!summary.skippedDays.empty())
-        out << "days skipped: " << summary.skippedDays.size() << "\n";
+    if (!summary.skippedDays.empty()) out << "days skipped: " << summary.skippedDays.size() << "\n";
     // Said only when it happens: a first import has nothing to say here.
     if (summary.alreadyInDiary != 0)
         out << "already in the diary: " << summary.alreadyInDiary << " days\n";

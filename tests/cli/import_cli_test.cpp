@@ -233,10 +233,12 @@ TEST_F(ImportCliTest, RefusalsExitWithThreeAndWriteNothing) {
          std::string(kHeader) + "2026-12-14,08:00,09:00,Work,x\n2026-02-30,08:00,09:00,W,x\n",
          "line 3",
          {}},
-        {"csv", std::string(kHeader) + "2001-01-01,10:00,11:00,Work,again\n",
+        {"csv",
+         std::string(kHeader) + "2001-01-01,10:00,11:00,Work,again\n",
          "already has a day on 2001-01-01 (01.01.01) with other records; nothing was imported",
          {"--strict"}},
-        {"csv", std::string(kHeader) + "2026-12-14,08:00,09:00,,x\n",
+        {"csv",
+         std::string(kHeader) + "2026-12-14,08:00,09:00,,x\n",
          ": line 2: the category is empty; every record needs one; nothing was imported",
          {}},
         {"timew", R"([{"start":"20260101T080000Z"},{"end":"20260101T090000Z"}])", "interval 2", {}},
@@ -770,7 +772,8 @@ TEST_F(ImportCliTest, ImportAgainBringsOnTheDaysThatWentOnAndSkipsTheOnesThatDif
     const std::vector<std::string> broughtOn = {"2026-12-16 closed: 08:00-09:00 Work",
                                                 "2026-12-17 open: 08:00-09:00 Work, "
                                                 "09:00-11:40 Read"};
-    const std::string export17 = "[" + day16 + "," + day17 + "," + endedSince + "," + runningNow + "]";
+    const std::string export17 =
+        "[" + day16 + "," + day17 + "," + endedSince + "," + runningNow + "]";
     const struct {
         const char* what;
         std::vector<std::string> options; // besides --data, --from timew and SOURCE
