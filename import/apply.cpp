@@ -86,6 +86,72 @@ std::vector<RecordKey> DayKeys(const TTimeArray& day) {
     return keys;
 }
 
+// What becomes of a source day whose date the diary has.
+struct Meeting {
+    enum Kind { Same, Update, Skip } kind = Same;
+    int32_t day = -1;         // Update: the day of the diary
+    std::vector<size_t> more; // Update: the source's records it lacks
+    std::string why;          // Skip: the reason
+};
+
+// Meets the source's records of a date, each with a tag of the caller's,
+// with the diary's days of that date (days, by index).
+Meeting Meet(const TDays& diaryDays, const std::vector<int32_t>& days,
+             std::vector<std::pair<RecordKey, size_t>> source) {
+    std::sort(source.begin(), source.end());
+    std::vector<RecordKey> keys;
+    keys.reserve(source.size());
+    for (const auto& record : source)
+        keys.push_back(record.first);
+    // records writes the days of one date as one run of rows: the source
+    // may hold one of them, or all of them together.
+    Meeting met;
+    std::vector<RecordKey> all;
+    for (const int32_t index : days) {
+        std::vector<RecordKey> dayKeys = DayKeys(*diaryDays.At<TTimeArray>(index));
+        if (dayKeys == keys) return met;
+        all.insert(all.end(), dayKeys.begin(), dayKeys.end());
+    }
+    std::sort(all.begin(), all.end());
+    if (all == keys) return met;
+
+    met.kind = Meeting::Skip;
+    if (days.size() != 1) {
+        met.why = "the diary has " + std::to_string(days.size()) + " days on that date";
+        return met;
+    }
+    if (diaryDays.At<TTimeArray>(days.front())->Closed) {
+        met.why = "it is closed; zorvan-cli reopen " +
+                  IsoDate(diaryDays.At<TTimeArray>(days.front())->Date) + " --yes opens it again";
+        return met;
+    }
+    // Both sides sorted alike: one walk finds what each lacks.
+    std::vector<RecordKey> lacking; // the diary's records the source lacks
+    auto mine = all.begin();
+    for (const auto& [key, tag] : source) {
+        while (mine != all.end() && *mine < key)
+            lacking.push_back(*mine++);
+        if (mine != all.end() && *mine == key)
+            ++mine;
+        else
+            met.more.push_back(tag);
+    }
+    lacking.insert(lacking.end(), mine, all.end());
+    if (!lacking.empty()) {
+        const auto& [start, stop, category, comment] = lacking.front();
+        met.why =
+            "the source lacks " + ClockText(start) + " .. " + ClockText(stop) + " " + category;
+        if (lacking.size() == 2) met.why += " and 1 other record";
+        if (lacking.size() > 2)
+            met.why += " and " + std::to_string(lacking.size() - 1) + " other records";
+        met.more.clear();
+        return met;
+    }
+    met.kind = Meeting::Update;
+    met.day = days.front();
+    return met;
+}
+
 } // namespace
 
 ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
@@ -126,7 +192,6 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         }
         auto there = existing.find(static_cast<int64_t>(date));
         if (there != existing.end()) {
-            // The source day's records, each with its place in `order`.
             std::vector<std::pair<RecordKey, size_t>> source;
             source.reserve(end - begin);
             for (size_t i = begin; i < end; ++i) {
@@ -134,23 +199,8 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
                 source.push_back(
                     {{r.start, r.stop, DecodeToUtf8(*categoryOf[i]), DecodeToUtf8(r.comment)}, i});
             }
-            std::sort(source.begin(), source.end());
-            std::vector<RecordKey> keys;
-            keys.reserve(source.size());
-            for (const auto& record : source)
-                keys.push_back(record.first);
-            // records writes the days of one date as one run of rows: the
-            // source may hold one of them, or all of them together.
-            bool same = false;
-            std::vector<RecordKey> all;
-            for (const int32_t index : there->second) {
-                std::vector<RecordKey> dayKeys = DayKeys(*diary.days.At<TTimeArray>(index));
-                if (dayKeys == keys) same = true;
-                all.insert(all.end(), dayKeys.begin(), dayKeys.end());
-            }
-            std::sort(all.begin(), all.end());
-            same = same || all == keys;
-            if (same) {
+            Meeting met = Meet(diary.days, there->second, std::move(source));
+            if (met.kind == Meeting::Same) {
                 ++summary.alreadyInDiary;
                 continue;
             }
@@ -158,50 +208,19 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
                 return {false, "the diary already has a day on " + IsoDate(date) + " (" +
                                    FormatDate(date) + ") with other records; nothing was imported"};
             }
-            if (there->second.size() != 1) {
-                summary.skippedDays.push_back({date, "the diary has " +
-                                                         std::to_string(there->second.size()) +
-                                                         " days on that date"});
+            if (met.kind == Meeting::Skip) {
+                summary.skippedDays.push_back({date, std::move(met.why)});
                 continue;
             }
-            const int32_t index = there->second.front();
-            if (diary.days.At<TTimeArray>(index)->Closed) {
-                summary.skippedDays.push_back({date, "it is closed; zorvan-cli reopen " +
-                                                         IsoDate(date) + " --yes opens it again"});
-                continue;
-            }
-            // Both sides sorted alike: one walk finds what each lacks.
-            std::vector<RecordKey> lacking; // the diary's records the source lacks
-            std::vector<size_t> more;       // the source's records the diary lacks
-            auto mine = all.begin();
-            for (const auto& [key, place] : source) {
-                while (mine != all.end() && *mine < key)
-                    lacking.push_back(*mine++);
-                if (mine != all.end() && *mine == key)
-                    ++mine;
-                else
-                    more.push_back(place);
-            }
-            lacking.insert(lacking.end(), mine, all.end());
-            if (!lacking.empty()) {
-                const auto& [start, stop, category, comment] = lacking.front();
-                std::string why = "the source lacks " + ClockText(start) + " .. " +
-                                  ClockText(stop) + " " + category;
-                if (lacking.size() == 2) why += " and 1 other record";
-                if (lacking.size() > 2)
-                    why += " and " + std::to_string(lacking.size() - 1) + " other records";
-                summary.skippedDays.push_back({date, why});
-                continue;
-            }
-            ImportDay day{date, more.size(), 0};
-            for (const size_t i : more) {
+            ImportDay day{date, met.more.size(), 0};
+            for (const size_t i : met.more) {
                 const ImportRecord& r = batch.records[order[i]];
                 day.minutes += RecordDuration(r.start, r.stop);
                 names.Note(r.category, summary);
             }
             summary.records += day.records;
             summary.updatedDays.push_back(day);
-            updates.emplace_back(index, std::move(more));
+            updates.emplace_back(met.day, std::move(met.more));
             continue;
         }
         ImportDay day{date, end - begin, 0};
