@@ -82,13 +82,16 @@ const std::vector<Command>& AllCommands() {
          nullptr,
          RunRecordsCommand},
         {"import",
-         "[--data FILE] --from timew|csv [--calculate] [--dry-run]\n"
+         "[--data FILE] --from timew|csv [--calculate] [--dry-run] [--strict]\n"
          "                          [--any-date] [--map TAG=CATEGORY ...] SOURCE",
          "Adds the records of a Timewarrior export (timew export) or of a CSV file in\n"
          "the form that records prints to the diary, as new days. SOURCE - is standard input.\n"
          "A tag takes the diary's category that differs in letter case only.\n"
          "A day the diary has with the same records is passed over, so the same\n"
-         "history may be imported again; one with other records is refused.\n"
+         "history may be imported again. An open day whose records the source\n"
+         "holds, with more besides, gets those it lacks; a day the diary keeps\n"
+         "otherwise is named on a skipped: line and left as it is.\n"
+         "--strict refuses the whole import on such a day instead.\n"
          "--map TAG=CATEGORY sends a tag (or a CSV category) to a category the\n"
          "diary has; it may be given again for other tags.\n"
          "Dates before 1900 or more than a year ahead are refused as mistyped;\n"
@@ -96,7 +99,7 @@ const std::vector<Command>& AllCommands() {
          "--calculate closes the imported days before today; refused when the\n"
          "import would add categories, which have no weight yet.\n"
          "--dry-run lists the days, new categories and skipped intervals.\n",
-         {"--data", "--from", "--calculate", "--dry-run", "--any-date", "--map"},
+         {"--data", "--from", "--calculate", "--dry-run", "--strict", "--any-date", "--map"},
          {1, 1, "import needs one SOURCE (- for standard input)"},
          {},
          ImportNeeds,

@@ -33,6 +33,7 @@ struct CommandLine {
     bool calculate = false;
     bool dryRun = false;
     bool anyDate = false;
+    bool strict = false;
     std::vector<std::pair<std::string, std::string>> map; // --map TAG=CATEGORY
     std::optional<std::string> before;
     std::optional<std::string> at;

@@ -9,6 +9,7 @@
 
 #include "calculation/calculate.h"
 #include "data/dayorder.h"
+#include "data/diaryedit.h"
 #include "data/encoding.h"
 #include "data/textforms.h"
 #include "import/csv.h"
@@ -85,6 +86,72 @@ std::vector<RecordKey> DayKeys(const TTimeArray& day) {
     return keys;
 }
 
+// What becomes of a source day whose date the diary has.
+struct Meeting {
+    enum Kind { Same, Update, Skip } kind = Same;
+    int32_t day = -1;         // Update: the day of the diary
+    std::vector<size_t> more; // Update: the source's records it lacks
+    std::string why;          // Skip: the reason
+};
+
+// Meets the source's records of a date, each with a tag of the caller's,
+// with the diary's days of that date (days, by index).
+Meeting Meet(const TDays& diaryDays, const std::vector<int32_t>& days,
+             std::vector<std::pair<RecordKey, size_t>> source) {
+    std::sort(source.begin(), source.end());
+    std::vector<RecordKey> keys;
+    keys.reserve(source.size());
+    for (const auto& record : source)
+        keys.push_back(record.first);
+    // records writes the days of one date as one run of rows: the source
+    // may hold one of them, or all of them together.
+    Meeting met;
+    std::vector<RecordKey> all;
+    for (const int32_t index : days) {
+        std::vector<RecordKey> dayKeys = DayKeys(*diaryDays.At<TTimeArray>(index));
+        if (dayKeys == keys) return met;
+        all.insert(all.end(), dayKeys.begin(), dayKeys.end());
+    }
+    std::sort(all.begin(), all.end());
+    if (all == keys) return met;
+
+    met.kind = Meeting::Skip;
+    if (days.size() != 1) {
+        met.why = "the diary has " + std::to_string(days.size()) + " days on that date";
+        return met;
+    }
+    if (diaryDays.At<TTimeArray>(days.front())->Closed) {
+        met.why = "it is closed; zorvan-cli reopen " +
+                  IsoDate(diaryDays.At<TTimeArray>(days.front())->Date) + " --yes opens it again";
+        return met;
+    }
+    // Both sides sorted alike: one walk finds what each lacks.
+    std::vector<RecordKey> lacking; // the diary's records the source lacks
+    auto mine = all.begin();
+    for (const auto& [key, tag] : source) {
+        while (mine != all.end() && *mine < key)
+            lacking.push_back(*mine++);
+        if (mine != all.end() && *mine == key)
+            ++mine;
+        else
+            met.more.push_back(tag);
+    }
+    lacking.insert(lacking.end(), mine, all.end());
+    if (!lacking.empty()) {
+        const auto& [start, stop, category, comment] = lacking.front();
+        met.why =
+            "the source lacks " + ClockText(start) + " .. " + ClockText(stop) + " " + category;
+        if (lacking.size() == 2) met.why += " and 1 other record";
+        if (lacking.size() > 2)
+            met.why += " and " + std::to_string(lacking.size() - 1) + " other records";
+        met.more.clear();
+        return met;
+    }
+    met.kind = Meeting::Update;
+    met.day = days.front();
+    return met;
+}
+
 } // namespace
 
 ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOptions& options,
@@ -102,17 +169,21 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         return x.date != y.date ? x.date < y.date : x.start < y.start;
     });
 
-    std::unordered_map<int64_t, std::vector<const TTimeArray*>> existing;
-    for (const auto& item : diary.days.Items) {
-        const auto* day = static_cast<const TTimeArray*>(item.get());
-        if (std::optional<int64_t> key = DateKey(day->Date)) existing[*key].push_back(day);
+    // The diary's days of each date, by their index in the day list.
+    std::unordered_map<int64_t, std::vector<int32_t>> existing;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        if (std::optional<int64_t> key = DateKey(diary.days.At<TTimeArray>(i)->Date))
+            existing[*key].push_back(i);
     }
     CategoryNames names(diary.categories);
 
-    // Each record's category name, in the order of `order`; and the source's
-    // days, as [begin, end) of `order`, that the import adds.
+    // Each record's category name, in the order of `order`; the source's
+    // days, as [begin, end) of `order`, that the import adds; and the days of
+    // the diary it brings up to date, each with the places in `order` of the
+    // records that day lacks.
     std::vector<const std::string*> categoryOf(order.size());
     std::vector<std::pair<size_t, size_t>> added;
+    std::vector<std::pair<int32_t, std::vector<size_t>>> updates;
     for (size_t begin = 0, end = 0; begin < order.size(); begin = end) {
         const double date = batch.records[order[begin]].date;
         while (end < order.size() && batch.records[order[end]].date == date) {
@@ -121,30 +192,35 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         }
         auto there = existing.find(static_cast<int64_t>(date));
         if (there != existing.end()) {
-            std::vector<RecordKey> keys;
-            keys.reserve(end - begin);
+            std::vector<std::pair<RecordKey, size_t>> source;
+            source.reserve(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 const ImportRecord& r = batch.records[order[i]];
-                keys.emplace_back(r.start, r.stop, DecodeToUtf8(*categoryOf[i]),
-                                  DecodeToUtf8(r.comment));
+                source.push_back(
+                    {{r.start, r.stop, DecodeToUtf8(*categoryOf[i]), DecodeToUtf8(r.comment)}, i});
             }
-            std::sort(keys.begin(), keys.end());
-            // records writes the days of one date as one run of rows: the
-            // source may hold one of them, or all of them together.
-            bool same = false;
-            std::vector<RecordKey> all;
-            for (const TTimeArray* day : there->second) {
-                std::vector<RecordKey> dayKeys = DayKeys(*day);
-                if (dayKeys == keys) same = true;
-                all.insert(all.end(), dayKeys.begin(), dayKeys.end());
+            Meeting met = Meet(diary.days, there->second, std::move(source));
+            if (met.kind == Meeting::Same) {
+                ++summary.alreadyInDiary;
+                continue;
             }
-            std::sort(all.begin(), all.end());
-            same = same || all == keys;
-            if (!same) {
+            if (options.strict) {
                 return {false, "the diary already has a day on " + IsoDate(date) + " (" +
                                    FormatDate(date) + ") with other records; nothing was imported"};
             }
-            ++summary.alreadyInDiary;
+            if (met.kind == Meeting::Skip) {
+                summary.skippedDays.push_back({date, std::move(met.why)});
+                continue;
+            }
+            ImportDay day{date, met.more.size(), 0};
+            for (const size_t i : met.more) {
+                const ImportRecord& r = batch.records[order[i]];
+                day.minutes += RecordDuration(r.start, r.stop);
+                names.Note(r.category, summary);
+            }
+            summary.records += day.records;
+            summary.updatedDays.push_back(day);
+            updates.emplace_back(met.day, std::move(met.more));
             continue;
         }
         ImportDay day{date, end - begin, 0};
@@ -171,6 +247,30 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         auto* category = diary.categories.At<TCategory>(diary.categories.Add());
         category->Name = name;
     }
+    // The days brought up to date change where they stand, before the new
+    // days move them: through the editor, as every change of a day of the
+    // diary is made.
+    DiaryEditor editor(diary);
+    for (const auto& [index, places] : updates) {
+        for (const size_t i : places) {
+            const ImportRecord& r = batch.records[order[i]];
+            TRecord record;
+            record.Name = *categoryOf[i];
+            record.Start = r.start;
+            record.Stop = r.stop;
+            record.Comment = r.comment;
+            const TTimeArray* day = diary.days.At<TTimeArray>(index);
+            int32_t at = 0;
+            while (at < day->Count() && day->At<TRecord>(at)->Start <= r.start)
+                ++at;
+            editor.InsertRecord(index, at, record);
+        }
+        if (options.calculateBefore != 0 &&
+            diary.days.At<TTimeArray>(index)->Date < options.calculateBefore) {
+            editor.CloseDay(index, [&](TTimeArray& day) { CalculateDay(day, diary.categories); });
+            ++summary.calculated;
+        }
+    }
     // The new days are made apart from the diary, closed there when asked,
     // and then each put in its date's place.
     TDays newDays;
@@ -191,7 +291,7 @@ ImportResult ApplyImport(const ImportBatch& batch, Diary& diary, const ImportOpt
         }
     }
     if (options.calculateBefore != 0) {
-        summary.calculated =
+        summary.calculated +=
             CalculateDaysBefore(newDays, diary.categories, options.calculateBefore).size();
     }
     // The places are found in the diary as it was; the new days come in date

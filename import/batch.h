@@ -28,8 +28,8 @@ struct ImportRecord {
 
 struct ImportBatch {
     std::vector<ImportRecord> records; // in the order read
-    // The intervals still running, left out: where each is, with the local
-    // date and time it started ("interval 3, started 2026-01-02 08:00").
+    // The intervals still running, left out: each by the id timew shows,
+    // with the local date and time it started ("@1, started 2026-01-02 08:00").
     std::vector<std::string> skipped;
 };
 

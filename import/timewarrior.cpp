@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/clock.h"
 #include "data/textforms.h"
@@ -391,6 +392,15 @@ std::string LocalTimeText(int64_t moment, const std::string& stamp) {
     return IsoDate(serial) + " " + ClockText(static_cast<int32_t>(minute - date * kMinutesPerDay));
 }
 
+// The id an interval's "id" gives as timew shows it after its "@": a whole
+// number from 1; empty when there is none such.
+std::string TimewId(const std::string& id) {
+    if (id.empty() || id.front() == '0') return "";
+    for (const char c : id)
+        if (c < '0' || c > '9') return "";
+    return id;
+}
+
 } // namespace
 
 ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch) {
@@ -406,6 +416,12 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch,
                            json.Found() + ")"};
     }
     Records records(batch, text.size());
+    struct Running {
+        size_t number;       // its place in the export
+        std::string id;      // the id the export gives it, if any
+        std::string started; // ", started 2026-01-02 08:00"
+    };
+    std::vector<Running> running;
     size_t number = 0;
     Interval interval;
     bool more = !json.Take(']');
@@ -432,8 +448,10 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch,
         }
         if (!interval.hasEnd) {
             // Still running: its length is not known yet. It is named as the
-            // user knows it, by the clock where it started.
-            batch.skipped.push_back(place + ", started " + LocalTimeText(*start, interval.start));
+            // user knows it, by the clock where it started and by the id
+            // timew shows, which only the end of the export tells.
+            running.push_back({number, TimewId(interval.id),
+                               ", started " + LocalTimeText(*start, interval.start)});
             continue;
         }
         const std::optional<int64_t> end = ReadTimestamp(interval.end);
@@ -511,6 +529,13 @@ ImportResult ReadTimewarriorExport(std::string_view text, ImportBatch& batch,
     if (!json.AtEnd()) {
         return {false, "after the list of intervals (line " + std::to_string(json.Line()) +
                            "): unexpected " + json.Found()};
+    }
+    // timew names intervals @1, @2, ... from the most recent back; its export
+    // lists them oldest first and, since 1.1, gives each its id, which also
+    // holds in an export of only some of them.
+    for (const Running& r : running) {
+        batch.skipped.push_back(
+            "@" + (r.id.empty() ? std::to_string(number - r.number + 1) : r.id) + r.started);
     }
     return {};
 }

@@ -127,6 +127,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
 
     ImportOptions options;
     if (request.calculate) options.calculateBefore = today;
+    options.strict = request.strict;
     ImportSummary summary;
     ImportResult applied = ApplyImport(batch, diary.Tables(), options, summary);
     if (!applied.ok) {
@@ -143,7 +144,7 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         return 3;
     }
 
-    const bool changed = !summary.addedDays.empty();
+    const bool changed = !summary.addedDays.empty() || !summary.updatedDays.empty();
     if (!request.dryRun && changed) {
         if (int status = diary.Save(err)) return status;
     }
@@ -152,18 +153,29 @@ int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err
         for (const ImportDay& day : summary.addedDays)
             out << "day: " << ImportedDayLine(day) << "\n";
     }
+    // A day the diary had changes, and one it keeps is not what the source
+    // says: both are named in every run, not only in a dry one.
+    for (const ImportDay& day : summary.updatedDays)
+        out << "brought up to date: " << ImportedDayLine(day) << "\n";
     for (const std::string& name : summary.newCategoryNames)
         out << "new category: " << Quoted(name) << "\n";
     for (const CaseMatch& match : summary.matchedByCase)
         out << "matched by letter case: " << Quoted(match.name) << " as " << Quoted(match.category)
             << "\n";
     const bool timewarrior = request.from == "timew";
+    for (const SkippedDay& day : summary.skippedDays) {
+        out << "skipped: " << IsoDate(day.date) << ": the diary's day differs from the source ("
+            << day.why << ")\n";
+    }
     if (request.dryRun) {
         for (const std::string& interval : batch.skipped)
             out << "skipped: " << interval << "\n";
     }
     out << "records: " << summary.records << "\n"
         << "days: " << summary.addedDays.size() << "\n";
+    if (!summary.updatedDays.empty())
+        out << "days brought up to date: " << summary.updatedDays.size() << "\n";
+    if (!summary.skippedDays.empty()) out << "days skipped: " << summary.skippedDays.size() << "\n";
     // Said only when it happens: a first import has nothing to say here.
     if (summary.alreadyInDiary != 0)
         out << "already in the diary: " << summary.alreadyInDiary << " days\n";
@@ -190,6 +202,7 @@ int RunImportCommand(const CommandLine& line, const CommandContext& context) {
     request.dryRun = line.dryRun;
     request.folderMadeOnWrite = line.defaultData;
     request.anyDate = line.anyDate;
+    request.strict = line.strict;
     request.map = line.map;
     request.source = line.operands[0];
     request.now = context.settings.now;

@@ -21,6 +21,9 @@ struct ImportRequest {
     // dry run does not refuse it for being missing.
     bool folderMadeOnWrite = false;
     bool anyDate = false; // take dates that look like a year typed wrong
+    // All or nothing: a day the diary keeps otherwise refuses the import
+    // instead of being skipped.
+    bool strict = false;
     // --map TAG=CATEGORY, in the order given: a tag or a CSV category sent
     // to a category the diary has.
     std::vector<std::pair<std::string, std::string>> map;
@@ -35,9 +38,11 @@ struct ImportRequest {
 };
 
 // Returns the exit status: 0 imported (or every day of the source was in the
-// diary already), 1 the diary cannot be read, locked or written, 2 TZ names
-// no time zone or a --map category is not in the diary, 3 the source was
-// refused (or --calculate would weigh new categories). Nothing is written
+// diary already, or skipped because the diary keeps it otherwise), 1 the
+// diary cannot be read, locked or written, 2 TZ names no time zone or a --map
+// category is not in the diary, 3 the source was refused (or --calculate
+// would weigh new categories, or --strict found a day the diary keeps
+// otherwise). Nothing is written
 // unless it returns 0.
 int RunImport(const ImportRequest& request, std::ostream& out, std::ostream& err);
 

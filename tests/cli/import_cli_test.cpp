@@ -234,20 +234,28 @@ TEST_F(ImportCliTest, RefusalsExitWithThreeAndWriteNothing) {
         const char* from;
         std::string text;
         const char* message;
+        std::vector<std::string> options;
     } cases[] = {
         {"csv",
          std::string(kHeader) + "2026-12-14,08:00,09:00,Work,x\n2026-02-30,08:00,09:00,W,x\n",
-         "line 3"},
-        {"csv", std::string(kHeader) + "2001-01-01,10:00,11:00,Work,again\n",
-         "already has a day on 2001-01-01 (01.01.01) with other records; nothing was imported"},
-        {"csv", std::string(kHeader) + "2026-12-14,08:00,09:00,,x\n",
-         ": line 2: the category is empty; every record needs one; nothing was imported"},
-        {"timew", R"([{"start":"20260101T080000Z"},{"end":"20260101T090000Z"}])", "interval 2"},
-        {"timew", "not json", "not a Timewarrior export"},
+         "line 3",
+         {}},
+        {"csv",
+         std::string(kHeader) + "2001-01-01,10:00,11:00,Work,again\n",
+         "already has a day on 2001-01-01 (01.01.01) with other records; nothing was imported",
+         {"--strict"}},
+        {"csv",
+         std::string(kHeader) + "2026-12-14,08:00,09:00,,x\n",
+         ": line 2: the category is empty; every record needs one; nothing was imported",
+         {}},
+        {"timew", R"([{"start":"20260101T080000Z"},{"end":"20260101T090000Z"}])", "interval 2", {}},
+        {"timew", "not json", "not a Timewarrior export", {}},
     };
     for (const auto& c : cases) {
         WriteFile(source, c.text);
-        CliRun r = Cli({"import", "--data", path, "--from", c.from, source});
+        std::vector<std::string> args = {"import", "--data", path, "--from", c.from, source};
+        args.insert(args.end() - 1, c.options.begin(), c.options.end());
+        CliRun r = Cli(args);
         EXPECT_EQ(r.status, 3) << c.text;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
@@ -542,7 +550,7 @@ TEST_F(ImportCliTest, DryRunOfImportListsWhatWouldComeIn) {
                      "new category: \"Sleep\"\n"
                      "new category: \"Caf\xC3\xA9\"\n"
                      "matched by letter case: \"work\" as \"Work\"\n"
-                     "skipped: interval 4, started 2026-01-03 08:00\n"
+                     "skipped: @1, started 2026-01-03 08:00\n"
                      "records: 4\n"
                      "days: 2\n"
                      "new categories: 2\n"
@@ -590,7 +598,7 @@ TEST_F(ImportCliTest, TheSummarySaysWhatFitsTheSource) {
          "timew",
          R"([{"start":"20261215T231358Z","tags":["Work"]}])",
          {"--dry-run"},
-         "skipped: interval 1, started 2026-12-16 00:14\n"
+         "skipped: @1, started 2026-12-16 00:14\n"
          "records: 0\n"
          "days: 0\n"
          "new categories: 0\n"
@@ -694,16 +702,213 @@ TEST_F(ImportCliTest, TheSameHistoryImportedAgainBringsInOnlyWhatIsNew) {
     EXPECT_NE(third.out.find("unchanged: " + path + "\n"), std::string::npos) << third.out;
     EXPECT_EQ(ReadFile(path), kept);
 
-    // A day that went on after the last import differs: refused as before.
+    // A record whose end was changed after the last import: the diary's day
+    // is skipped and kept; --strict refuses the whole import as before.
     WriteFile(source,
               "[" + days12 +
                   R"(,{"start":"20260103T080000Z","end":"20260103T100000Z","tags":["work"]}])");
     CliRun changed = Cli({"import", "--data", path, "--from", "timew", source});
-    EXPECT_EQ(changed.status, 3);
-    EXPECT_NE(changed.err.find("already has a day on 2026-01-03 (03.01.26) with other records"),
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_NE(changed.out.find("skipped: 2026-01-03: the diary's day differs from the source (the "
+                               "source lacks 08:00 .. 09:00 Work)\n"),
               std::string::npos)
-        << changed.err;
+        << changed.out;
+    EXPECT_NE(changed.out.find("unchanged: " + path + "\n"), std::string::npos) << changed.out;
     EXPECT_EQ(ReadFile(path), kept);
+    CliRun strict = Cli({"import", "--data", path, "--from", "timew", "--strict", source});
+    EXPECT_EQ(strict.status, 3);
+    EXPECT_NE(strict.err.find("already has a day on 2026-01-03 (03.01.26) with other records"),
+              std::string::npos)
+        << strict.err;
+    EXPECT_EQ(strict.out, "");
+    EXPECT_EQ(ReadFile(path), kept);
+}
+
+// The data file of a diary of day texts such as "2026-12-17 open: 08:00-09:00
+// Work, 09:00-11:40 Read a comment" (a closed day is closed by the day
+// calculation); DaysOf reads a file back into such texts.
+std::string DiaryOfDays(const std::vector<std::string>& days) {
+    Diary diary;
+    for (const char* name : {"Work", "Read"})
+        diary.categories.Get(diary.categories.Add())->Name = name;
+    for (const std::string& text : days) {
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        const int year = std::stoi(text.substr(0, 4));
+        day->Date = DateToSerial(year, std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2)));
+        const size_t colon = text.find(": ");
+        std::istringstream records(text.substr(colon + 2));
+        std::string record;
+        while (std::getline(records, record, ',')) {
+            if (record.front() == ' ') record.erase(0, 1);
+            auto* r = day->At<TRecord>(day->Add());
+            r->Start = std::stoi(record.substr(0, 2)) * 60 + std::stoi(record.substr(3, 2));
+            r->Stop = std::stoi(record.substr(6, 2)) * 60 + std::stoi(record.substr(9, 2));
+            const size_t space = record.find(' ', 12);
+            r->Name = record.substr(12, space == std::string::npos ? space : space - 12);
+            if (space != std::string::npos) r->Comment = record.substr(space + 1);
+        }
+        if (text.find(" closed:") != std::string::npos) CalculateDay(*day, diary.categories);
+    }
+    return SaveTablesToBytes(diary);
+}
+
+std::vector<std::string> DaysOf(const std::string& path) {
+    Diary diary;
+    EXPECT_EQ(LoadTables(path, diary).Status, LoadStatus::Complete);
+    std::vector<std::string> days;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        const auto* day = diary.days.At<TTimeArray>(i);
+        std::string text = IsoDate(day->Date) + (day->Closed ? " closed:" : " open:");
+        for (int32_t j = 0; j < day->Count(); ++j) {
+            const auto* r = day->At<TRecord>(j);
+            text += std::string(j == 0 ? " " : ", ") + ClockText(r->Start) + "-" +
+                    ClockText(r->Stop) + " " + r->Name +
+                    (r->Comment.empty() ? "" : " " + r->Comment);
+        }
+        days.push_back(text);
+    }
+    return days;
+}
+
+// A Timewarrior user keeps tracking and imports the export again: the last
+// import at 10:00 on the 17th skipped the interval that ran since 09:00.
+TEST_F(ImportCliTest, ImportAgainBringsOnTheDaysThatWentOnAndSkipsTheOnesThatDiffer) {
+    const std::string day16 =
+        R"({"start":"20261216T080000Z","end":"20261216T090000Z","tags":["Work"]})";
+    const std::string day17 =
+        R"({"start":"20261217T080000Z","end":"20261217T090000Z","tags":["Work"]})";
+    const std::string endedSince =
+        R"({"start":"20261217T090000Z","end":"20261217T114000Z","tags":["Read"]})";
+    const std::string runningNow = R"({"start":"20261217T120000Z","tags":["Work"]})";
+    const std::vector<std::string> lastImport = {"2026-12-16 closed: 08:00-09:00 Work",
+                                                 "2026-12-17 open: 08:00-09:00 Work"};
+    const std::vector<std::string> broughtOn = {"2026-12-16 closed: 08:00-09:00 Work",
+                                                "2026-12-17 open: 08:00-09:00 Work, "
+                                                "09:00-11:40 Read"};
+    const std::string export17 =
+        "[" + day16 + "," + day17 + "," + endedSince + "," + runningNow + "]";
+    const struct {
+        const char* what;
+        std::vector<std::string> options; // besides --data, --from timew and SOURCE
+        std::vector<std::string> before;  // the diary's days
+        std::string source;
+        std::string out; // PATH and SOURCE stand for the paths
+        std::string err;
+        std::vector<std::string> after;
+        int status;
+    } cases[] = {
+        {"an interval running at the last import and ended since is brought up to date",
+         {},
+         lastImport,
+         export17,
+         "brought up to date: 2026-12-17, 1 record, 2:40\n"
+         "records: 1\n"
+         "days: 0\n"
+         "days brought up to date: 1\n"
+         "already in the diary: 1 days\n"
+         "new categories: 0\n"
+         "skipped intervals (still running): 1\n"
+         "saved: PATH\n",
+         "",
+         broughtOn,
+         0},
+        {"the same, a dry run: the running interval by timew's @1",
+         {"--dry-run"},
+         lastImport,
+         export17,
+         "brought up to date: 2026-12-17, 1 record, 2:40\n"
+         "skipped: @1, started 2026-12-17 12:00\n"
+         "records: 1\n"
+         "days: 0\n"
+         "days brought up to date: 1\n"
+         "already in the diary: 1 days\n"
+         "new categories: 0\n"
+         "skipped intervals (still running): 1\n"
+         "dry run: nothing was written to PATH\n",
+         "",
+         lastImport,
+         0},
+        {"--strict refuses as before",
+         {"--strict"},
+         lastImport,
+         export17,
+         "",
+         "zorvan-cli: SOURCE: the diary already has a day on 2026-12-17 (17.12.26) with other "
+         "records; nothing was imported\n",
+         lastImport,
+         3},
+        {"the source holds every day as the diary does: nothing changes",
+         {"--strict"},
+         broughtOn,
+         export17,
+         "records: 0\n"
+         "days: 0\n"
+         "already in the diary: 2 days\n"
+         "new categories: 0\n"
+         "skipped intervals (still running): 1\n"
+         "unchanged: PATH\n",
+         "",
+         broughtOn,
+         0},
+        {"a changed closed day is skipped, and the day that went on still comes on",
+         {},
+         lastImport,
+         R"([{"start":"20261216T080000Z","end":"20261216T093000Z","tags":["Work"]},)" + day17 +
+             "," + endedSince + "]",
+         "brought up to date: 2026-12-17, 1 record, 2:40\n"
+         "skipped: 2026-12-16: the diary's day differs from the source (it is closed; zorvan-cli "
+         "reopen 2026-12-16 --yes opens it again)\n"
+         "records: 1\n"
+         "days: 0\n"
+         "days brought up to date: 1\n"
+         "days skipped: 1\n"
+         "new categories: 0\n"
+         "skipped intervals (still running): 0\n"
+         "saved: PATH\n",
+         "",
+         broughtOn,
+         0},
+        {"an open day with a record added by hand is skipped; a new day comes in",
+         {},
+         {"2026-12-16 closed: 08:00-09:00 Work",
+          "2026-12-17 open: 08:00-09:00 Work, 09:00-10:00 Read by hand"},
+         "[" + day16 + "," + day17 + "," + endedSince +
+             R"(,{"start":"20261218T070000Z","end":"20261218T073000Z","tags":["Read"]}])",
+         "skipped: 2026-12-17: the diary's day differs from the source (the source lacks "
+         "09:00 .. 10:00 Read)\n"
+         "records: 1\n"
+         "days: 1\n"
+         "days skipped: 1\n"
+         "already in the diary: 1 days\n"
+         "new categories: 0\n"
+         "skipped intervals (still running): 0\n"
+         "saved: PATH\n",
+         "",
+         {"2026-12-16 closed: 08:00-09:00 Work",
+          "2026-12-17 open: 08:00-09:00 Work, 09:00-10:00 Read by hand",
+          "2026-12-18 open: 07:00-07:30 Read"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "base.bak");
+        ASSERT_TRUE(WriteFileAtomically(path, DiaryOfDays(c.before)).Ok);
+        ASSERT_EQ(DaysOf(path), c.before) << "the diary is written as the row says";
+        WriteFile(source, c.source);
+        std::vector<std::string> args = {"import", "--data", path, "--from", "timew", source};
+        args.insert(args.end() - 1, c.options.begin(), c.options.end());
+        CliRun r = Cli(args);
+        auto paths = [&](std::string text) {
+            for (const auto& [word, value] : {std::pair{"PATH", path}, std::pair{"SOURCE", source}})
+                if (size_t at = text.find(word); at != std::string::npos)
+                    text.replace(at, std::string(word).size(), value);
+            return text;
+        };
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, paths(c.out));
+        EXPECT_EQ(r.err, paths(c.err));
+        EXPECT_EQ(DaysOf(path), c.after);
+    }
 }
 
 TEST_F(ImportCliTest, AMistypedYearIsRefusedUnlessAnyDateIsGiven) {

@@ -104,7 +104,7 @@ TEST(ManualPage, TheSynopsisNamesEveryCommandWithItsOptions) {
     // The check reads what it should.
     EXPECT_EQ(usage.at("import"),
               (std::set<std::string>{"--data", "FILE", "--from", "--calculate", "--dry-run",
-                                     "--any-date", "--map", "TAG", "CATEGORY", "SOURCE"}));
+                                     "--strict", "--any-date", "--map", "TAG", "CATEGORY", "SOURCE"}));
     EXPECT_EQ(usage.at("chart").count("--png"), 1u);
     EXPECT_EQ(usage.at("--help"), std::set<std::string>{"--version"});
 }

@@ -30,12 +30,13 @@ class ApplyImportTest : public ::testing::Test {
         auto* day = diary.days.At<TTimeArray>(diary.days.Add());
         day->Date = DateToSerial(2026, 12, 1);
     }
-    ImportResult Apply(const std::string& csv, double calculateBefore = 0) {
+    ImportResult Apply(const std::string& csv, double calculateBefore = 0, bool strict = false) {
         ImportBatch batch;
         ImportResult read = ReadRecordsCsv(csv, batch);
         EXPECT_TRUE(read.ok) << read.message;
         ImportOptions options;
         options.calculateBefore = calculateBefore;
+        options.strict = strict;
         return ApplyImport(batch, diary, options, summary);
     }
     Diary diary;
@@ -85,13 +86,25 @@ TEST_F(ApplyImportTest, RecordsGoToNewOpenDaysInDateAndStartOrder) {
 }
 
 TEST_F(ApplyImportTest, ADateTheDiaryHasIsRefusedAndNothingChanges) {
-    ImportResult r = Apply("date,start,end,category,comment\n"
-                           "2026-11-30,09:00,10:00,New,a\n"
-                           "2026-12-01,09:00,10:00,New,a\n");
+    const std::string csv = "date,start,end,category,comment\n"
+                            "2026-11-30,09:00,10:00,New,a\n"
+                            "2026-12-01,09:00,10:00,New,a\n";
+    ImportResult r = Apply(csv, 0, true);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("2026-12-01 (01.12.26)"), std::string::npos) << r.message;
     EXPECT_EQ(diary.days.Count(), 1);
     EXPECT_EQ(diary.categories.Count(), 1);
+
+    // Not strict, the diary's empty open day has every record it holds in
+    // the source, and gets the source's.
+    ASSERT_TRUE(Apply(csv).ok);
+    ASSERT_EQ(diary.days.Count(), 2);
+    EXPECT_EQ(summary.addedDays.size(), 1u);
+    ASSERT_EQ(summary.updatedDays.size(), 1u);
+    EXPECT_EQ(summary.updatedDays[0].date, DateToSerial(2026, 12, 1));
+    EXPECT_EQ(summary.records, 2u);
+    EXPECT_EQ(diary.days.At<TTimeArray>(1)->Count(), 1);
+    EXPECT_EQ(diary.categories.Count(), 2);
 }
 
 TEST_F(ApplyImportTest, CalculateIsRefusedWhenTheImportWouldAddCategories) {
@@ -115,7 +128,7 @@ TEST_F(ApplyImportTest, CalculateIsRefusedWhenTheImportWouldAddCategories) {
     // Any other refusal is not one for the categories.
     ImportResult again = Apply("date,start,end,category,comment\n"
                                "2026-11-03,09:00,10:00,New,b\n",
-                               DateToSerial(2026, 12, 14));
+                               DateToSerial(2026, 12, 14), true);
     EXPECT_FALSE(again.ok);
     EXPECT_FALSE(again.unweighedCategories);
 }
@@ -263,8 +276,8 @@ TEST(ApplyImport, ANameFindsTheOneCategoryThatDiffersInLetterCaseOnly) {
     }
 }
 
-// Importing the same history again brings in only what is new; a date the
-// diary keeps otherwise is refused, as it always was.
+// Importing the same history again brings in only what is new; strict, a
+// date the diary keeps otherwise refuses the whole import.
 TEST(ApplyImport, ASourceDayTheDiaryHasWithTheSameRecordsIsPassedOver) {
     const std::string header = "date,start,end,category,comment\n";
     const std::string first = "2026-12-01,08:00,09:00,Work,a\n";
@@ -328,7 +341,9 @@ TEST(ApplyImport, ASourceDayTheDiaryHasWithTheSameRecordsIsPassedOver) {
         ImportBatch batch;
         ASSERT_TRUE(ReadRecordsCsv(header + c.rows, batch).ok) << c.what;
         ImportSummary summary;
-        ImportResult r = ApplyImport(batch, diary, {}, summary);
+        ImportOptions options;
+        options.strict = true;
+        ImportResult r = ApplyImport(batch, diary, options, summary);
         EXPECT_EQ(r.ok, c.ok) << c.what << ": " << r.message;
         EXPECT_NE(r.message.find(c.message), std::string::npos) << c.what << ": " << r.message;
         if (!c.ok) {
@@ -344,6 +359,217 @@ TEST(ApplyImport, ASourceDayTheDiaryHasWithTheSameRecordsIsPassedOver) {
             EXPECT_EQ(DiaryStore::Snapshot(diary), before) << c.what;
         }
     }
+}
+
+// The days of a diary, one text each: "2026-12-01 open: 08:00-09:00 Work a,
+// 12:00-13:00 Work".
+std::vector<std::string> ShownDays(const Diary& diary) {
+    std::vector<std::string> days;
+    for (int32_t i = 0; i < diary.days.Count(); ++i) {
+        const auto* day = diary.days.At<TTimeArray>(i);
+        std::string text = IsoDate(day->Date) + (day->Closed ? " closed:" : " open:");
+        for (int32_t j = 0; j < day->Count(); ++j) {
+            const auto* r = day->At<TRecord>(j);
+            text += std::string(j == 0 ? " " : ", ") + ClockText(r->Start) + "-" +
+                    ClockText(r->Stop) + " " + r->Name + (r->Comment.empty() ? "" : " ") +
+                    r->Comment;
+        }
+        days.push_back(text);
+    }
+    return days;
+}
+
+// History kept elsewhere goes on after it was imported: an open day whose
+// records the source holds, with more, gets what it lacks; a day the diary
+// keeps otherwise is skipped with the reason and left as it is; the rest
+// comes in.
+TEST(ApplyImport, AnOpenDayTheSourceCarriesOnIsBroughtUpToDateAndOneThatDiffersIsSkipped) {
+    const std::string header = "date,start,end,category,comment\n";
+    const std::string a = "2026-12-01,08:00,09:00,Work,a\n2026-12-01,12:00,13:00,Work,\n";
+    const std::string openDay = "2026-12-01 open: 08:00-09:00 Work a, 12:00-13:00 Work";
+    const std::string twoDays[] = {"2026-12-02 open: 08:00-09:00 Work",
+                                   "2026-12-02 open: 10:00-11:00 Work"};
+    const std::string closedDay = "2026-12-03 closed: 08:00-09:00 Work";
+    const char* const reopen = "it is closed; zorvan-cli reopen 2026-12-03 --yes opens it again";
+    struct Day {
+        const char* date;
+        size_t records;
+        int64_t minutes;
+    };
+    const struct {
+        const char* what;
+        std::string rows;                       // the source
+        std::vector<Day> updated;               // summary.updatedDays
+        std::vector<std::string> skipped;       // "DATE: why"
+        size_t already, added;                  // alreadyInDiary, addedDays
+        std::vector<std::string> newCategories; // summary.newCategoryNames
+        std::vector<std::string> after;         // the diary's days after
+    } cases[] = {
+        {"a record more at the end (an interval that ran at the last import)",
+         a + "2026-12-01,14:00,15:30,Work,b\n",
+         {{"2026-12-01", 1, 90}},
+         {},
+         0,
+         0,
+         {},
+         {openDay + ", 14:00-15:30 Work b", twoDays[0], twoDays[1], closedDay}},
+        {"records more, one between: each before the first that starts later",
+         "2026-12-01,10:00,11:00,Play,\n2026-12-01,23:00,01:00,Work,late\n" + a,
+         {{"2026-12-01", 2, 180}},
+         {},
+         0,
+         0,
+         {"Play"},
+         {"2026-12-01 open: 08:00-09:00 Work a, 10:00-11:00 Play, 12:00-13:00 Work, "
+          "23:00-01:00 Work late",
+          twoDays[0], twoDays[1], closedDay}},
+        {"a record the source lacks",
+         "2026-12-01,08:00,09:00,Work,a\n2026-12-01,14:00,15:00,Work,\n",
+         {},
+         {"2026-12-01: the source lacks 12:00 .. 13:00 Work"},
+         0,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"a record with a later end is another record",
+         "2026-12-01,08:00,09:30,Work,a\n2026-12-01,12:00,13:00,Work,\n",
+         {},
+         {"2026-12-01: the source lacks 08:00 .. 09:00 Work"},
+         0,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"another comment on every record",
+         "2026-12-01,08:00,09:00,Work,b\n2026-12-01,12:00,13:00,Work,c\n",
+         {},
+         {"2026-12-01: the source lacks 08:00 .. 09:00 Work and 1 other record"},
+         0,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"a closed day with a record more",
+         "2026-12-03,08:00,09:00,Work,\n2026-12-03,10:00,11:00,Work,\n",
+         {},
+         {std::string("2026-12-03: ") + reopen},
+         0,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"a date with two days and a record more",
+         "2026-12-02,08:00,09:00,Work,\n2026-12-02,12:00,13:00,Work,\n",
+         {},
+         {"2026-12-02: the diary has 2 days on that date"},
+         0,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"the same day: nothing changes",
+         a,
+         {},
+         {},
+         1,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"the closed day as the diary has it: nothing changes",
+         "2026-12-03,08:00,09:00,Work,\n",
+         {},
+         {},
+         1,
+         0,
+         {},
+         {openDay, twoDays[0], twoDays[1], closedDay}},
+        {"each kind at once, and a new day",
+         "2026-12-03,08:00,09:00,Work,\n2026-12-03,10:00,11:00,Work,\n" + a +
+             "2026-12-01,14:00,15:00,Work,b\n2026-12-04,08:00,08:45,Work,new\n"
+             "2026-12-02,08:00,09:00,Work,\n",
+         {{"2026-12-01", 1, 60}},
+         {std::string("2026-12-03: ") + reopen},
+         1,
+         1,
+         {},
+         {openDay + ", 14:00-15:00 Work b", twoDays[0], twoDays[1], closedDay,
+          "2026-12-04 open: 08:00-08:45 Work new"}},
+    };
+    for (const auto& c : cases) {
+        Diary diary;
+        diary.categories.Get(diary.categories.Add())->Name = "Work";
+        auto addDay = [&](double date, std::vector<std::tuple<int, int, const char*>> rs) {
+            auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+            day->Date = date;
+            for (auto [start, stop, comment] : rs) {
+                auto* r = day->At<TRecord>(day->Add());
+                r->Name = "Work";
+                r->Start = start;
+                r->Stop = stop;
+                r->Comment = comment;
+            }
+        };
+        addDay(DateToSerial(2026, 12, 1), {{480, 540, "a"}, {720, 780, ""}});
+        addDay(DateToSerial(2026, 12, 2), {{480, 540, ""}});
+        addDay(DateToSerial(2026, 12, 2), {{600, 660, ""}});
+        addDay(DateToSerial(2026, 12, 3), {{480, 540, ""}});
+        CalculateDay(*diary.days.At<TTimeArray>(3), diary.categories);
+        const std::string before = DiaryStore::Snapshot(diary);
+
+        ImportBatch batch;
+        ASSERT_TRUE(ReadRecordsCsv(header + c.rows, batch).ok) << c.what;
+        ImportSummary summary;
+        ImportResult r = ApplyImport(batch, diary, {}, summary);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+
+        std::vector<std::string> updated, expectedUpdated, skipped;
+        for (const ImportDay& day : summary.updatedDays) {
+            updated.push_back(IsoDate(day.date) + " " + std::to_string(day.records) + " " +
+                              std::to_string(day.minutes));
+        }
+        for (const Day& day : c.updated) {
+            expectedUpdated.push_back(std::string(day.date) + " " + std::to_string(day.records) +
+                                      " " + std::to_string(day.minutes));
+        }
+        for (const SkippedDay& day : summary.skippedDays)
+            skipped.push_back(IsoDate(day.date) + ": " + day.why);
+        EXPECT_EQ(updated, expectedUpdated) << c.what;
+        EXPECT_EQ(skipped, c.skipped) << c.what;
+        EXPECT_EQ(summary.alreadyInDiary, c.already) << c.what;
+        EXPECT_EQ(summary.addedDays.size(), c.added) << c.what;
+        EXPECT_EQ(summary.newCategoryNames, c.newCategories) << c.what;
+        EXPECT_EQ(ShownDays(diary), c.after) << c.what;
+        if (c.updated.empty() && c.added == 0) {
+            EXPECT_EQ(DiaryStore::Snapshot(diary), before) << c.what << ": byte for byte";
+        }
+    }
+}
+
+// --calculate closes a day brought up to date as it closes a day it adds.
+TEST(ApplyImport, ADayBroughtUpToDateIsClosedWithCalculateBefore) {
+    Diary diary;
+    auto* work = diary.categories.At<TCategory>(diary.categories.Add());
+    work->Name = "Work";
+    work->Weight = 40;
+    for (const int d : {1, 2}) {
+        auto* day = diary.days.At<TTimeArray>(diary.days.Add());
+        day->Date = DateToSerial(2026, 12, d);
+        auto* r = day->At<TRecord>(day->Add());
+        r->Name = "Work";
+        r->Start = 480;
+        r->Stop = 540;
+    }
+    ImportBatch batch;
+    ASSERT_TRUE(ReadRecordsCsv("date,start,end,category,comment\n"
+                               "2026-12-01,08:00,09:00,Work,\n2026-12-01,10:00,11:00,Work,\n"
+                               "2026-12-02,08:00,09:00,Work,\n2026-12-02,10:00,11:00,Work,\n",
+                               batch)
+                    .ok);
+    ImportOptions options;
+    options.calculateBefore = DateToSerial(2026, 12, 2);
+    ImportSummary summary;
+    ASSERT_TRUE(ApplyImport(batch, diary, options, summary).ok);
+    EXPECT_EQ(summary.calculated, 1u);
+    EXPECT_EQ(ShownDays(diary),
+              (std::vector<std::string>{"2026-12-01 closed: 08:00-09:00 Work, 10:00-11:00 Work",
+                                        "2026-12-02 open: 08:00-09:00 Work, 10:00-11:00 Work"}));
+    EXPECT_EQ(diary.days.At<TTimeArray>(0)->Totals->Duration, 120);
 }
 
 // Where --map may send a tag: a category of the table, found as imported

@@ -114,10 +114,10 @@ TEST(ReadTimewarriorExport, SkippedIntervalsAreNamedByTheLocalDateAndTimeTheySta
         const char* start;
         const char* skipped;
     } cases[] = {
-        {"UTC0", "20200101T090000Z", "interval 2, started 2020-01-01 09:00"},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", "20200701T090000Z", "interval 2, started 2020-07-01 11:00"},
-        {"IST-5:30", "20200101T200000Z", "interval 2, started 2020-01-02 01:30"},
-        {"UTC0", "20200101T090031Z", "interval 2, started 2020-01-01 09:01"},
+        {"UTC0", "20200101T090000Z", "@1, started 2020-01-01 09:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "20200701T090000Z", "@1, started 2020-07-01 11:00"},
+        {"IST-5:30", "20200101T200000Z", "@1, started 2020-01-02 01:30"},
+        {"UTC0", "20200101T090031Z", "@1, started 2020-01-01 09:01"},
     };
     for (const auto& c : cases) {
         TimeZone zone(c.zone);
@@ -128,6 +128,40 @@ TEST(ReadTimewarriorExport, SkippedIntervalsAreNamedByTheLocalDateAndTimeTheySta
             batch);
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(batch.skipped, std::vector<std::string>{c.skipped}) << c.zone;
+    }
+}
+
+// timew shows @1 for the most recent interval and counts back; its export
+// lists the oldest first and gives each its id, also when it holds only some.
+TEST(ReadTimewarriorExport, ASkippedIntervalIsNamedByTheIdTimewShows) {
+    const std::string closed = R"({"start":"20200101T070000Z","end":"20200101T071000Z"})";
+    const std::string running = R"({"start":"20200101T090000Z"})";
+    const struct {
+        const char* what;
+        std::string json;
+        const char* skipped;
+    } cases[] = {
+        {"the latest, without ids", "[" + closed + "," + closed + "," + running + "]",
+         "@1, started 2020-01-01 09:00"},
+        {"the oldest of three, without ids", "[" + running + "," + closed + "," + closed + "]",
+         "@3, started 2020-01-01 09:00"},
+        {"the only one", "[" + running + "]", "@1, started 2020-01-01 09:00"},
+        {"an export of some intervals, with their ids",
+         R"([{"id":4,"start":"20200101T070000Z","end":"20200101T071000Z"},)"
+         R"({"id":3,"start":"20200101T090000Z"}])",
+         "@3, started 2020-01-01 09:00"},
+        {"an id that is no whole number from 1 is not taken",
+         "[" + closed + R"(,{"id":"07","start":"20200101T090000Z"}])",
+         "@1, started 2020-01-01 09:00"},
+        {"an id of 0 is not taken", R"([{"id":0,"start":"20200101T090000Z"},)" + closed + "]",
+         "@2, started 2020-01-01 09:00"},
+    };
+    TimeZone zone("UTC0");
+    for (const auto& c : cases) {
+        ImportBatch batch;
+        ImportResult r = ReadTimewarriorExport(c.json, batch);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        EXPECT_EQ(batch.skipped, std::vector<std::string>{c.skipped}) << c.what;
     }
 }
 
