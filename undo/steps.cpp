@@ -213,8 +213,29 @@ bool UndoRecorder::Keep(std::string* error) {
         RemoveStep(made);
         return false;
     }
-    for (size_t i = 0; i + kUndoSteps < steps.size() + 1; ++i)
-        RemoveStep(folder + "/" + steps[i]);
+    // The oldest steps go. Removing one frees the diary it holds, which
+    // takes milliseconds for a long diary: a command that wrote no diary
+    // (a start, a cancel) only sets them aside, and the next one that wrote
+    // the diary, and so took that long anyway, removes them.
+    for (size_t i = 0; i + kUndoSteps < steps.size() + 1; ++i) {
+        const std::string old = folder + "/" + steps[i];
+        if (diaryChanged || ::rename(old.c_str(), (folder + "/.old-" + steps[i]).c_str()) != 0)
+            RemoveStep(old);
+    }
+    if (diaryChanged) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            // Set aside before, or left by a command killed while it kept
+            // its step (a minute old: a younger one may be another
+            // command's on its way).
+            struct stat st;
+            const bool stale = name.rfind(".new-", 0) == 0 &&
+                               ::lstat(it->path().c_str(), &st) == 0 &&
+                               st.st_mtime < std::time(nullptr) - kStaleTemporarySeconds;
+            if (name.rfind(".old-", 0) == 0 || stale) RemoveStep(it->path().string());
+        }
+    }
     return true;
 }
 
