@@ -243,6 +243,14 @@ SaveResult DiaryStore::PutOnDisk(SaveOutcome& outcome, const FileFiller& fill) {
     return saved;
 }
 
+std::string DiaryStore::ReadyToWrite(DiaryLock& lock, bool lockHeld) const {
+    std::string why = CannotWrite();
+    if (!why.empty() || lockHeld || lock.Lock(dataPath_, WriteLockWaitMs)) return why;
+    why = lock.Message(dataPath_);
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    return why;
+}
+
 std::string DiaryStore::CannotWrite() const {
     if (readOnly_) return "the diary is open read-only: " + readOnlyReason_;
     // Said before the lock is tried: the lock would only speak of itself.
@@ -277,14 +285,9 @@ SaveOutcome DiaryStore::WriteMerging(const std::string& bytes, const Diary* othe
 SaveOutcome DiaryStore::WriteMergingHeld(const std::string& bytes, const Diary* other,
                                          bool lockHeld) {
     SaveOutcome outcome;
-    outcome.Message = CannotWrite();
-    if (!outcome.Message.empty()) return outcome;
     DiaryLock lock(DiaryLock::Role::Write);
-    if (!lockHeld && !lock.Lock(dataPath_, WriteLockWaitMs)) {
-        outcome.Message = lock.Message(dataPath_);
-        if (!outcome.Message.empty() && outcome.Message.back() == '.') outcome.Message.pop_back();
-        return outcome;
-    }
+    outcome.Message = ReadyToWrite(lock, lockHeld);
+    if (!outcome.Message.empty()) return outcome;
 
     // The file still as this store read or wrote it is not read again.
     std::string onDisk;
@@ -391,14 +394,9 @@ SaveOutcome DiaryStore::SaveLocked(const Diary& diary, ProgressSink* progress) {
 SaveOutcome DiaryStore::WritePart(const Diary& diary, bool lockHeld) {
     const std::lock_guard<std::mutex> guard(mutex_);
     SaveOutcome outcome;
-    outcome.Message = CannotWrite();
-    if (!outcome.Message.empty()) return outcome;
     DiaryLock lock(DiaryLock::Role::Write);
-    if (!lockHeld && !lock.Lock(dataPath_, WriteLockWaitMs)) {
-        outcome.Message = lock.Message(dataPath_);
-        if (!outcome.Message.empty() && outcome.Message.back() == '.') outcome.Message.pop_back();
-        return outcome;
-    }
+    outcome.Message = ReadyToWrite(lock, lockHeld);
+    if (!outcome.Message.empty()) return outcome;
     const SplicePlan plan = PlanSplice(*excerpt_, diary);
     if (!plan.Ok) {
         outcome.Message = "the change cannot be written: " + plan.Why;

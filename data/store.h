@@ -27,6 +27,7 @@
 #include "data/datafile.h"
 #include "data/excerpt.h"
 #include "data/indexcache.h"
+#include "data/lock.h"
 #include "data/merge.h"
 
 namespace zorvan {
@@ -170,6 +171,9 @@ class DiaryStore {
     bool IsBase(const std::string& fileBytes) const;
     // Why nothing may be written now, or empty.
     std::string CannotWrite() const;
+    // CannotWrite, then the write lock taken with lock (unless the caller
+    // holds it): empty, or why it cannot be written.
+    std::string ReadyToWrite(DiaryLock& lock, bool lockHeld) const;
     // Puts the new file in place (filled by fill), with base.bak and the
     // day's copy made of the file it replaces, by a second name where the
     // file system allows it.

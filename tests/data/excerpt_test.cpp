@@ -97,26 +97,46 @@ struct SpliceCase {
     bool summaryHolds; // the new summary follows without a reading
 };
 
+// The sample diary in a file, and a summary of it beside.
+struct SampleOnDisk {
+    SampleOnDisk() : path(temp.Path() + "/base.dat"), cache(temp.Path() + "/summary") {
+        old = SampleBytes();
+        WriteFile(path, old);
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0) stamp = FileStamp::Of(st);
+        summarized = KeepSummaryOfWritten(cache, old, stamp);
+    }
+    std::optional<DiaryExcerpt> Read(double first, double last, Diary& part) const {
+        const std::optional<IndexSummary> summary = ReadIndexCacheWhole(cache, stamp);
+        if (!summary) return std::nullopt;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::optional<DiaryExcerpt> excerpt = ReadExcerpt(fd, *summary, first, last, true, part);
+        ::close(fd);
+        return excerpt;
+    }
+    TempDir temp;
+    std::string path, cache, old;
+    FileStamp stamp;
+    bool summarized = false;
+};
+
 class SpliceTest : public ::testing::TestWithParam<SpliceCase> {};
 
 TEST_P(SpliceTest, WritesTheBytesOfTheWholeChange) {
     const SpliceCase& c = GetParam();
-    TempDir temp;
-    const std::string path = temp.Path() + "/base.dat";
-    const std::string old = SampleBytes();
-    WriteFile(path, old);
+    const SampleOnDisk sample;
+    ASSERT_TRUE(sample.summarized);
+    const TempDir& temp = sample.temp;
+    const std::string& path = sample.path;
+    const std::string& cache = sample.cache;
+    const std::string& old = sample.old;
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    const std::string cache = temp.Path() + "/summary";
-    ASSERT_TRUE(KeepSummaryOfWritten(cache, old, FileStamp::Of(st)));
     const std::optional<IndexSummary> summary = ReadIndexCacheWhole(cache, FileStamp::Of(st));
     ASSERT_TRUE(summary);
 
     Diary part;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    const std::optional<DiaryExcerpt> excerpt = ReadExcerpt(fd, *summary, c.first, c.last, true, part);
-    ::close(fd);
+    const std::optional<DiaryExcerpt> excerpt = sample.Read(c.first, c.last, part);
     ASSERT_TRUE(excerpt);
     // Only the days of those dates were read, in table order.
     for (int i = 0; i < part.days.Count(); ++i) {
@@ -220,19 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, SpliceTest, ::testing::ValuesIn(kSpliceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpliceTest, DaysPutInAnotherOrderAreNotSpliced) {
-    TempDir temp;
-    const std::string path = temp.Path() + "/base.dat";
-    const std::string old = SampleBytes();
-    WriteFile(path, old);
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    const std::string cache = temp.Path() + "/summary";
-    ASSERT_TRUE(KeepSummaryOfWritten(cache, old, FileStamp::Of(st)));
+    const SampleOnDisk sample;
     Diary part;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const auto excerpt =
-        ReadExcerpt(fd, *ReadIndexCacheWhole(cache, FileStamp::Of(st)), Dec(15), Dec(15), false, part);
-    ::close(fd);
+    const auto excerpt = sample.Read(Dec(15), Dec(15), part);
     ASSERT_TRUE(excerpt);
     ASSERT_EQ(part.days.Count(), 2);
     part.days.Exchange(0, 1);
@@ -240,33 +250,21 @@ TEST(SpliceTest, DaysPutInAnotherOrderAreNotSpliced) {
 }
 
 TEST(SpliceTest, ASummaryOfAnotherFileIsNotTaken) {
-    TempDir temp;
-    const std::string path = temp.Path() + "/base.dat";
-    const std::string old = SampleBytes();
-    WriteFile(path, old);
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    // A summary made of other bytes with this file's stamp: the days are not
-    // where it says, and nothing is read by it.
+    const SampleOnDisk sample;
+    // A summary made of other bytes, given this file's stamp: the days are
+    // not where it says, and nothing is read by it.
     Diary other;
     Sample(other);
     other.days.At<TTimeArray>(0)->Name = "much longer than the first day's comment is";
     const std::string otherBytes = SaveTablesToBytes(other);
-    const std::string cache = temp.Path() + "/summary";
-    FileStamp stamp = FileStamp::Of(st);
-    ASSERT_TRUE(KeepSummaryOfWritten(cache, otherBytes, [&] {
-        FileStamp s = stamp;
-        s.Size = otherBytes.size();
-        return s;
-    }()));
-    IndexSummary summary = *ReadIndexCacheWhole(cache, [&] {
-        FileStamp s = stamp;
-        s.Size = otherBytes.size();
-        return s;
-    }());
-    summary.Stamp = stamp;
+    FileStamp otherStamp = sample.stamp;
+    otherStamp.Size = otherBytes.size();
+    const std::string cache = sample.temp.Path() + "/other-summary";
+    ASSERT_TRUE(KeepSummaryOfWritten(cache, otherBytes, otherStamp));
+    IndexSummary summary = *ReadIndexCacheWhole(cache, otherStamp);
+    summary.Stamp = sample.stamp;
     Diary part;
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int fd = ::open(sample.path.c_str(), O_RDONLY);
     EXPECT_FALSE(ReadExcerpt(fd, summary, Dec(15), Dec(16), false, part));
     ::close(fd);
 }
