@@ -271,3 +271,41 @@ TEST(SpliceTest, ASummaryOfAnotherFileIsNotTaken) {
 
 } // namespace
 } // namespace zorvan
+
+namespace zorvan {
+namespace {
+
+// A store that read a few dates and writes after another program replaced
+// the file: the change goes into the file as it is now, as any write does.
+TEST(SpliceTest, AFileReplacedSinceTheReadingIsMergedNotOverwritten) {
+    TempDir temp;
+    const std::string path = temp.Path() + "/base.dat";
+    Diary whole;
+    Sample(whole);
+    {
+        DiaryStore first(path);
+        ASSERT_TRUE(first.Save(whole).Ok); // keeps the summary the next store reads by
+    }
+    DiaryStore store(path);
+    Diary part;
+    ASSERT_EQ(store.OpenDates(part, Dec(17), Dec(17), false).Status, LoadStatus::Complete);
+    ASSERT_TRUE(store.ReadPart());
+    AddRecord(*part.days.At<TTimeArray>(LastOpenDay(part, Dec(17))), "Play", 600, 660);
+
+    // Meanwhile a sync tool puts another machine's version in place.
+    Diary theirs;
+    Sample(theirs);
+    theirs.days.At<TTimeArray>(LastOpenDay(theirs, Dec(15)))->Name = "from the laptop";
+    ASSERT_TRUE(WriteFileAtomically(path, SaveTablesToBytes(theirs)).Ok);
+
+    const SaveOutcome saved = store.Save(part);
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+    EXPECT_TRUE(saved.Merged);
+    Diary after;
+    ASSERT_EQ(LoadTables(path, after).Status, LoadStatus::Complete);
+    EXPECT_EQ(after.days.At<TTimeArray>(LastOpenDay(after, Dec(15)))->Name, "from the laptop");
+    EXPECT_EQ(after.days.At<TTimeArray>(LastOpenDay(after, Dec(17)))->Count(), 2);
+}
+
+} // namespace
+} // namespace zorvan
