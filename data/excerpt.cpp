@@ -130,13 +130,19 @@ std::optional<DiaryExcerpt> ReadExcerpt(int fd, IndexSummary summary, double fir
         excerpt.Days.push_back(std::move(got));
     }
 
+    // The compound table is read even when it is not asked for: it must end
+    // the file exactly where the summary says it starts, since a new day is
+    // put in right before it.
+    const std::optional<std::string> table = ReadSpan(fd, read.CompoundsAt, read.Stamp.Size);
+    if (!table) return std::nullopt;
+    Reader part(table->data(), table->size());
+    TArray found(&TCombined::Class);
+    found.Load(&part);
+    if (part.EndedEarly() || part.OverBudget() || part.Position() != table->size())
+        return std::nullopt;
     if (compounds) {
-        const std::optional<std::string> table = ReadSpan(fd, read.CompoundsAt, read.Stamp.Size);
-        if (!table) return std::nullopt;
-        Reader part(table->data(), table->size());
-        diary.compounds.Load(&part);
-        if (part.EndedEarly() || part.OverBudget() || part.Position() != table->size())
-            return std::nullopt;
+        std::swap(diary.compounds.Name, found.Name);
+        diary.compounds.Items.swap(found.Items);
     }
     return excerpt;
 }

@@ -266,6 +266,11 @@ TEST(SpliceTest, ASummaryOfAnotherFileIsNotTaken) {
     Diary part;
     const int fd = ::open(sample.path.c_str(), O_RDONLY);
     EXPECT_FALSE(ReadExcerpt(fd, summary, Dec(15), Dec(16), false, part));
+    // Nor one that puts the compound table, before which new days go,
+    // anywhere but where it is.
+    IndexSummary moved = *ReadIndexCacheWhole(sample.cache, sample.stamp);
+    moved.CompoundsAt -= 4;
+    EXPECT_FALSE(ReadExcerpt(fd, moved, Dec(17), Dec(17), false, part));
     ::close(fd);
 }
 
