@@ -270,7 +270,7 @@ TEST(SpliceTest, ASummaryOfAnotherFileIsNotTaken) {
     // anywhere but where it is.
     IndexSummary moved = *ReadIndexCacheWhole(sample.cache, sample.stamp);
     moved.CompoundsAt -= 4;
-    EXPECT_FALSE(ReadExcerpt(fd, moved, Dec(17), Dec(17), false, part));
+    EXPECT_FALSE(ReadExcerpt(fd, moved, Dec(15), Dec(15), false, part));
     ::close(fd);
 }
 
