@@ -191,14 +191,16 @@ const std::vector<Command>& AllCommands() {
          {},
          /*undoable=*/true},
         {"list",
-         "[--data FILE] [DATE]",
+         "[--data FILE] [--since DATE] [--until DATE] [--format text|json]\n"
+         "                          [DATE]",
          "Lists the records of DATE (default today), earliest first, each with\n"
          "the number the record commands take (@1 starts last), its day when\n"
          "the date has several, start, end, length and comment; the running\n"
-         "record of that date is shown without a number.\n",
-         {"--data"},
+         "record of that date is shown without a number. A word (week,\n"
+         "lastweek ...) or --since and --until list each date of a span.\n",
+         {"--data", "--since", "--until", "--format"},
          {0, 1, "list takes one DATE"},
-         {},
+         {"text", "json"},
          nullptr,
          RunListCommand},
         {"continue",

@@ -5,7 +5,9 @@
 
 #include "calculation/calculate.h"
 #include "cli/arguments.h"
-#include "cli/diaryforchange.h"
+#include "cli/json.h"
+#include "data/excerpt.h"
+#include "data/timewords.h"
 #include "cli/recordedit.h"
 #include "cli/runningrecord.h"
 #include "data/clock.h"
@@ -23,27 +25,11 @@ std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
-} // namespace
-
-int RunListCommand(const CommandLine& line, const CommandContext& context) {
-    std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    const std::time_t now = context.settings.now();
-    double date = LocalMomentOf(now).date;
-    if (!line.operands.empty()) {
-        const std::optional<double> typed =
-            DateArgument(line.operands[0], "DATE", now, err);
-        if (!typed) return 2;
-        date = *typed;
-    }
-    DiaryForChange diary(line.data, "read", "", context.settings.waitMs);
-    if (int status = diary.Open(true, err)) return status;
-    std::optional<RunningRecord> running;
-    if (int status = ReadRunningRecord(line.data, running, err)) return status;
-    const TDays& days = diary.Tables().days;
-    const std::vector<int32_t> ofDate = DaysOfDate(days, date);
-    // The day column only where a date has several days: which one a record
-    // is in, and whether that one is closed.
+// The rows of one date: its records, numbered, and the running record when
+// it began on that date.
+std::vector<ListRow> RowsOf(const TDays& days, double date, const std::vector<int32_t>& ofDate,
+                            const std::optional<RunningRecord>& running, std::time_t now,
+                            std::vector<const TRecord*>* records) {
     const bool several = ofDate.size() > 1;
     std::vector<ListRow> rows;
     for (const NumberedRecord& n : NumberRecords(days, date)) {
@@ -60,6 +46,7 @@ int RunListCommand(const CommandLine& line, const CommandContext& context) {
         row.category = r.Name;
         row.comment = r.Comment;
         rows.push_back(row);
+        if (records) records->push_back(&r);
     }
     if (running && SerialHasDate(running->date) && std::floor(running->date) == std::floor(date)) {
         ListRow row;
@@ -70,10 +57,17 @@ int RunListCommand(const CommandLine& line, const CommandContext& context) {
         row.category = running->category;
         row.comment = running->comment;
         rows.push_back(row);
+        if (records) records->push_back(nullptr);
     }
+    return rows;
+}
+
+void PrintRows(const TDays& days, double date, const std::vector<int32_t>& ofDate,
+               const std::vector<ListRow>& rows, std::ostream& out) {
+    const bool several = ofDate.size() > 1;
     if (rows.empty()) {
         out << "no records on " << IsoDate(date) << "\n";
-        return 0;
+        return;
     }
     size_t widths[5] = {0, 0, 0, 0, 0};
     for (const ListRow& row : rows) {
@@ -94,6 +88,114 @@ int RunListCommand(const CommandLine& line, const CommandContext& context) {
     }
     if (!several && ofDate.size() == 1 && days.At<TTimeArray>(ofDate[0])->Closed)
         out << IsoDate(date) << " is closed\n";
+}
+
+// One object: the dates with their records, as the text lists them.
+void PrintJson(const TDays& days, double first, double last,
+               const std::optional<RunningRecord>& running, std::time_t now, std::ostream& out) {
+    Json json(out);
+    json.Open('{');
+    json.Field("version", 1);
+    json.Key("dates");
+    json.Open('[');
+    for (double date = first; date <= last; ++date) {
+        const std::vector<int32_t> ofDate = DaysOfDate(days, date);
+        std::vector<const TRecord*> records;
+        const std::vector<ListRow> rows = RowsOf(days, date, ofDate, running, now, &records);
+        json.Open('{');
+        json.Field("date", std::string_view(IsoDate(date)));
+        bool closed = !ofDate.empty();
+        for (int32_t d : ofDate)
+            closed = closed && days.At<TTimeArray>(d)->Closed;
+        json.Field("closed", closed);
+        json.Key("records");
+        json.Open('[');
+        for (size_t i = 0; i < rows.size(); ++i) {
+            json.Open('{');
+            if (records[i]) {
+                json.Field("number", static_cast<int32_t>(std::stoi(rows[i].number.substr(1))));
+                json.Field("start", std::string_view(ClockText(records[i]->Start)));
+                json.Field("end", std::string_view(ClockText(records[i]->Stop)));
+                json.Field("minutes", RecordDuration(records[i]->Start, records[i]->Stop));
+            } else {
+                json.Field("running", true);
+                json.Field("start", std::string_view(ClockText(running->start)));
+                const std::optional<std::time_t> start = StartMoment(*running);
+                json.Field("minutes", static_cast<int32_t>(
+                                          start ? std::max<int64_t>(0, now / 60 - *start / 60) : 0));
+            }
+            json.Field("category", std::string_view(rows[i].category));
+            json.Field("comment", std::string_view(rows[i].comment));
+            json.Close('}');
+        }
+        json.Close(']');
+        json.Close('}');
+    }
+    json.Close(']');
+    json.Close('}');
+    json.Raw("\n");
+    json.Flush();
+}
+
+} // namespace
+
+int RunListCommand(const CommandLine& line, const CommandContext& context) {
+    std::ostream& out = context.out;
+    std::ostream& err = context.err;
+    const std::time_t now = context.settings.now();
+    // One date, or the dates a word stands for (week, lastmonth ...), or
+    // --since and --until.
+    double first = LocalMomentOf(now).date, last = first;
+    if (!line.operands.empty()) {
+        const std::optional<DateSpan> typed = ReadTypedDates(line.operands[0], now, 1);
+        if (!typed) {
+            err << "zorvan-cli: '" << line.operands[0]
+                << "' is not a date (dd.mm.yy, YYYY-MM-DD or a word such as week) for DATE\n";
+            return 2;
+        }
+        first = typed->first;
+        last = typed->last;
+    }
+    if (line.since) {
+        const std::optional<double> since = DateArgument(*line.since, "--since", now, err);
+        if (!since) return 2;
+        first = *since;
+        if (line.operands.empty() && !line.until) last = std::max(last, first);
+    }
+    if (line.until) {
+        const std::optional<double> until = DateArgument(*line.until, "--until", now, err, true);
+        if (!until) return 2;
+        last = *until;
+    }
+    if (last < first) {
+        err << "zorvan-cli: --until " << IsoDate(last) << " comes before " << IsoDate(first)
+            << "\n";
+        return 2;
+    }
+    // Only those dates' days are read (the diary's summary says where).
+    Diary tables;
+    const LoadResult loaded = LoadDates(line.data, first, last, false, tables);
+    if (loaded.Status != LoadStatus::Complete && loaded.Status != LoadStatus::NoFile) {
+        err << "zorvan-cli: cannot read " << line.data << ": " << loaded.Message << "\n";
+        return 1;
+    }
+    std::optional<RunningRecord> running;
+    if (int status = ReadRunningRecord(line.data, running, err)) return status;
+    const TDays& days = tables.days;
+    if (line.format == "json") {
+        PrintJson(days, first, last, running, now, out);
+        return 0;
+    }
+    for (double date = first; date <= last; ++date) {
+        const std::vector<int32_t> ofDate = DaysOfDate(days, date);
+        const std::vector<ListRow> rows = RowsOf(days, date, ofDate, running, now, nullptr);
+        // A span of dates names each one; its empty dates are passed over.
+        if (first != last) {
+            if (rows.empty()) continue;
+            out << IsoDate(date) << ":\n";
+        }
+        PrintRows(days, date, ofDate, rows, out);
+    }
     return 0;
 }
 
