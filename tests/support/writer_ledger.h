@@ -85,8 +85,11 @@ class Ledger {
     // The records started of category at start went unbooked (a stop in
     // their own minute): they may be in the diary or not (another machine's
     // start of the same minute), so they count as unsure.
+    // The machines run side by side: the stop may be told before its start
+    // is, and a start told later is taken for unsure as well.
     void Vanished(const std::string& category, int32_t start) {
         std::lock_guard<std::mutex> guard(mutex_);
+        vanished_.insert({category, start});
         for (auto it = done_.begin(); it != done_.end();) {
             if (it->kind == Change::Kind::Started && it->category == category &&
                 it->start == start) {
@@ -99,6 +102,11 @@ class Ledger {
     }
     void Done(const Change& change) {
         std::lock_guard<std::mutex> guard(mutex_);
+        if (change.kind == Change::Kind::Started &&
+            vanished_.count({change.category, change.start})) {
+            unsure_.insert(change.comment);
+            return;
+        }
         done_.push_back(change);
     }
     // A change whose writer was killed: it may be there or not.
@@ -117,6 +125,7 @@ class Ledger {
 
   private:
     mutable std::mutex mutex_;
+    std::set<std::pair<std::string, int32_t>> vanished_;
     std::vector<Change> done_;
     std::set<std::string> unsure_;
 };
