@@ -8,9 +8,13 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "cli/stdout.h"
+#include "data/paths.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+#ifdef ZORVAN_STATIC_CLI
+    zorvan::UseUserDatabase(zorvan::UserDatabase::LocalFile);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string chartProblem;
     const size_t command = zorvan::CommandPosition(args);

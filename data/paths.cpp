@@ -1,5 +1,7 @@
 #include "data/paths.h"
 
+#include "data/datafile.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,12 +136,53 @@ std::string InstalledDataDirectory() {
     return IsDirectory(share) ? share : std::string();
 }
 
+namespace {
+
+UserDatabase& UserDatabaseInUse() {
+    static UserDatabase which = UserDatabase::System;
+    return which;
+}
+
+// The home of uid in /etc/passwd ("name:password:uid:gid:gecos:home:shell"
+// a line), or empty. The file is read within a bound, as a plain file.
+std::string HomeInPasswordFile(uid_t uid) {
+    std::string text;
+    if (ReadFileBytes("/etc/passwd", text).Status != LoadStatus::Complete ||
+        text.size() > (16u << 20))
+        return {};
+    const std::string id = std::to_string(uid);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields;
+        size_t from = at;
+        for (size_t i = at; i <= end; ++i) {
+            if (i == end || text[i] == ':') {
+                fields.push_back(text.substr(from, i - from));
+                from = i + 1;
+            }
+        }
+        if (fields.size() >= 7 && fields[2] == id && !fields[5].empty() && fields[5][0] == '/')
+            return fields[5];
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+void UseUserDatabase(UserDatabase which) {
+    UserDatabaseInUse() = which;
+}
+
 std::string HomeDirectory() {
     // A relative HOME would put the diary wherever the program was started.
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return home;
     // Started without HOME (cron, a service, env -i): the user's home is
     // still known to the system.
+    if (UserDatabaseInUse() == UserDatabase::LocalFile) return HomeInPasswordFile(::geteuid());
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     struct passwd entry;

@@ -39,6 +39,14 @@ std::string InstalledDataDirectory();
 // entry).
 std::string HomeDirectory();
 
+// Where HomeDirectory looks the user up when HOME is not set: the system's
+// user database, with whatever modules it is configured to load, or only the
+// local file /etc/passwd. A program linked statically cannot load those
+// modules safely (looking up a user the files do not know crashed it), so it
+// takes the local file alone.
+enum class UserDatabase { System, LocalFile };
+void UseUserDatabase(UserDatabase which);
+
 // The user's data folder for the program: $XDG_DATA_HOME/zorvan/, or
 // ~/.local/share/zorvan/ when that variable is not set; empty without a
 // home. Not created here.

@@ -124,6 +124,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HomeTest,
                                            HomeCase{"relative", "somewhere"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The static zorvan-cli reads /etc/passwd itself, and finds the same home.
+TEST(HomeTest, ThePasswordFileAloneGivesTheSameHome) {
+    ASSERT_FALSE(DatabaseHome().empty());
+    Variable home("HOME", std::nullopt);
+    UseUserDatabase(UserDatabase::LocalFile);
+    const std::string found = HomeDirectory();
+    UseUserDatabase(UserDatabase::System);
+    EXPECT_EQ(found, DatabaseHome());
+}
+
 // ---- the names of a diary's files ----
 
 struct NameCase {
