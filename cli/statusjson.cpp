@@ -38,9 +38,7 @@ void PrintStatusJson(const Diary& tables, const std::optional<RunningRecord>& ru
     Text(json, "time", ClockText(clock.minute));
     json.Key("running");
     if (running) {
-        int64_t elapsed = 0;
-        if (const std::optional<std::time_t> start = StartMoment(*running))
-            elapsed = std::max<int64_t>(0, now / 60 - *start / 60);
+        const int64_t elapsed = RunningMinutes(*running, now);
         json.Open('{');
         Text(json, "category", running->category);
         Text(json, "comment", running->comment);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/diaryscan.h"
+#include "data/openfile.h"
 #include "data/stream.h"
 #include "data/textforms.h"
 
@@ -21,23 +22,8 @@ namespace {
 std::optional<std::string> ReadSpan(int fd, uint64_t from, uint64_t to) {
     if (to < from) return std::nullopt;
     std::string bytes(static_cast<size_t>(to - from), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, &bytes[done], bytes.size() - done,
-                                  static_cast<off_t>(from + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        done += static_cast<size_t>(n);
-    }
+    if (!ReadAt(fd, bytes.data(), bytes.size(), from)) return std::nullopt;
     return bytes;
-}
-
-// Whether a day's date (its whole-day part, as the day list shows it) lies
-// from first to last; a date no calendar can show never does.
-bool InDates(double date, double first, double last) {
-    if (!SerialHasDate(date)) return false;
-    const double day = std::trunc(date);
-    return day >= first && day <= last;
 }
 
 // The category table and the day table's name, as they stand before the
@@ -87,7 +73,7 @@ std::optional<DiaryExcerpt> ReadExcerpt(int fd, IndexSummary summary, double fir
     const uint64_t firstDayAt = countAt + 4;
 
     for (size_t k = 0; k < days.size(); ++k) {
-        if (!InDates(days[k].Date, first, last)) continue;
+        if (!InWholeDays(days[k].Date, first, last)) continue;
         const uint64_t i = days[k].Index;
         // From the tail of the day before (whose end is this day's start) to
         // the next day's tail, which lies past this day's end.

@@ -113,17 +113,6 @@ bool GetStamp(Parser& p, FileStamp& s) {
            p.Get(s.ModifiedNanoseconds) && p.Get(s.ChangedSeconds) && p.Get(s.ChangedNanoseconds);
 }
 
-bool ReadAll(int fd, char* target, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, target + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string IndexCachePath(const std::string& dataPath) {
@@ -176,12 +165,6 @@ enum class Keep {
     Near,  // dated from first to last (whole days), the first, and their neighbours
 };
 
-bool InWholeDays(double date, double first, double last) {
-    if (!SerialHasDate(date)) return false;
-    const double day = std::trunc(date);
-    return day >= first && day <= last;
-}
-
 std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileStamp& expected,
                                             double first, double end, Keep keep) {
     const bool every = keep == Keep::Every;
@@ -196,7 +179,7 @@ std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileS
     if (status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
         size >= sizeof kMagic + 4 + 8 && size <= expected.Size + kHeadRoom) {
         bytes.resize(static_cast<size_t>(size));
-        read = ReadAll(opened.Fd, bytes.data(), bytes.size());
+        read = ReadAt(opened.Fd, bytes.data(), bytes.size(), 0);
     }
     ::close(opened.Fd);
     if (!read) return std::nullopt;
@@ -266,6 +249,12 @@ std::optional<IndexSummary> ReadSummaryFile(const std::string& path, const FileS
 }
 
 } // namespace
+
+bool InWholeDays(double date, double first, double last) {
+    if (!SerialHasDate(date)) return false;
+    const double day = std::trunc(date);
+    return day >= first && day <= last;
+}
 
 std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileStamp& expected,
                                            double first, double end) {

@@ -93,6 +93,9 @@ std::optional<IndexSummary> ReadIndexCache(const std::string& path, const FileSt
 // writer that puts days in by their places.
 std::optional<IndexSummary> ReadIndexCacheWhole(const std::string& path,
                                                 const FileStamp& expected);
+// Whether a day's date (its whole-day part, as the day list shows it) lies
+// from first to last; a date no calendar can show never does.
+bool InWholeDays(double date, double first, double last);
 // The same with the days dated from first to last (whole-day serials), the
 // first day of the table, and the neighbours of each day dated so in the
 // table: what it takes to read those days alone (see data/excerpt.h),

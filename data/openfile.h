@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zorvan {
@@ -22,6 +24,10 @@ struct OpenedFile {
 // regular file is put back to ordinary reads and writes. With O_NOFOLLOW a
 // symbolic link at path is refused as well, whatever it points to.
 OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode = 0600);
+
+// Reads size bytes of the file open at fd from offset into target: false
+// when the file ends before them or a read fails.
+bool ReadAt(int fd, char* target, size_t size, uint64_t offset);
 
 // Whether path is a regular file itself, not a link to one.
 bool IsRegularFile(const std::string& path);

@@ -52,7 +52,14 @@ DiaryStore::DiaryStore(const std::string& dataPath)
     : dataPath_(ResolvePath(dataPath)), base_(SaveTablesToBytes(Diary())) {}
 
 DiaryStore::~DiaryStore() {
+    DropExcerpt(false);
+}
+
+void DiaryStore::DropExcerpt(bool written) {
+    excerpt_.reset();
     if (excerptFd_ >= 0) ::close(excerptFd_);
+    excerptFd_ = -1;
+    partWritten_ = written;
 }
 
 std::string DiaryStore::BackupPath() const {
@@ -87,10 +94,7 @@ bool DiaryStore::IsBase(const std::string& fileBytes) const {
 
 OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
     const std::lock_guard<std::mutex> guard(mutex_);
-    excerpt_.reset();
-    if (excerptFd_ >= 0) ::close(excerptFd_);
-    excerptFd_ = -1;
-    partWritten_ = false;
+    DropExcerpt(false);
     std::string bytes;
     struct stat status;
     LoadResult loaded = ReadFileBytes(dataPath_, bytes, &status);
@@ -137,10 +141,7 @@ OpenResult DiaryStore::Open(Diary& diary, ProgressSink* progress) {
 OpenResult DiaryStore::OpenDates(Diary& diary, double first, double last, bool compounds) {
     {
         const std::lock_guard<std::mutex> guard(mutex_);
-        if (excerptFd_ >= 0) ::close(excerptFd_);
-        excerptFd_ = -1;
-        excerpt_.reset();
-        partWritten_ = false;
+        DropExcerpt(false);
         int fd = -1;
         excerpt_ = ReadExcerptOfFile(dataPath_, first, last, compounds, true, diary, &fd);
         if (excerpt_) {
@@ -414,25 +415,16 @@ SaveOutcome DiaryStore::WritePart(const Diary& diary, bool lockHeld) {
         // made to the file as it was read, whole, and merged with what is
         // there now, as any write of a diary read whole.
         std::string old(static_cast<size_t>(excerpt_->Size), '\0');
-        size_t done = 0;
-        while (done < old.size()) {
-            const ssize_t n = ::pread(excerptFd_, &old[done], old.size() - done,
-                                      static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                outcome.Message = "the diary as it was read cannot be read again: " +
-                                  std::string(n == 0 ? "it ended early" : std::strerror(errno));
-                return outcome;
-            }
-            done += static_cast<size_t>(n);
+        errno = 0;
+        if (!ReadAt(excerptFd_, old.data(), old.size(), 0)) {
+            outcome.Message = "the diary as it was read cannot be read again: " +
+                              std::string(errno != 0 ? std::strerror(errno) : "it ended early");
+            return outcome;
         }
         std::string bytes = SplicedBytes(old, plan);
         base_ = std::move(old);
         baseStamp_.reset();
-        excerpt_.reset();
-        ::close(excerptFd_);
-        excerptFd_ = -1;
-        partWritten_ = true;
+        DropExcerpt(true);
         return WriteMergingHeld(bytes, nullptr, true);
     }
     const SaveResult saved = PutOnDisk(
@@ -442,10 +434,7 @@ SaveOutcome DiaryStore::WritePart(const Diary& diary, bool lockHeld) {
     outcome.Warnings.insert(outcome.Warnings.end(), saved.Warnings.begin(), saved.Warnings.end());
     outcome.Written = saved.Ok;
     if (saved.Ok) {
-        excerpt_.reset();
-        ::close(excerptFd_);
-        excerptFd_ = -1;
-        partWritten_ = true;
+        DropExcerpt(true);
         // The summary of the new file follows from the old one's: the next
         // command reads its dates without reading the file whole.
         if (plan.Summary && saved.Written) {

@@ -182,6 +182,9 @@ class DiaryStore {
     // WriteMerging with mutex_ held and, when lockTaken, the write lock too.
     SaveOutcome WriteMergingHeld(const std::string& bytes, const Diary* other, bool lockHeld);
     SaveOutcome WritePart(const Diary& diary, bool lockHeld);
+    // Forgets what OpenDates read and lets its file go; written: it has been
+    // saved, and a second save must read the diary again.
+    void DropExcerpt(bool written);
 
     // Reload runs on the window's thread, Write on the saving thread.
     std::mutex mutex_;

@@ -140,10 +140,13 @@ std::string HoursText(int64_t minutes) {
     return std::to_string(minutes / 60) + ":" + (m < 10 ? "0" : "") + std::to_string(m);
 }
 
+int64_t RunningMinutes(const RunningRecord& record, std::time_t now) {
+    const std::optional<std::time_t> start = StartMoment(record);
+    return start ? std::max<int64_t>(0, FloorMinute(now) - FloorMinute(*start)) : 0;
+}
+
 std::string RunningLine(const RunningRecord& record, std::time_t now) {
-    int64_t elapsed = 0;
-    if (const std::optional<std::time_t> start = StartMoment(record))
-        elapsed = std::max<int64_t>(0, FloorMinute(now) - FloorMinute(*start));
+    const int64_t elapsed = RunningMinutes(record, now);
     const bool today = SameDate(LocalMomentOf(now).date, record.date);
     std::string line = record.category + " since " + (today ? "" : IsoDate(record.date) + " ") +
                        ClockText(record.start) + " (" + HoursText(elapsed) + ")";

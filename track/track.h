@@ -74,6 +74,9 @@ constexpr int64_t kMaxRunningDates = 400;
 
 // "Work since 09:12 (1:23)" and " - comment" when it has one; a start on
 // another date than now's is given with its date ("since 2026-12-15 22:00").
+// The whole minutes of the clock the record has run until now (0 before
+// its start, or for a start no clock can show).
+int64_t RunningMinutes(const RunningRecord& record, std::time_t now);
 std::string RunningLine(const RunningRecord& record, std::time_t now);
 
 // "1:23": hours without a limit, two digits of minutes.

@@ -136,7 +136,7 @@ UndoRecorder::UndoRecorder(const std::string& dataPath, const std::string& what)
     const OpenedFile opened = OpenRegularFile(dataPath_, O_RDONLY);
     if (opened.Fd >= 0) {
         diaryFd_ = opened.Fd;
-        diaryBefore_ = FileStamp::Of(opened.Status);
+        diaryBefore_ = opened.Status;
     }
     runningBefore_ = RunningFileText(dataPath_);
 }
@@ -148,7 +148,7 @@ UndoRecorder::~UndoRecorder() {
 bool UndoRecorder::Keep(std::string* error) {
     const std::optional<struct stat> after = DiaryStatus(dataPath_);
     const bool diaryChanged = after.has_value() != diaryBefore_.has_value() ||
-                              (after && !(FileStamp::Of(*after) == *diaryBefore_));
+                              (after && !(FileStamp::Of(*after) == FileStamp::Of(*diaryBefore_)));
     const std::optional<std::string> runningAfter = RunningFileText(dataPath_);
     if (!runningBefore_ || !runningAfter) {
         *error = "the running record could not be read";
@@ -182,9 +182,7 @@ bool UndoRecorder::Keep(std::string* error) {
     step["running"] = runningChanged ? *runningBefore_ : "same";
     step["diary"] = !diaryChanged ? "same" : diaryBefore_ ? "kept" : "none";
     if (diaryChanged && diaryBefore_) {
-        struct stat was;
-        ::fstat(diaryFd_, &was);
-        step["before"] = StampText(was);
+        step["before"] = StampText(diaryBefore_);
         // The file the command replaced, under a second name; copied from the
         // descriptor held open where the state folder is on another disk.
         const std::string kept = made + "/diary";
@@ -193,7 +191,8 @@ bool UndoRecorder::Keep(std::string* error) {
             const int out = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             int err = 0;
             const bool copied =
-                out >= 0 && CopyFileRange(diaryFd_, 0, diaryBefore_->Size, out, &err);
+                out >= 0 && CopyFileRange(diaryFd_, 0, static_cast<uint64_t>(diaryBefore_->st_size),
+                                          out, &err);
             if (out >= 0) ::close(out);
             if (!copied) {
                 *error = "the diary as it was cannot be kept: " +
@@ -205,7 +204,7 @@ bool UndoRecorder::Keep(std::string* error) {
     }
     const std::vector<std::string> steps = Steps(folder);
     const long next = steps.empty() ? 1 : std::atol(steps.back().c_str()) + 1;
-    char number[16];
+    char number[24];
     std::snprintf(number, sizeof number, "%010ld", next);
     if (!WriteStep(made + "/step", step) ||
         ::rename(made.c_str(), (folder + "/" + number).c_str()) != 0) {

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "data/indexcache.h"
 
 namespace zorvan {
@@ -48,7 +50,7 @@ class UndoRecorder {
   private:
     std::string dataPath_, what_;
     int diaryFd_ = -1; // the diary as it was, held open
-    std::optional<FileStamp> diaryBefore_;
+    std::optional<struct stat> diaryBefore_;
     std::optional<std::string> runningBefore_;
 };
 

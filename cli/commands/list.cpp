@@ -50,10 +50,8 @@ std::vector<ListRow> RowsOf(const TDays& days, double date, const std::vector<in
     }
     if (running && SerialHasDate(running->date) && std::floor(running->date) == std::floor(date)) {
         ListRow row;
-        const std::optional<std::time_t> start = StartMoment(*running);
-        const int64_t minutes = start ? std::max<int64_t>(0, now / 60 - *start / 60) : 0;
         row.times = ClockText(running->start) + " .. now";
-        row.length = HoursText(minutes);
+        row.length = HoursText(RunningMinutes(*running, now));
         row.category = running->category;
         row.comment = running->comment;
         rows.push_back(row);
@@ -120,9 +118,7 @@ void PrintJson(const TDays& days, double first, double last,
             } else {
                 json.Field("running", true);
                 json.Field("start", std::string_view(ClockText(running->start)));
-                const std::optional<std::time_t> start = StartMoment(*running);
-                json.Field("minutes", static_cast<int32_t>(
-                                          start ? std::max<int64_t>(0, now / 60 - *start / 60) : 0));
+                json.Field("minutes", static_cast<int32_t>(RunningMinutes(*running, now)));
             }
             json.Field("category", std::string_view(rows[i].category));
             json.Field("comment", std::string_view(rows[i].comment));
